@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+// One boxed argument of a host static call.
+using HostArg = std::variant<std::string, int32_t, bool>;
+
+// The boundary towards the Android host activity: static calls by method name on a named
+// class, and integer queries on the current activity. Answers come back later as inbound
+// messages (Engine::SendMessage to the object "ADManager"), between frames.
+class HostBridge {
+public:
+    virtual ~HostBridge() = default;
+    virtual void callStatic(std::string_view className, std::string_view method,
+                            const std::vector<HostArg>& args) = 0;
+    // An integer query on the host's current activity; empty when the query fails.
+    virtual std::optional<int> queryInt(std::string_view method) = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,14 @@
+#pragma once
+#include "engine/render/material.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+// Draws its object's MeshFilter mesh with a material.
+class MeshRenderer : public Behaviour<MeshRenderer> {
+public:
+    static constexpr const char* kTypeName = "MeshRenderer";
+    MaterialRef material;
+};
+
+}  // namespace engine

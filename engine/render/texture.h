@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// RGBA8 pixels, row 0 at the bottom.
+struct Texture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    uint64_t version = 1;
+};
+using TextureRef = std::shared_ptr<const Texture>;
+
+// A picture cut from a texture (whole texture when rect is empty), with its size in world units
+// at `pixelsPerUnit`.
+struct Sprite {
+    std::string name;
+    TextureRef texture;
+    int x = 0, y = 0, w = 0, h = 0;  // pixel rect; w == 0 means the whole texture
+    float pixelsPerUnit = 100.0f;
+};
+using SpriteRef = std::shared_ptr<const Sprite>;
+
+}  // namespace engine

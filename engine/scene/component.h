@@ -1,0 +1,145 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/scene/methods.h"
+
+namespace engine {
+
+class Engine;
+class SceneObject;
+class Transform;
+class CloneMap;
+struct Collision;
+class Routine;
+
+// A behaviour attached to a scene object. The engine calls the lifecycle; a behaviour never
+// calls its own. Order per object: Awake, OnEnable (each component in turn) when the object
+// first becomes active; Start once, at the start of the frame after that, before its first
+// Update; Update every frame while the object is active and the component enabled; OnDisable on
+// deactivation; OnDestroy at the end of the frame in which it was destroyed.
+class Component {
+public:
+    Component() = default;
+    // Copies carry settings only: a copy is a new, unattached component.
+    Component(const Component& other) : enabled_(other.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Events delivered by the engine's subsystems.
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnPointerEnter() {}
+    virtual void OnPointerDown() {}
+    virtual void OnParticleCollision(SceneObject&) {}
+
+    // A copy of this component with its settings, for spawning templates. Use Behaviour<T>.
+    virtual std::unique_ptr<Component> clone() const = 0;
+    // After a spawn: point references into the template at the copy instead.
+    virtual void remapReferences(const CloneMap&) {}
+    // Short type name for dumps and logs.
+    virtual std::string_view typeName() const = 0;
+    // Methods reachable by name; a type lists them in `static void describeMethods(MethodTable&)`.
+    virtual const MethodTable& methods() const;
+
+    SceneObject& object() const { return *object_; }
+    Transform& transform() const;
+    Engine& engine() const;
+    uint64_t id() const { return id_; }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // Enabled, on an object that is active in the hierarchy, and not destroyed.
+    bool isActiveAndEnabled() const;
+    bool destroyed() const { return destroyed_; }
+
+    // Delayed self-call of a named method after `seconds` (scaled time). It still fires while
+    // the object is inactive, and is dropped when the component is destroyed.
+    void Invoke(std::string_view method, float seconds);
+    void CancelInvoke();
+    // Frame-spanning routine owned by this component; it ends when the object is deactivated
+    // or destroyed.
+    void StartCoroutine(Routine routine);
+    void StopAllCoroutines();
+
+    template <class T>
+    T* GetComponent() const;
+
+private:
+    friend class Engine;
+    friend class SceneObject;
+    SceneObject* object_ = nullptr;  // owner, never owned
+    uint64_t id_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool started_ = false;
+    bool destroyed_ = false;
+    bool startQueued_ = false;
+    size_t updateSlot_ = 0;
+};
+
+// Gives a component its clone() and typeName() from its copy constructor and a literal name.
+template <class Derived, class Base = Component>
+class Behaviour : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    std::string_view typeName() const override { return Derived::kTypeName; }
+    const MethodTable& methods() const override {
+        static const MethodTable table = [] {
+            MethodTable t;
+            if constexpr (requires(MethodTable& m) { Derived::describeMethods(m); })
+                Derived::describeMethods(t);
+            return t;
+        }();
+        return table;
+    }
+};
+
+// Maps template objects and components to their copies during a spawn.
+class CloneMap {
+public:
+    void add(const SceneObject* from, SceneObject* to) { objects_[from] = to; }
+    void add(const Component* from, Component* to) { components_[from] = to; }
+
+    SceneObject* map(SceneObject* o) const {
+        auto it = objects_.find(o);
+        return it == objects_.end() ? o : it->second;
+    }
+    template <class T>
+    void remap(T*& ref) const {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            if (!ref) return;
+            auto it = components_.find(ref);
+            if (it != components_.end()) ref = static_cast<T*>(it->second);
+        } else {
+            ref = map(ref);
+        }
+    }
+    template <class T>
+    void remap(std::vector<T*>& refs) const {
+        for (auto*& r : refs) remap(r);
+    }
+
+private:
+    std::unordered_map<const SceneObject*, SceneObject*> objects_;
+    std::unordered_map<const Component*, Component*> components_;
+};
+
+}  // namespace engine

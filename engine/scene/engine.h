@@ -1,0 +1,186 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/trace.h"
+#include "engine/input/input.h"
+#include "engine/scene/methods.h"
+#include "engine/scene/routine.h"
+#include "engine/scene/scene_object.h"
+#include "engine/time/time.h"
+
+namespace engine {
+
+class AudioMixer;
+class PhysicsWorld;
+class Prefs;
+class HostBridge;
+class Camera;
+class PointerEvents;
+
+struct Screen {
+    int width = 1080;
+    int height = 1920;
+};
+
+// The engine: the scene tree, the frame loop and the services behaviours reach (time, input,
+// log, random, audio, physics, preferences, the host). One per running game; tests make many.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // ---- services
+    Time& time() { return time_; }
+    Input& input() { return input_; }
+    Log& log() { return log_; }
+    void log(std::string_view line) { log_.write(line); }
+    Random& random() { return random_; }
+    Screen& screen() { return screen_; }
+    AudioMixer& audio() { return *audio_; }
+    PhysicsWorld& physics() { return *physics_; }
+    PointerEvents& pointers() { return *pointers_; }
+    Prefs& prefs();
+    void setPrefs(std::unique_ptr<Prefs> prefs);
+    HostBridge* host() const { return host_; }
+    void setHost(HostBridge* host) { host_ = host; }  // not owned
+    TraceSink& trace() { return trace_ ? *trace_ : nullTrace_; }
+    void setTrace(TraceSink* sink) { trace_ = sink; }  // not owned
+    // The first active, enabled camera tagged "MainCamera".
+    Camera* mainCamera();
+    bool quitRequested() const { return quit_; }
+    void Quit() { quit_ = true; }
+
+    // ---- objects
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+    // A copy of `original` (its subtree, components and settings) as the last child of
+    // `parent` (nullptr: a root), keeping the original's local placement. References inside
+    // the original point into the copy. The copy is awoken before this returns.
+    SceneObject& Instantiate(const SceneObject& original, SceneObject* parent);
+    SceneObject& Instantiate(const SceneObject& original, const glm::vec3& worldPosition,
+                             const glm::quat& worldRotation, SceneObject* parent);
+    // Destruction happens at the end of the frame (or after `delaySeconds` of scaled time).
+    void Destroy(SceneObject& object, float delaySeconds = 0.0f);
+    void Destroy(Component& component);
+    void DontDestroyOnLoad(SceneObject& object);
+
+    // Builds a scene: objects made inside `build` are awoken together when it returns, so that
+    // their settings are in place before Awake. Non-persistent objects of the previous scene
+    // are destroyed first.
+    void LoadScene(const std::function<void(Engine&)>& build);
+
+    // First active object with this name (roots in order, depth-first).
+    SceneObject* Find(std::string_view name);
+    // Object by path of names from a root, "Canvas/Panel/Button"; inactive objects count.
+    SceneObject* FindPath(std::string_view path);
+    const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+    SceneObject* objectById(uint64_t id) const;
+    Component* componentById(uint64_t id) const;
+
+    // Calls `method` on every component of the first active object named `objectName` that
+    // has it. Unknown objects or methods, and arguments the method cannot take, are logged and
+    // ignored. Returns whether a method ran.
+    bool SendMessage(std::string_view objectName, std::string_view method,
+                     std::string_view arg = {});
+    bool SendMessage(SceneObject& object, std::string_view method, std::string_view arg = {});
+
+    // ---- frame
+    // One frame of `seconds` (unscaled). The order, in full:
+    void tick(float seconds);
+    int64_t frame() const { return time_.frameCount; }
+    bool inFrame() const { return inFrame_; }
+
+    // Extension points: subsystems run before the behaviours' updates (physics contacts,
+    // pointer events) and after the frame (mesh upload, audio mix) without the scene knowing.
+    using Hook = std::function<void(Engine&)>;
+    void addPreUpdateHook(Hook h) { preUpdate_.push_back(std::move(h)); }
+    void addPostFrameHook(Hook h) { postFrame_.push_back(std::move(h)); }
+
+    // Internal, for Component.
+    void invoke(Component& c, std::string_view method, float seconds);
+    void cancelInvokes(const Component& c);
+    void startRoutine(Component& c, Routine r);
+    void stopRoutines(const Component& c);
+    void componentEnabledChanged(Component& c, bool enabled);
+    void objectActivationChanged(SceneObject& root, bool nowActive);
+    void componentAttached(SceneObject& o, Component& c);
+    uint64_t nextId() { return ++lastId_; }
+    void registerObject(SceneObject& o) { objects_[o.id()] = &o; }
+
+private:
+    friend class SceneObject;
+    struct DelayedCall {
+        uint64_t component;
+        const MethodTable::Method* method;
+        float secondsLeft;
+    };
+    struct RoutineEntry {
+        uint64_t component;
+        uint64_t object;
+        Routine routine;
+    };
+    struct DelayedDestroy {
+        uint64_t object;
+        float secondsLeft;
+    };
+
+    void awakeAndEnable(SceneObject& o);
+    void activateSubtree(SceneObject& root);
+    void deactivateSubtree(SceneObject& root);
+    void runPendingStarts();
+    void updateBehaviours();
+    void advanceDelayedCalls();
+    void resumeRoutines();
+    void applyQueuedChanges();
+    void destroyNow(SceneObject& o);
+    void forgetComponent(Component& c);
+    std::unique_ptr<SceneObject> cloneTree(const SceneObject& src, SceneObject* parent,
+                                           CloneMap& map);
+    void finishConstruction(SceneObject& root);
+    bool resumeRoutine(RoutineEntry& e);
+    SceneObject* findActive(SceneObject& o, std::string_view name);
+
+    Time time_;
+    Input input_;
+    class Log log_;
+    Random random_;
+    Screen screen_;
+    std::unique_ptr<AudioMixer> audio_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<PointerEvents> pointers_;
+    std::unique_ptr<Prefs> prefs_;
+    HostBridge* host_ = nullptr;
+    TraceSink* trace_ = nullptr;
+    TraceSink nullTrace_;
+    bool quit_ = false;
+
+    uint64_t lastId_ = 0;
+    int loading_ = 0;
+    bool inFrame_ = false;
+    std::vector<std::unique_ptr<SceneObject>> roots_;  // owns
+    std::unordered_map<uint64_t, SceneObject*> objects_;
+    std::unordered_map<uint64_t, Component*> components_;
+    std::vector<Component*> updateList_;  // creation order; null slots compacted at frame end
+    bool updateListHoles_ = false;
+    std::vector<Component*> pendingStarts_;
+    std::vector<SceneObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<DelayedCall> delayedCalls_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<RoutineEntry> newRoutines_;
+    bool resumingRoutines_ = false;
+    std::vector<Hook> preUpdate_;
+    std::vector<Hook> postFrame_;
+};
+
+}  // namespace engine
