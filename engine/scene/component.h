@@ -52,6 +52,8 @@ public:
     virtual void remapReferences(const CloneMap&) {}
     // Short type name for dumps and logs.
     virtual std::string_view typeName() const = 0;
+    // Extra detail for the runner's scene dump (a label's text, a sprite's name), or empty.
+    virtual std::string describe() const { return {}; }
     // Methods reachable by name; a type lists them in `static void describeMethods(MethodTable&)`.
     virtual const MethodTable& methods() const;
 

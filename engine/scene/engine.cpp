@@ -16,6 +16,9 @@ Engine::Engine()
       physics_(std::make_unique<PhysicsWorld>(*this)),
       pointers_(std::make_unique<PointerEvents>(*this)) {
     log_.addSink([this](std::string_view line) { trace().log(line); });
+    // Physics contacts, then pointer events, reach the behaviours before their updates.
+    addPreUpdateHook([](Engine& e) { e.physics().step(e.time().deltaTime); });
+    addPreUpdateHook([](Engine& e) { e.pointers().process(); });
 }
 
 Engine::~Engine() {
