@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec4.hpp>
+
 namespace engine {
 
 // RGBA8 pixels, row 0 at the bottom.
@@ -17,12 +19,14 @@ struct Texture {
 using TextureRef = std::shared_ptr<const Texture>;
 
 // A picture cut from a texture (whole texture when rect is empty), with its size in world units
-// at `pixelsPerUnit`.
+// at `pixelsPerUnit`. `border` (pixels: left, bottom, right, top) marks the edges that a sliced
+// image keeps unstretched, such as the rounded corners of a button.
 struct Sprite {
     std::string name;
     TextureRef texture;
-    int x = 0, y = 0, w = 0, h = 0;  // pixel rect; w == 0 means the whole texture
+    int x = 0, y = 0, w = 0, h = 0;  // pixel rect from the bottom left; w == 0: whole texture
     float pixelsPerUnit = 100.0f;
+    glm::vec4 border{0.0f};
 };
 using SpriteRef = std::shared_ptr<const Sprite>;
 

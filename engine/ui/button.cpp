@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/widgets.h"
+
 namespace engine {
 
 bool Button::Click() {
@@ -17,6 +19,34 @@ float Slider::clampValue(float v) const {
     float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
     v = std::clamp(v, lo, hi);
     return wholeNumbers ? std::round(v) : v;
+}
+
+void Button::remapReferences(const CloneMap& map) { map.remap(targetGraphic); }
+
+void Slider::remapReferences(const CloneMap& map) {
+    map.remap(fillRect);
+    map.remap(handleRect);
+}
+
+float Slider::normalizedValue() const {
+    float span = maxValue - minValue;
+    if (span == 0.0f) return 0.0f;
+    return std::clamp((value_ - minValue) / span, 0.0f, 1.0f);
+}
+
+void Slider::layoutVisuals() {
+    float t = normalizedValue();
+    if (fillRect) {
+        fillRect->anchorMin = {0.0f, 0.0f};
+        fillRect->anchorMax = {t, 1.0f};
+        fillRect->anchoredPosition = {0.0f, 0.0f};
+        fillRect->sizeDelta.x = 0.0f;
+    }
+    if (handleRect) {
+        handleRect->anchorMin = {t, 0.0f};
+        handleRect->anchorMax = {t, 1.0f};
+        handleRect->anchoredPosition = {0.0f, 0.0f};
+    }
 }
 
 void Slider::setValueWithoutNotify(float v) { value_ = clampValue(v); }

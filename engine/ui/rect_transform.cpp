@@ -1,20 +1,49 @@
+#include <cmath>
+
 #include "engine/scene/engine.h"
 #include "engine/ui/widgets.h"
 
 namespace engine {
 
+float Canvas::scaleFactor(const Screen& screen, const glm::vec2& reference, float match) {
+    if (reference.x <= 0.0f || reference.y <= 0.0f || screen.width <= 0 || screen.height <= 0)
+        return 1.0f;
+    // Blend in log space, so that a screen twice as wide and half as high gives 1 at 0.5.
+    float lw = std::log2(static_cast<float>(screen.width) / reference.x);
+    float lh = std::log2(static_cast<float>(screen.height) / reference.y);
+    float m = std::fmin(std::fmax(match, 0.0f), 1.0f);
+    return std::exp2(lw + (lh - lw) * m);
+}
+
+float Canvas::scaleFactor() const {
+    if (!scaleWithScreenSize) return 1.0f;
+    return scaleFactor(engine().screen(), referenceResolution, matchWidthOrHeight);
+}
+
+float RectTransform::canvasScale() const {
+    // The outermost canvas sets the scale for everything under it, nested canvases included.
+    const Canvas* found = nullptr;
+    for (const SceneObject* o = &object(); o; o = o->parent())
+        if (const Canvas* c = o->GetComponent<Canvas>()) found = c;
+    return found ? found->scaleFactor() : 1.0f;
+}
+
 glm::vec4 RectTransform::screenRect() const {
-    glm::vec4 parentRect(0.0f, 0.0f, static_cast<float>(engine().screen().width),
-                         static_cast<float>(engine().screen().height));
+    glm::vec4 screen(0.0f, 0.0f, static_cast<float>(engine().screen().width),
+                     static_cast<float>(engine().screen().height));
+    // A canvas root covers the whole screen, whatever its own anchors say.
+    if (object().GetComponent<Canvas>()) return screen;
+    glm::vec4 parentRect = screen;
     SceneObject* p = object().parent();
     RectTransform* pr = p ? p->GetComponent<RectTransform>() : nullptr;
     if (pr) parentRect = pr->screenRect();
+    float k = canvasScale();
     glm::vec2 pmin(parentRect.x, parentRect.y), psize(parentRect.z, parentRect.w);
     glm::vec2 amin = pmin + anchorMin * psize;
     glm::vec2 amax = pmin + anchorMax * psize;
-    glm::vec2 size = (amax - amin) + sizeDelta;
+    glm::vec2 size = (amax - amin) + sizeDelta * k;
     glm::vec2 anchorRef = amin + (amax - amin) * pivot;
-    glm::vec2 pivotPos = anchorRef + anchoredPosition;
+    glm::vec2 pivotPos = anchorRef + anchoredPosition * k;
     // Scale of the object applies around the pivot.
     glm::vec3 s = object().transform().localScale();
     size *= glm::vec2(s.x, s.y);

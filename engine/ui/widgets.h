@@ -11,38 +11,62 @@
 
 namespace engine {
 
+struct Screen;
+class RectTransform;
+
 // Root of a screen-space interface tree. Children with RectTransforms lay out inside it;
 // higher sortingOrder draws later (on top).
+//
+// Interfaces are authored in pixels of the reference resolution (the default phone screen,
+// 1080x1920). On another screen every size and offset below the canvas is multiplied by
+// scaleFactor(): the geometric blend of the width and height ratios, weighted by
+// matchWidthOrHeight (0 follows the width, 1 the height). At the reference size it is exactly 1.
 class Canvas : public Behaviour<Canvas> {
 public:
     static constexpr const char* kTypeName = "Canvas";
     int sortingOrder = 0;
+    bool scaleWithScreenSize = true;
+    glm::vec2 referenceResolution{1080.0f, 1920.0f};
+    float matchWidthOrHeight = 0.5f;
+
+    float scaleFactor() const;
+    static float scaleFactor(const Screen& screen, const glm::vec2& reference, float match);
 };
 
 // Layout rectangle of an interface object, relative to its parent rectangle (the screen for a
 // canvas). Anchors are fractions of the parent; sizeDelta is added to the anchored span.
+// anchoredPosition and sizeDelta are in canvas units (pixels at the reference resolution).
 class RectTransform : public Behaviour<RectTransform> {
 public:
     static constexpr const char* kTypeName = "RectTransform";
     glm::vec2 anchorMin{0.5f};
     glm::vec2 anchorMax{0.5f};
     glm::vec2 pivot{0.5f};
-    glm::vec2 anchoredPosition{0.0f};  // pixels
-    glm::vec2 sizeDelta{100.0f};       // pixels
+    glm::vec2 anchoredPosition{0.0f};  // canvas units
+    glm::vec2 sizeDelta{100.0f};       // canvas units
 
     // Screen rectangle in pixels: x, y of the bottom-left corner, width, height.
     glm::vec4 screenRect() const;
     // Corners in screen pixels (z 0): bottom left, top left, top right, bottom right.
     std::array<glm::vec3, 4> GetWorldCorners() const;
     bool contains(const glm::vec2& screenPoint) const;
+    // Screen pixels per canvas unit for this object (its canvas's scale factor; 1 without one).
+    float canvasScale() const;
 };
 
 class Image : public Behaviour<Image> {
 public:
     static constexpr const char* kTypeName = "Image";
-    SpriteRef sprite;
+    // Simple stretches the sprite over the rectangle; Sliced keeps the sprite's border
+    // unstretched (corners at their pixel size in canvas units) and stretches the middle.
+    enum class Type { Simple, Sliced };
+    SpriteRef sprite;  // none: a plain rectangle of `color`
     glm::vec4 color{1.0f};
     bool raycastTarget = true;
+    Type type = Type::Simple;
+    bool preserveAspect = false;  // Simple only: fit the sprite inside the rectangle
+
+    std::string describe() const override { return sprite ? sprite->name : std::string(); }
 };
 
 // Shows a texture directly (downloaded pictures).
@@ -51,16 +75,27 @@ public:
     static constexpr const char* kTypeName = "RawImage";
     TextureRef texture;
     glm::vec4 color{1.0f};
+    bool raycastTarget = true;
+
+    std::string describe() const override { return texture ? texture->name : std::string(); }
 };
 
+// A label. Lines break at '\n' and, with `wrap`, where the next word (or, in Chinese, the next
+// character) would leave the rectangle.
 class Text : public Behaviour<Text> {
 public:
     static constexpr const char* kTypeName = "Text";
     enum class Align { Left, Center, Right };
+    enum class VerticalAlign { Top, Middle, Bottom };
     std::string text;  // UTF-8
-    int fontSize = 32;  // pixels
+    int fontSize = 32;  // canvas units (pixels at the reference resolution)
     glm::vec4 color{0.0f, 0.0f, 0.0f, 1.0f};
     Align alignment = Align::Center;
+    VerticalAlign verticalAlignment = VerticalAlign::Middle;
+    bool wrap = true;
+    float lineSpacing = 1.0f;  // multiple of the font's line height
+
+    std::string describe() const override { return text; }
 };
 
 // Draws a sprite in the world (2D toys), facing the camera in the plane of its object.
@@ -70,6 +105,52 @@ public:
     SpriteRef sprite;
     glm::vec4 color{1.0f};
     int sortingOrder = 0;
+
+    std::string describe() const override { return sprite ? sprite->name : std::string(); }
+};
+
+// Places the active children of its object in a row, left to right, each at its own width and
+// vertically centred, and (with controlParentWidth) sets the object's own width to fit them:
+// the content of a horizontal scroll view. Children are expected to use a centred anchor.
+class HorizontalLayoutGroup : public Behaviour<HorizontalLayoutGroup> {
+public:
+    static constexpr const char* kTypeName = "HorizontalLayoutGroup";
+    float spacing = 24.0f;  // canvas units between neighbours
+    float paddingLeft = 24.0f;
+    float paddingRight = 24.0f;
+    bool controlParentWidth = true;
+
+    // Positions the children now (the renderer and the pointer handling call it every frame).
+    void layout();
+};
+
+// A scroll view: its rectangle is the viewport, `content` (a child) moves inside it when the
+// pointer drags, and what leaves the viewport is clipped. Horizontal by default. A fling keeps
+// moving and slows down (decelerationRate: share of the speed left after one second); the
+// content is kept inside the viewport's span.
+class ScrollRect : public Behaviour<ScrollRect> {
+public:
+    static constexpr const char* kTypeName = "ScrollRect";
+    RectTransform* content = nullptr;
+    bool horizontal = true;
+    bool vertical = false;
+    bool inertia = true;
+    float decelerationRate = 0.135f;
+    bool clipContent = true;
+
+    glm::vec2 velocity{0.0f};  // canvas units per second, while flung
+
+    // 0: content at its start (left or top edge in view), 1: at its end. 0 when it fits.
+    float horizontalNormalizedPosition() const;
+    void setHorizontalNormalizedPosition(float t);
+    // Moves the content by a drag of `screenDelta` pixels, kept in range.
+    void dragBy(const glm::vec2& screenDelta);
+    // Advances a fling by `seconds` (unscaled) and keeps the content in range.
+    void advance(float seconds);
+    void remapReferences(const CloneMap& map) override { map.remap(content); }
+
+private:
+    void clampContent();
 };
 
 }  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+// The one place that includes the GL headers. epoxy resolves entry points for whatever context
+// is current (EGL offscreen, SDL's desktop or ES context), so the same calls serve all of them.
+// Only the OpenGL ES 3.0 subset is used: it is what phones and WebGL2 offer.
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace engine::gl {
+
+// Fixed vertex attribute slots, shared by every program (layout(location = N) in the shaders).
+enum Attrib : GLuint {
+    kPosition = 0,
+    kNormal = 1,
+    kTangent = 2,
+    kUv = 3,
+    kColor = 4,
+};
+
+// The line every shader starts with: GLSL ES 3.00 on ES contexts, 3.30 core on desktop GL
+// (the bodies are written in the common subset of both).
+const char* shaderPrelude();
+
+// "" when no GL error is pending, else the names of the pending errors (clears them).
+std::string drainErrors();
+
+}  // namespace engine::gl

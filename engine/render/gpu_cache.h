@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/mesh/mesh.h"
+#include "engine/render/gl.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+class Log;
+
+// GL copies of meshes, uploaded straight from the Mesh arrays whenever the mesh's `version`
+// differs from the uploaded one (the soft-body mesh changes every frame). Entries are keyed by
+// the mesh's address and hold a weak reference, so a mesh freed and another made at the same
+// address is never mistaken for the old one; sweep() frees the buffers of dead meshes.
+class MeshCache {
+public:
+    struct Entry {
+        std::weak_ptr<Mesh> owner;
+        uint64_t version = ~uint64_t{0};
+        GLuint vao = 0;
+        GLuint buffers[5] = {0, 0, 0, 0, 0};  // positions, normals, tangents, uvs, indices
+        size_t capacity[5] = {0, 0, 0, 0, 0};  // bytes allocated in each buffer
+        GLsizei indexCount = 0;
+        bool drawable = false;  // false: empty, or bad indices (see the log)
+    };
+
+    explicit MeshCache(Log* log) : log_(log) {}
+    ~MeshCache();
+    MeshCache(const MeshCache&) = delete;
+    MeshCache& operator=(const MeshCache&) = delete;
+
+    // The GL copy of `mesh`, current. nullptr when the mesh cannot be drawn.
+    const Entry* get(const std::shared_ptr<Mesh>& mesh);
+    void sweep();
+    int uploadsSinceReset() const { return uploads_; }
+    void resetCounters() { uploads_ = 0; }
+    size_t size() const { return entries_.size(); }
+    // Where refusals are reported (the engine being drawn).
+    void setLog(Log* log) { log_ = log; }
+
+private:
+    void upload(Entry& e, const Mesh& m);
+    void release(Entry& e);
+    Log* log_;
+    std::unordered_map<const Mesh*, Entry> entries_;
+    int uploads_ = 0;
+};
+
+// GL copies of textures (RGBA8, mipmapped, alpha premultiplied at upload so that filtering
+// never darkens transparent edges), re-uploaded when a texture's `version` changes.
+class TextureCache {
+public:
+    explicit TextureCache(Log* log) : log_(log) {}
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The GL texture for `texture`; `fallback` (a white texel) when it is missing or its pixel
+    // array does not match its size.
+    GLuint get(const std::shared_ptr<const Texture>& texture, GLuint fallback);
+    void sweep();
+    int uploadsSinceReset() const { return uploads_; }
+    void resetCounters() { uploads_ = 0; }
+    void setLog(Log* log) { log_ = log; }
+
+private:
+    struct Entry {
+        std::weak_ptr<const Texture> owner;
+        uint64_t version = ~uint64_t{0};
+        GLuint id = 0;
+        bool valid = false;
+    };
+    Log* log_;
+    std::unordered_map<const Texture*, Entry> entries_;
+    std::vector<uint8_t> scratch_;
+    int uploads_ = 0;
+};
+
+}  // namespace engine

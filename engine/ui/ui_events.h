@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+namespace engine {
+
+class Engine;
+class Canvas;
+class SceneObject;
+class ScrollRect;
+
+// Pointer handling for the interface, once per frame from engine.input(): a press and a
+// release over the same Button clicks it; a press on a Slider sets and drags its value; a drag
+// that starts inside a ScrollRect (past a small threshold) scrolls it and cancels the press of
+// the button under the finger, as on a phone. Every finger is a pointer of its own; the mouse
+// is one pointer while no finger is down (a single touch is also reported as the mouse).
+//
+// Targets are kept by component id, so a control destroyed between frames is simply dropped.
+class UiEvents {
+public:
+    explicit UiEvents(Engine& engine);
+
+    // Makes one for `engine` and runs it before the behaviours' updates of every frame, after
+    // the physics and pointer hooks. The engine's hook owns it; the reference stays valid for
+    // the engine's life.
+    static UiEvents& install(Engine& engine);
+
+    // Lays out the canvases, advances flung scroll views and handles this frame's pointers.
+    void process();
+
+    // The topmost interface object under a screen point that takes pointers (an Image or
+    // RawImage with raycastTarget, or a Button, Slider or ScrollRect), honouring the clipping
+    // of scroll views; nullptr over no interface.
+    SceneObject* raycast(const glm::vec2& screenPoint);
+
+    // Pixels a pointer must travel inside a scroll view before the press becomes a drag.
+    float dragThreshold = 10.0f;
+
+private:
+    struct Pointer {
+        int id = 0;  // finger id; -1 the mouse
+        glm::vec2 position{0.0f};
+        glm::vec2 pressPosition{0.0f};
+        uint64_t button = 0;  // component ids, 0 for none
+        uint64_t slider = 0;
+        uint64_t scroll = 0;
+        bool dragging = false;
+        bool seen = false;  // present in the current frame
+    };
+    struct Current {
+        int id;
+        glm::vec2 position;
+    };
+
+    void press(Pointer& p);
+    void move(Pointer& p);
+    void release(Pointer& p);
+    void hitTree(SceneObject& o, const glm::vec2& point, glm::vec4 clip, SceneObject*& hit);
+    void advanceFlings(SceneObject& o, float dt);
+    bool scrollHeld(uint64_t scrollId) const;
+    void setSliderFrom(uint64_t sliderId, const glm::vec2& point);
+
+    Engine& engine_;
+    std::vector<Pointer> pointers_;
+    std::vector<Current> current_;
+    std::vector<Canvas*> canvases_;
+};
+
+}  // namespace engine

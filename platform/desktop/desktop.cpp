@@ -1,0 +1,254 @@
+#include "platform/desktop/desktop.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/audio/mixer.h"
+#include "engine/render/gl.h"
+#include "engine/render/png_image.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/ui_events.h"
+#include "platform/desktop/audio_queue.h"
+#include "platform/desktop/sdl_input.h"
+
+namespace platform {
+
+namespace {
+
+bool parseInt(const char* s, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(s, &end, 10);
+    if (!s[0] || *end || v < -1 || v > 1000000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// The window's back buffer as drawn (before the swap), as a picture with rows from the top.
+bool readWindow(int w, int h, engine::PixelImage& out) {
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h / 2; ++y)
+        std::swap_ranges(out.rgba.begin() + static_cast<long>(y * row),
+                         out.rgba.begin() + static_cast<long>((y + 1) * row),
+                         out.rgba.begin() + static_cast<long>((h - 1 - y) * row));
+    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;  // the window is opaque
+    return engine::gl::drainErrors().empty();
+}
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    ~Window() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+// A GL ES 3.0 context first (what phones and browsers give, so the window runs the same
+// code); desktop GL 3.3 core where the driver offers no ES.
+bool openWindow(const DesktopOptions& o, Window& w, std::string* error) {
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+    if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    struct Attempt {
+        int profile, major, minor;
+    } attempts[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}, {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}};
+    std::string reasons;
+    for (const Attempt& a : attempts) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own target
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    o.width, o.height, flags);
+        if (!w.window) {
+            reasons += std::string(" window: ") + SDL_GetError() + ";";
+            continue;
+        }
+        w.context = SDL_GL_CreateContext(w.window);
+        if (w.context) return true;
+        reasons += std::string(a.profile == SDL_GL_CONTEXT_PROFILE_ES ? " GL ES 3.0: " : " GL 3.3: ") +
+                   SDL_GetError() + ";";
+        SDL_DestroyWindow(w.window);
+        w.window = nullptr;
+    }
+    if (error) *error = "cannot open a GL window:" + reasons;
+    return false;
+}
+
+}  // namespace
+
+bool parseDesktopArgs(int argc, char** argv, DesktopOptions& o, std::string* error) {
+    bool frameGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                if (error) *error = a + " needs " + what;
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--size") {
+            const char* v = value("WxH");
+            int w = 0, h = 0;
+            if (!v || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                if (v && error) *error = std::string("--size wants WxH (64 to 8192), not '") + v + "'";
+                return false;
+            }
+            o.width = w;
+            o.height = h;
+        } else if (a == "--frames" || a == "--screenshot-frame" || a == "--samples") {
+            const char* v = value("a number");
+            int n = 0;
+            if (!v || !parseInt(v, n) || n < 0) {
+                if (v && error) *error = a + " wants a number, not '" + v + "'";
+                return false;
+            }
+            if (a == "--frames") o.frames = n;
+            if (a == "--samples") o.samples = n;
+            if (a == "--screenshot-frame") {
+                o.screenshotFrame = n;
+                frameGiven = true;
+            }
+        } else if (a == "--screenshot") {
+            const char* v = value("a file");
+            if (!v) return false;
+            o.screenshot = v;
+        } else if (a == "--no-audio") {
+            o.audio = false;
+        } else {
+            if (error) *error = "unknown argument '" + a + "'";
+            return false;
+        }
+    }
+    if (!o.screenshot.empty() && !frameGiven) o.screenshotFrame = o.frames > 0 ? o.frames - 1 : 60;
+    return true;
+}
+
+int runDesktop(const DesktopOptions& options, const std::function<void(engine::Engine&)>& buildScene) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "slimetoys: cannot start SDL video: %s\n", SDL_GetError());
+        return 1;
+    }
+    int code = 0;
+    {
+        Window win;
+        std::string error;
+        if (!openWindow(options, win, &error)) {
+            std::fprintf(stderr, "slimetoys: %s\n", error.c_str());
+            SDL_Quit();
+            return 1;
+        }
+        // Vsync where the display offers it; the loop below paces the frames either way.
+        SDL_GL_SetSwapInterval(1);
+        std::unique_ptr<engine::Renderer> renderer = engine::Renderer::create(&error, options.samples);
+        if (!renderer) {
+            std::fprintf(stderr, "slimetoys: %s\n", error.c_str());
+            SDL_Quit();
+            return 1;
+        }
+
+        engine::Engine engine;
+        glm::ivec2 windowSize, drawable;
+        auto readSizes = [&] {
+            SDL_GetWindowSize(win.window, &windowSize.x, &windowSize.y);
+            SDL_GL_GetDrawableSize(win.window, &drawable.x, &drawable.y);
+            engine.screen().width = drawable.x;
+            engine.screen().height = drawable.y;
+        };
+        readSizes();
+
+        AudioQueue audio;
+        if (options.audio) {
+            std::string why;
+            if (!audio.open(engine::AudioMixer::kSampleRate, &why))
+                engine.log("warning: no audio device, the game runs silent (" + why + ")");
+        }
+
+        engine::UiEvents::install(engine);
+        buildScene(engine);
+
+        SdlInput input;
+        const Uint64 frequency = SDL_GetPerformanceFrequency();
+        Uint64 last = SDL_GetPerformanceCounter();
+        Uint64 deadline = last;
+        bool running = true;
+        for (int frame = 0; running; ++frame) {
+            input.beginFrame();
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_QUIT) running = false;
+                if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                                  e.window.event == SDL_WINDOWEVENT_RESIZED))
+                    readSizes();
+                input.handle(e, windowSize, drawable);
+            }
+            if (!running) break;
+            readSizes();
+            input.apply(engine.input());
+
+            Uint64 now = SDL_GetPerformanceCounter();
+            float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(frequency));
+            last = now;
+            // The first frame, and a frame after a stall (window dragged, debugger), count as
+            // one frame period, so the game never jumps.
+            int rate = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
+            float period = 1.0f / static_cast<float>(rate);
+            if (frame == 0 || dt > 0.1f) dt = period;
+            engine.tick(dt);
+            audio.queueFrame(engine.audio(), dt);
+
+            renderer->render(engine, drawable.x, drawable.y, 0);
+            if (frame == options.screenshotFrame && !options.screenshot.empty()) {
+                engine::PixelImage shot;
+                std::string why;
+                if (!readWindow(drawable.x, drawable.y, shot) ||
+                    !engine::writePng(options.screenshot, shot, &why)) {
+                    std::fprintf(stderr, "slimetoys: screenshot: %s\n",
+                                 why.empty() ? "cannot read the window" : why.c_str());
+                    code = 1;
+                }
+            }
+            SDL_GL_SwapWindow(win.window);
+            if (engine.quitRequested()) running = false;
+            if (options.frames >= 0 && frame + 1 >= options.frames) running = false;
+
+            // Steady pacing: the next frame is due one period after the last deadline, not
+            // after "now", so that small oversleeps do not add up.
+            Uint64 step = static_cast<Uint64>(static_cast<double>(frequency) / rate);
+            deadline += step;
+            Uint64 after = SDL_GetPerformanceCounter();
+            if (after > deadline + step) deadline = after;  // fell behind: start afresh
+            while (after < deadline) {
+                Uint64 left = deadline - after;
+                Uint32 ms = static_cast<Uint32>(left * 1000 / frequency);
+                if (ms > 1) SDL_Delay(ms - 1);
+                after = SDL_GetPerformanceCounter();
+                if (ms <= 1) break;
+            }
+        }
+        audio.close();
+    }
+    SDL_Quit();
+    return code;
+}
+
+}  // namespace platform
