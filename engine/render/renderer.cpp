@@ -714,6 +714,13 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
                 glUseProgram(lit_->id());
                 glEnable(GL_CULL_FACE);
                 glEnable(GL_DEPTH_TEST);
+                // The inner far wall first (its reflections, added), then the near surface.
+                glDepthMask(GL_FALSE);
+                glDepthFunc(GL_LEQUAL);
+                glCullFace(GL_FRONT);
+                glBlendFunc(GL_ONE, GL_ONE);
+                drawMesh(m, 3);
+                glCullFace(GL_BACK);
                 // Pass 1 multiplies what lies behind by the transmittance and writes depth;
                 // pass 2 adds the surface's light on exactly those pixels.
                 glDepthMask(GL_TRUE);

@@ -65,7 +65,7 @@ uniform float uEnvIntensity;
 uniform sampler2D uAlbedoMap;
 uniform float uUseAlbedoMap;
 uniform float uExposure;
-uniform int uPass;  // 0 opaque, 1 transmittance (multiply), 2 light (add)
+uniform int uPass;  // 0 opaque, 1 transmittance (multiply), 2 light (add), 3 inner wall (add)
 
 const float PI = 3.14159265;
 
@@ -167,8 +167,9 @@ void main() {
         scatter += E * uSubsurface.rgb * back * uTranslucency.z * (1.0 - 0.5 * thick) / PI;
         if (lit > 0.0) {
             vec3 H = normalize(L + V);
-            float NoH = max(dot(N, H), 0.0);
-            float VoH = max(dot(V, H), 0.0);
+            // Clamped to 1 as well: a rounding step past 1 would make pow(1 - x, 5) undefined.
+            float NoH = clamp(dot(N, H), 0.0, 1.0);
+            float VoH = clamp(dot(V, H), 0.0, 1.0);
             vec3 F = f0 + (1.0 - f0) * pow(1.0 - VoH, 5.0);
             specular += E * lit * ggx(NoH, a) * smithVisibility(NoV, lit, a) * F * pearl * (1.0 - coatF);
             if (coat > 0.0) {
@@ -228,7 +229,11 @@ void main() {
         return;
     }
     vec3 color = surfaceLight;
-    if (uPass == 2) {
+    if (uPass == 3) {
+        // The far wall of a clear gel, seen from inside through the near one: only its
+        // reflections show (the soft boxes upside down, as in a glass ball), dimmed.
+        color = specular * transmission * 0.6;
+    } else if (uPass == 2) {
         // A clear gel shows little colour of its own: most of its body is what lies behind
         // (pass 1). The environment seen through it is bent and takes the deep colour.
         color -= diffuse * (1.0 - metal) * (1.0 - coatF) * transmission;

@@ -269,7 +269,7 @@ Showcase buildShowcase(Engine& engine, int look) {
 
     SceneObject& shadow = engine.CreateObject("Shadow");
     shadow.transform().setLocalPosition({0.45f, -0.7f, 2.0f});
-    shadow.transform().setLocalScale({0.062f, 0.052f, 1.0f});
+    shadow.transform().setLocalScale({4.6f, 4.0f, 1.0f});  // the 1.28-unit disc to ~5.9 x 5.1
     auto* shadowSprite = shadow.AddComponent<SpriteRenderer>();
     shadowSprite->sprite = makeDiscSprite(128, 40.0f, "Shadow");
     shadowSprite->color = {0.3f, 0.18f, 0.35f, 0.5f};
