@@ -1,0 +1,177 @@
+// The desktop back end's translation of SDL events into the engine's input, and its audio
+// pacing; no window or device is opened.
+#include <gtest/gtest.h>
+
+#include "engine/audio/mixer.h"
+#include "engine/scene/engine.h"
+#include "platform/desktop/audio_queue.h"
+#include "platform/desktop/desktop.h"
+#include "platform/desktop/sdl_input.h"
+
+namespace {
+
+// A 540 x 960 point window drawn at 1080 x 1920 pixels (high-DPI).
+const glm::ivec2 kWindow{540, 960}, kDrawable{1080, 1920};
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event mouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.which = which;
+    return e;
+}
+
+struct Driver {
+    platform::SdlInput input;
+    engine::Input state;
+    void frame(std::initializer_list<SDL_Event> events) {
+        input.beginFrame();
+        for (const SDL_Event& e : events) input.handle(e, kWindow, kDrawable);
+        input.apply(state);
+    }
+};
+
+}  // namespace
+
+TEST(DesktopInput, FingersGetTheSmallestFreeIdsAndPixelPositionsFromTheBottomLeft) {
+    Driver d;
+    d.frame({finger(SDL_FINGERDOWN, 77, 0.25f, 0.25f), finger(SDL_FINGERDOWN, 12, 0.5f, 0.5f)});
+    ASSERT_EQ(d.state.touchCount(), 2);
+    EXPECT_EQ(d.state.touch(0).fingerId, 0);
+    EXPECT_EQ(d.state.touch(1).fingerId, 1);
+    EXPECT_EQ(d.state.touch(0).position, glm::vec2(270, 1440));
+    d.frame({finger(SDL_FINGERUP, 77, 0.25f, 0.25f)});
+    d.frame({finger(SDL_FINGERDOWN, 5, 0.1f, 0.9f)});  // takes the freed id 0
+    ASSERT_EQ(d.state.touchCount(), 2);
+    EXPECT_EQ(d.state.touch(0).fingerId, 1);
+    EXPECT_EQ(d.state.touch(1).fingerId, 0);
+    EXPECT_NEAR(d.state.touch(1).position.x, 108.0f, 1e-3f);
+    EXPECT_NEAR(d.state.touch(1).position.y, 192.0f, 1e-3f);
+}
+
+TEST(DesktopInput, ASingleFingerIsAlsoTheMouse) {
+    Driver d;
+    d.frame({finger(SDL_FINGERDOWN, 3, 0.5f, 0.25f)});
+    EXPECT_TRUE(d.state.mouseHeld);
+    EXPECT_TRUE(d.state.mouseDownThisFrame);
+    EXPECT_EQ(d.state.mousePosition, glm::vec2(540, 1440));
+    d.frame({finger(SDL_FINGERMOTION, 3, 0.75f, 0.25f)});
+    EXPECT_FALSE(d.state.mouseDownThisFrame);
+    EXPECT_EQ(d.state.mousePosition, glm::vec2(810, 1440));
+    d.frame({finger(SDL_FINGERUP, 3, 0.75f, 0.25f)});
+    EXPECT_EQ(d.state.touchCount(), 0);
+    EXPECT_FALSE(d.state.mouseHeld);
+    EXPECT_TRUE(d.state.mouseUpThisFrame);
+    EXPECT_EQ(d.state.mousePosition, glm::vec2(810, 1440));
+    d.frame({});
+    EXPECT_FALSE(d.state.mouseUpThisFrame);
+}
+
+TEST(DesktopInput, TheMouseWorksAsOneFingerInWindowPointsScaledToPixels) {
+    Driver d;
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 100;
+    move.motion.y = 900;
+    d.frame({move});
+    EXPECT_EQ(d.state.mousePosition, glm::vec2(200, 120));
+    EXPECT_FALSE(d.state.mouseHeld);
+    d.frame({mouseButton(SDL_MOUSEBUTTONDOWN, 100, 900)});
+    EXPECT_TRUE(d.state.mouseHeld);
+    EXPECT_TRUE(d.state.mouseDownThisFrame);
+    EXPECT_EQ(d.state.touchCount(), 0);
+    d.frame({});
+    EXPECT_TRUE(d.state.mouseHeld);
+    EXPECT_FALSE(d.state.mouseDownThisFrame);
+    d.frame({mouseButton(SDL_MOUSEBUTTONUP, 100, 900)});
+    EXPECT_FALSE(d.state.mouseHeld);
+    EXPECT_TRUE(d.state.mouseUpThisFrame);
+}
+
+TEST(DesktopInput, TapsShorterThanAFrameAreHeldForOneFrameAndReleasedInTheNext) {
+    Driver d;
+    d.frame({mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), mouseButton(SDL_MOUSEBUTTONUP, 10, 10)});
+    EXPECT_TRUE(d.state.mouseHeld);
+    EXPECT_TRUE(d.state.mouseDownThisFrame);
+    d.frame({});
+    EXPECT_FALSE(d.state.mouseHeld);
+    EXPECT_TRUE(d.state.mouseUpThisFrame);
+
+    d.frame({finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f), finger(SDL_FINGERUP, 9, 0.5f, 0.5f)});
+    EXPECT_EQ(d.state.touchCount(), 1);
+    d.frame({});
+    EXPECT_EQ(d.state.touchCount(), 0);
+    EXPECT_TRUE(d.state.mouseUpThisFrame);
+}
+
+TEST(DesktopInput, MouseEventsThatSdlMakesUpFromTouchesAreIgnored) {
+    Driver d;
+    d.frame({mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID)});
+    EXPECT_FALSE(d.state.mouseHeld);
+    EXPECT_FALSE(d.state.mouseDownThisFrame);
+}
+
+TEST(DesktopAudio, EachFrameMixesItsShareOfSamplesAndFractionsCarryOver) {
+    engine::Engine e;
+    struct Case {
+        float seconds;
+        int frames;
+        int total;
+    };
+    for (Case c : {Case{1.0f / 60, 60, 48000}, Case{1.0f / 144, 144, 48000}, Case{0.0f, 10, 0}}) {
+        platform::AudioQueue q;  // no device opened: mixes, queues nothing
+        int total = 0;
+        for (int i = 0; i < c.frames; ++i) {
+            q.queueFrame(e.audio(), c.seconds);
+            total += q.lastFrames();
+        }
+        EXPECT_NEAR(total, c.total, 1) << c.seconds;
+        EXPECT_FALSE(q.isOpen());
+    }
+}
+
+TEST(DesktopArgs, WindowOptionsParseAndBadOnesAreNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {{"--size", "720x1280", "--frames", "3"}, true, ""},
+        {{"--size", "720"}, false, "--size"},
+        {{"--size", "10x10"}, false, "--size"},
+        {{"--frames"}, false, "--frames"},
+        {{"--frames", "x"}, false, "--frames"},
+        {{"--bogus"}, false, "--bogus"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> all = {"prog"};
+        all.insert(all.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (auto& s : all) argv.push_back(s.data());
+        platform::DesktopOptions o;
+        std::string error;
+        EXPECT_EQ(platform::parseDesktopArgs(int(argv.size()), argv.data(), o, &error), c.ok) << all[1];
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    }
+    std::vector<std::string> all = {"prog", "--size", "720x1280", "--frames", "3", "--screenshot", "a.png"};
+    std::vector<char*> argv;
+    for (auto& s : all) argv.push_back(s.data());
+    platform::DesktopOptions o;
+    ASSERT_TRUE(platform::parseDesktopArgs(int(argv.size()), argv.data(), o, nullptr));
+    EXPECT_EQ(o.width, 720);
+    EXPECT_EQ(o.height, 1280);
+    EXPECT_EQ(o.screenshotFrame, 2);  // the last frame
+}
