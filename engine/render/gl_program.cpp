@@ -27,10 +27,10 @@ std::string drainErrors() {
     return out;
 }
 
-static GLuint compile(GLenum type, const char* body, std::string* log) {
+static GLuint compile(GLenum type, const char* defines, const char* body, std::string* log) {
     GLuint s = glCreateShader(type);
-    const char* parts[2] = {shaderPrelude(), body};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {shaderPrelude(), defines, body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -51,14 +51,14 @@ Program::~Program() {
 }
 
 bool Program::build(const char* name, const char* vertexBody, const char* fragmentBody,
-                    std::string* error) {
+                    std::string* error, const char* defines) {
     std::string log;
-    GLuint vs = compile(GL_VERTEX_SHADER, vertexBody, &log);
+    GLuint vs = compile(GL_VERTEX_SHADER, defines, vertexBody, &log);
     if (!vs) {
         if (error) *error = std::string("shader '") + name + "' vertex stage: " + log;
         return false;
     }
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentBody, &log);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, defines, fragmentBody, &log);
     if (!fs) {
         glDeleteShader(vs);
         if (error) *error = std::string("shader '") + name + "' fragment stage: " + log;

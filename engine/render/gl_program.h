@@ -15,8 +15,9 @@ public:
     Program& operator=(const Program&) = delete;
 
     // Compiles and links; on failure `error` names the program and holds the driver's log.
+    // `defines` ("#define X\n" lines) go between the prelude and both bodies.
     bool build(const char* name, const char* vertexBody, const char* fragmentBody,
-               std::string* error);
+               std::string* error, const char* defines = "");
     GLuint id() const { return id_; }
     // -1 when the uniform does not exist (or was optimised away): GL ignores such uploads.
     GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }

@@ -65,14 +65,10 @@ void MeshCache::upload(Entry& e, const Mesh& m) {
         glDisableVertexAttribArray(gl::kNormal);
         glVertexAttrib3f(gl::kNormal, 0.0f, 0.0f, -1.0f);  // toward the camera
     }
-    if (m.tangents.size() == n) {
-        fill(GL_ARRAY_BUFFER, e.buffers[2], e.capacity[2], m.tangents.data(), n * sizeof(glm::vec4));
-        glEnableVertexAttribArray(gl::kTangent);
-        glVertexAttribPointer(gl::kTangent, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
-    } else {
-        glDisableVertexAttribArray(gl::kTangent);
-        glVertexAttrib4f(gl::kTangent, 1.0f, 0.0f, 0.0f, 1.0f);
-    }
+    // Tangents are not uploaded: no shader reads them yet (no normal maps), and the soft body
+    // rewrites them every frame. Buffer slot 2 is kept for them.
+    glDisableVertexAttribArray(gl::kTangent);
+    glVertexAttrib4f(gl::kTangent, 1.0f, 0.0f, 0.0f, 1.0f);
     if (m.uv.size() == n) {
         fill(GL_ARRAY_BUFFER, e.buffers[3], e.capacity[3], m.uv.data(), n * sizeof(glm::vec2));
         glEnableVertexAttribArray(gl::kUv);

@@ -12,7 +12,8 @@ namespace engine {
 
 class Log;
 
-// GL copies of meshes, uploaded straight from the Mesh arrays whenever the mesh's `version`
+// GL copies of meshes (positions, normals, uvs, triangles), uploaded straight from the Mesh
+// arrays whenever the mesh's `version`
 // differs from the uploaded one (the soft-body mesh changes every frame). Entries are keyed by
 // the mesh's address and hold a weak reference, so a mesh freed and another made at the same
 // address is never mistaken for the old one; sweep() frees the buffers of dead meshes.

@@ -33,7 +33,7 @@ struct OffscreenRenderer::Egl {
 };
 
 std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int width, int height,
-                                                             std::string* error) {
+                                                             std::string* error, int samples) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<OffscreenRenderer> {
         if (error) *error = "offscreen renderer: " + why;
         return nullptr;
@@ -68,7 +68,7 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int width, int heig
     if (!r->makeCurrent()) return fail(eglErrorText("eglMakeCurrent"));
 
     std::string why;
-    r->renderer_ = Renderer::create(&why);
+    r->renderer_ = Renderer::create(&why, samples);
     if (!r->renderer_) return fail(why);
     if (!r->resize(width, height, &why)) return fail(why);
     return r;

@@ -14,8 +14,10 @@ class Renderer;
 // same Renderer as the window's draws it, so a picture is what the window shows at that size.
 class OffscreenRenderer {
 public:
-    // nullptr with `error` set when no such context can be made.
-    static std::unique_ptr<OffscreenRenderer> create(int width, int height, std::string* error);
+    // nullptr with `error` set when no such context can be made. `samples`: multisampling, as
+    // for Renderer::create (the window uses the same, so that pictures match).
+    static std::unique_ptr<OffscreenRenderer> create(int width, int height, std::string* error,
+                                                     int samples = 4);
     ~OffscreenRenderer();
     OffscreenRenderer(const OffscreenRenderer&) = delete;
     OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;

@@ -107,20 +107,26 @@ bool Renderer::init(std::string* error, int samples) {
                      "; the renderer needs OpenGL ES 3.0 or OpenGL 3.3";
         return false;
     }
-    lit_ = std::make_unique<gl::Program>();
+    const char* variantNames[3] = {"lit", "lit (transmittance)", "lit (inner wall)"};
+    const char* variantDefines[3] = {"", "#define LIT_TRANSMIT 1\n", "#define LIT_INNER 1\n"};
+    for (int v = 0; v < 3; ++v) {
+        LitProgram& lp = lit_[v];
+        lp.program = std::make_unique<gl::Program>();
+        if (!lp.program->build(variantNames[v], shaders::kLitVertex, shaders::kLitFragment, error,
+                               variantDefines[v]))
+            return false;
+        GLuint p = lp.program->id();
+        auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
+        lp.u = {u("uModel"),        u("uViewProj"),   u("uNormalMatrix"), u("uCameraPos"),
+                u("uBase"),         u("uSubsurface"), u("uSurface"),      u("uTranslucency"),
+                u("uRim"),          u("uPearl"),      u("uGlitter"),      u("uGlitterColor"),
+                u("uSwirl"),        u("uSwirlColor"), u("uTime"),         u("uLightCount"),
+                u("uLightDir"),     u("uLightColor"), u("uEnv"),          u("uEnvMaxLod"),
+                u("uEnvIntensity"), u("uAlbedoMap"),  u("uUseAlbedoMap"), u("uExposure"),
+                u("uPass")};
+    }
     quad_ = std::make_unique<gl::Program>();
-    if (!lit_->build("lit", shaders::kLitVertex, shaders::kLitFragment, error)) return false;
     if (!quad_->build("quad", shaders::kQuadVertex, shaders::kQuadFragment, error)) return false;
-
-    GLuint p = lit_->id();
-    auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
-    litU_ = {u("uModel"),        u("uViewProj"),     u("uNormalMatrix"), u("uCameraPos"),
-             u("uBase"),         u("uSubsurface"),   u("uSurface"),      u("uTranslucency"),
-             u("uRim"),          u("uPearl"),        u("uGlitter"),      u("uGlitterColor"),
-             u("uSwirl"),        u("uSwirlColor"),   u("uTime"),         u("uLightCount"),
-             u("uLightDir"),     u("uLightColor"),   u("uEnv"),          u("uEnvMaxLod"),
-             u("uEnvIntensity"), u("uAlbedoMap"),    u("uUseAlbedoMap"), u("uExposure"),
-             u("uPass")};
     quadU_ = {glGetUniformLocation(quad_->id(), "uViewProj"),
               glGetUniformLocation(quad_->id(), "uTexture"),
               glGetUniformLocation(quad_->id(), "uMode")};
@@ -312,41 +318,61 @@ GLuint Renderer::spriteTexture(const Sprite* s) {
     return textures_->get(s->texture, whiteTexture_);
 }
 
-void Renderer::setMaterialUniforms(const Material& m) {
+void Renderer::setMaterialUniforms(const LitProgram& program, const Material& m) {
+    const LitUniforms& u = program.u;
     glm::vec4 c = m.color;
     glm::vec3 base = toLinear(glm::vec3(c));
-    glUniform4f(litU_.base, base.r, base.g, base.b, c.a);
+    glUniform4f(u.base, base.r, base.g, base.b, c.a);
     glm::vec4 sub = param(m, kSubsurface, glm::vec4(glm::vec3(c), 0.0f));
     glm::vec3 subLin = toLinear(glm::vec3(sub));
-    glUniform4f(litU_.subsurface, subLin.r, subLin.g, subLin.b, sub.a);
+    glUniform4f(u.subsurface, subLin.r, subLin.g, subLin.b, sub.a);
     glm::vec4 surf = param(m, kSurface, glm::vec4(0.5f, 0.0f, 0.0f, 0.1f));
-    glUniform4fv(litU_.surface, 1, glm::value_ptr(surf));
+    glUniform4fv(u.surface, 1, glm::value_ptr(surf));
     glm::vec4 tr = param(m, kTranslucency, glm::vec4(0.0f));
     tr.x = transmissionOf(m);
-    glUniform4fv(litU_.translucency, 1, glm::value_ptr(tr));
+    glUniform4fv(u.translucency, 1, glm::value_ptr(tr));
     glm::vec4 rim = param(m, kRim, glm::vec4(0.0f));
     glm::vec3 rimLin = toLinear(glm::vec3(rim));
-    glUniform4f(litU_.rim, rimLin.r, rimLin.g, rimLin.b, rim.a);
-    glUniform4fv(litU_.pearl, 1, glm::value_ptr(param(m, kPearl, glm::vec4(0.0f))));
-    glUniform4fv(litU_.glitter, 1, glm::value_ptr(param(m, kGlitter, glm::vec4(0.0f))));
+    glUniform4f(u.rim, rimLin.r, rimLin.g, rimLin.b, rim.a);
+    glUniform4fv(u.pearl, 1, glm::value_ptr(param(m, kPearl, glm::vec4(0.0f))));
+    glUniform4fv(u.glitter, 1, glm::value_ptr(param(m, kGlitter, glm::vec4(0.0f))));
     glm::vec3 gc = toLinear(glm::vec3(param(m, kGlitterColor, glm::vec4(1.0f))));
-    glUniform3f(litU_.glitterColor, gc.r, gc.g, gc.b);
-    glUniform4fv(litU_.swirl, 1, glm::value_ptr(param(m, kSwirl, glm::vec4(0.0f))));
+    glUniform3f(u.glitterColor, gc.r, gc.g, gc.b);
+    glUniform4fv(u.swirl, 1, glm::value_ptr(param(m, kSwirl, glm::vec4(0.0f))));
     glm::vec3 sc = toLinear(glm::vec3(param(m, kSwirlColor, glm::vec4(1.0f))));
-    glUniform3f(litU_.swirlColor, sc.r, sc.g, sc.b);
+    glUniform3f(u.swirlColor, sc.r, sc.g, sc.b);
     GLuint albedo = m.texture ? textures_->get(m.texture, whiteTexture_) : whiteTexture_;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, albedo);
-    glUniform1f(litU_.useAlbedoMap, m.texture ? 1.0f : 0.0f);
+    glUniform1f(u.useAlbedoMap, m.texture ? 1.0f : 0.0f);
 }
 
-void Renderer::drawMesh(const MeshItem& item, int pass) {
+void Renderer::setFrameUniforms(const LitProgram& program, const glm::mat4& viewProj,
+                                const glm::vec3& camPos) {
+    const LitUniforms& u = program.u;
+    glUseProgram(program.program->id());
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(u.cameraPos, camPos.x, camPos.y, camPos.z);
+    glUniform1f(u.time, time_);
+    glUniform1i(u.lightCount, lightCount_);
+    glUniform3fv(u.lightDir, 4, glm::value_ptr(lightDir_[0]));
+    glUniform3fv(u.lightColor, 4, glm::value_ptr(lightColor_[0]));
+    glUniform1i(u.env, 2);
+    glUniform1i(u.albedoMap, 1);
+    glUniform1f(u.envMaxLod, envMaxLod_);
+    glUniform1f(u.envIntensity, 1.0f);
+    glUniform1f(u.exposure, 1.0f);
+}
+
+void Renderer::drawMesh(const MeshItem& item, LitProgram& program, int pass) {
     const auto* e = static_cast<const MeshCache::Entry*>(item.entry);
-    glUniformMatrix4fv(litU_.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    const LitUniforms& u = program.u;
+    glUseProgram(program.program->id());
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
     glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    glUniformMatrix3fv(litU_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-    setMaterialUniforms(*item.material);
-    glUniform1i(litU_.pass, pass);
+    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+    setMaterialUniforms(program, *item.material);
+    glUniform1i(u.pass, pass);
     glBindVertexArray(e->vao);
     glDrawElements(GL_TRIANGLES, e->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
@@ -680,22 +706,11 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
         // turns the meshes' front faces clockwise on screen.
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
-        glUseProgram(lit_->id());
-        glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform3f(litU_.cameraPos, camPos.x, camPos.y, camPos.z);
-        glUniform1f(litU_.time, time_);
-        glUniform1i(litU_.lightCount, lightCount_);
-        glUniform3fv(litU_.lightDir, 4, glm::value_ptr(lightDir_[0]));
-        glUniform3fv(litU_.lightColor, 4, glm::value_ptr(lightColor_[0]));
-        glUniform1i(litU_.env, 2);
-        glUniform1i(litU_.albedoMap, 1);
-        glUniform1f(litU_.envMaxLod, envMaxLod_);
-        glUniform1f(litU_.envIntensity, 1.0f);
-        glUniform1f(litU_.exposure, 1.0f);
+        for (LitProgram& lp : lit_) setFrameUniforms(lp, viewProj, camPos);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_CUBE_MAP, envTexture_);
         for (const MeshItem& m : opaque_) {
-            drawMesh(m, 0);
+            drawMesh(m, lit_[kLitFull], 0);
             ++stats_.meshes;
         }
 
@@ -711,7 +726,6 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
             const Translucent& t = translucent_[i];
             if (t.isMesh) {
                 const MeshItem& m = transmissiveMeshes_[t.index];
-                glUseProgram(lit_->id());
                 glEnable(GL_CULL_FACE);
                 glEnable(GL_DEPTH_TEST);
                 // The inner far wall first (its reflections, added), then the near surface.
@@ -719,18 +733,18 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
                 glDepthFunc(GL_LEQUAL);
                 glCullFace(GL_FRONT);
                 glBlendFunc(GL_ONE, GL_ONE);
-                drawMesh(m, 3);
+                drawMesh(m, lit_[kLitInner], 0);
                 glCullFace(GL_BACK);
                 // Pass 1 multiplies what lies behind by the transmittance and writes depth;
                 // pass 2 adds the surface's light on exactly those pixels.
                 glDepthMask(GL_TRUE);
                 glDepthFunc(GL_LESS);
                 glBlendFunc(GL_ZERO, GL_SRC_COLOR);
-                drawMesh(m, 1);
+                drawMesh(m, lit_[kLitTransmit], 0);
                 glDepthMask(GL_FALSE);
                 glDepthFunc(GL_LEQUAL);
                 glBlendFunc(GL_ONE, GL_ONE);
-                drawMesh(m, 2);
+                drawMesh(m, lit_[kLitFull], 2);
                 ++stats_.meshes;
                 ++i;
                 continue;

@@ -103,8 +103,11 @@ private:
     void ensureTarget(int width, int height);
     void collect(SceneObject& o, const glm::vec3& camPos, const glm::vec3& camForward);
     void gatherLights(SceneObject& o);
-    void drawMesh(const MeshItem& item, int pass);
-    void setMaterialUniforms(const Material& m);
+    struct LitProgram;
+    void drawMesh(const MeshItem& item, LitProgram& program, int pass);
+    void setMaterialUniforms(const LitProgram& program, const Material& m);
+    void setFrameUniforms(const LitProgram& program, const glm::mat4& viewProj,
+                          const glm::vec3& camPos);
     void flushQuads(const std::vector<QuadVertex>& verts, const std::vector<QuadBatch>& batches,
                     const glm::mat4& viewProj);
     void addQuad(std::vector<QuadVertex>& verts, std::vector<QuadBatch>& batches, GLuint texture,
@@ -118,7 +121,19 @@ private:
     GLuint spriteTexture(const Sprite* s);
     void uploadAtlas();
 
-    std::unique_ptr<gl::Program> lit_;
+    // The lit model in three builds: the full one, a clear gel's transmittance pass and its
+    // inner wall pass (each compiled with only what it needs).
+    enum LitVariant { kLitFull = 0, kLitTransmit = 1, kLitInner = 2 };
+    struct LitUniforms {
+        GLint model, viewProj, normalMatrix, cameraPos, base, subsurface, surface, translucency,
+            rim, pearl, glitter, glitterColor, swirl, swirlColor, time, lightCount, lightDir,
+            lightColor, env, envMaxLod, envIntensity, albedoMap, useAlbedoMap, exposure, pass;
+    };
+    struct LitProgram {
+        std::unique_ptr<gl::Program> program;
+        LitUniforms u{};
+    };
+    LitProgram lit_[3];
     std::unique_ptr<gl::Program> quad_;
     std::unique_ptr<MeshCache> meshes_;
     std::unique_ptr<TextureCache> textures_;
@@ -141,12 +156,6 @@ private:
     size_t quadVboCapacity_ = 0;  // bytes
     size_t quadIboQuads_ = 0;     // quads the shared index buffer covers
 
-    // Uniform locations, looked up once.
-    struct {
-        GLint model, viewProj, normalMatrix, cameraPos, base, subsurface, surface, translucency,
-            rim, pearl, glitter, glitterColor, swirl, swirlColor, time, lightCount, lightDir,
-            lightColor, env, envMaxLod, envIntensity, albedoMap, useAlbedoMap, exposure, pass;
-    } litU_{};
     struct {
         GLint viewProj, texture, mode;
     } quadU_{};

@@ -32,8 +32,9 @@ void main() {
 //   reflection strength follows Karis' analytic fit of the split-sum BRDF term;
 // - wrap lighting for the diffuse part, the wrapped share tinted by the subsurface colour, and
 //   a thickness tint (deeper colour where the view crosses more material, centre versus rim);
-// - transmission (clear gels) in two passes: pass 1 multiplies what lies behind by the gel's
-//   transmittance (a coloured see-through), pass 2 adds the light the gel reflects and scatters;
+// - transmission (clear gels) in three passes: the far wall's reflections (built with
+//   LIT_INNER), then the transmittance that multiplies what lies behind (LIT_TRANSMIT, a
+//   coloured see-through), then the light the near surface reflects and scatters (uPass 2);
 // - optional looks: thin-film pearl sheen, glitter flakes with their own tilted normals, a
 //   two-colour swirl in object space, a coloured fresnel rim.
 // Colours arrive linear; output is tone mapped (a fitted filmic curve) and gamma encoded.
@@ -65,7 +66,7 @@ uniform float uEnvIntensity;
 uniform sampler2D uAlbedoMap;
 uniform float uUseAlbedoMap;
 uniform float uExposure;
-uniform int uPass;  // 0 opaque, 1 transmittance (multiply), 2 light (add), 3 inner wall (add)
+uniform int uPass;  // 0 opaque, 2 the light of a clear gel (added after LIT_TRANSMIT)
 
 const float PI = 3.14159265;
 
@@ -133,6 +134,14 @@ void main() {
     if (uSwirl.w > 0.0) base = mix(base, uSwirlColor, swirlMask(vObjectPos) * uSwirl.w);
     // Thickness: the view crosses most material at the centre, least at the silhouette.
     float thick = NoV;
+    float transmission = clamp(uTranslucency.x, 0.0, 1.0);
+#ifdef LIT_TRANSMIT
+    // Pass 1 of a clear gel: what lies behind shows through, coloured by the gel (more where it
+    // is thicker) and less at grazing angles, where the surface reflects instead.
+    vec3 tint = pow(max(base, vec3(0.001)), vec3(0.8 + 2.2 * thick));
+    float F = 0.04 + 0.96 * pow(1.0 - NoV, 5.0);
+    fragColor = vec4(mix(vec3(1.0 - transmission), tint, transmission) * (1.0 - F), 1.0);
+#else
     vec3 body = mix(base, uSubsurface.rgb, uSubsurface.a * thick * thick);
 
     float rough = clamp(uSurface.x, 0.03, 1.0);
@@ -152,7 +161,6 @@ void main() {
     }
 
     float wrap = clamp(uTranslucency.y, 0.0, 1.0);
-    float transmission = clamp(uTranslucency.x, 0.0, 1.0);
     vec3 diffuse = vec3(0.0), specular = vec3(0.0), scatter = vec3(0.0);
     for (int i = 0; i < 4; ++i) {
         if (i >= uLightCount) break;
@@ -160,11 +168,13 @@ void main() {
         vec3 E = uLightColor[i] * PI;
         float NoL = dot(N, L);
         float lit = max(NoL, 0.0);
+#ifndef LIT_INNER
         float wrapped = max((NoL + wrap) / (1.0 + wrap), 0.0);
         diffuse += E * (body * lit + uSubsurface.rgb * (wrapped - lit) * 0.8) / PI;
         // Light passing through thin parts toward the viewer.
         float back = pow(clamp(dot(V, -normalize(L + N * 0.4)), 0.0, 1.0), 4.0);
         scatter += E * uSubsurface.rgb * back * uTranslucency.z * (1.0 - 0.5 * thick) / PI;
+#endif
         if (lit > 0.0) {
             vec3 H = normalize(L + V);
             // Clamped to 1 as well: a rounding step past 1 would make pow(1 - x, 5) undefined.
@@ -179,18 +189,22 @@ void main() {
         }
     }
 
-    // Image-based light. The blurriest level is the cosine-weighted (diffuse) light.
-    vec3 irradiance = env(N, uEnvMaxLod - 1.0);
-    diffuse += body * irradiance;
     vec2 ab = envBrdf(NoV, rough);
     specular += env(R, envLod(rough)) * (f0 * ab.x + ab.y) * pearl * (1.0 - coatF);
     if (coat > 0.0) specular += env(R, envLod(coatRough)) * coatF;
+#ifdef LIT_INNER
+    // The far wall of a clear gel, seen from inside through the near one: only its reflections
+    // show (the soft boxes upside down, as in a glass ball), dimmed.
+    vec3 color = specular * transmission * 0.6;
+#else
+    // Image-based diffuse light: the blurriest level is the cosine-weighted one.
+    vec3 irradiance = env(N, uEnvMaxLod - 1.0);
+    diffuse += body * irradiance;
     if (uPearl.x > 0.0) {
         // Sheen: the thin film colours the light the surface scatters, strongest off-centre.
         float sheen = uPearl.x * (0.25 + 0.75 * (1.0 - NoV * NoV));
         diffuse = mix(diffuse, diffuse * pearl * 1.6, sheen * 0.6);
     }
-
     // Glitter: one flake per cell of a lattice in object space (the flakes ride along as the
     // surface deforms), each tilted at random so that it flashes at its own angle.
     vec3 sparkle = vec3(0.0);
@@ -217,33 +231,20 @@ void main() {
     }
 
     vec3 rim = uRim.rgb * uRim.a * pow(1.0 - NoV, 3.0);
-    vec3 surfaceLight = diffuse * (1.0 - metal) * (1.0 - coatF) + specular + scatter + rim + sparkle;
-
-    if (uPass == 1) {
-        // What lies behind shows through, coloured by the gel (more where it is thicker) and
-        // less at grazing angles, where the surface reflects instead.
-        vec3 tint = pow(max(base, vec3(0.001)), vec3(0.8 + 2.2 * thick));
-        float F = 0.04 + 0.96 * pow(1.0 - NoV, 5.0);
-        vec3 T = mix(vec3(1.0 - transmission), tint, transmission) * (1.0 - F);
-        fragColor = vec4(T, 1.0);
-        return;
-    }
-    vec3 color = surfaceLight;
-    if (uPass == 3) {
-        // The far wall of a clear gel, seen from inside through the near one: only its
-        // reflections show (the soft boxes upside down, as in a glass ball), dimmed.
-        color = specular * transmission * 0.6;
-    } else if (uPass == 2) {
-        // A clear gel shows little colour of its own: most of its body is what lies behind
-        // (pass 1). The environment seen through it is bent and takes the deep colour.
+    vec3 color = diffuse * (1.0 - metal) * (1.0 - coatF) + specular + scatter + rim + sparkle;
+    if (uPass == 2) {
+        // Pass 2 of a clear gel: little colour of its own, since most of its body is what lies
+        // behind (pass 1). The environment seen through it is bent and takes the deep colour.
         color -= diffuse * (1.0 - metal) * (1.0 - coatF) * transmission;
         vec3 T = refract(-V, N, 0.75);
         vec3 deep = pow(max(base, vec3(0.001)), vec3(1.0 + 2.0 * thick));
         color += env(T, 2.0) * deep * transmission * uTranslucency.w;
     }
+#endif
     color = filmic(color * uExposure);
     color = pow(color, vec3(1.0 / 2.2));
     fragColor = vec4(color, 1.0);
+#endif
 }
 )";
 
