@@ -14,9 +14,6 @@ namespace engine {
 
 namespace {
 
-// eglTerminate would end every context on the display, and the surfaceless display is one per
-// process: it is terminated when the last offscreen renderer goes.
-int gLiveDisplays = 0;
 
 std::string eglErrorText(const char* what) {
     char code[16];
@@ -29,7 +26,6 @@ std::string eglErrorText(const char* what) {
 struct OffscreenRenderer::Egl {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
-    bool initialised = false;
 };
 
 std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int width, int height,
@@ -52,8 +48,6 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int width, int heig
     if (egl.display == EGL_NO_DISPLAY) return fail(eglErrorText("eglGetPlatformDisplay"));
     EGLint major = 0, minor = 0;
     if (!eglInitialize(egl.display, &major, &minor)) return fail(eglErrorText("eglInitialize"));
-    egl.initialised = true;
-    ++gLiveDisplays;
     if (!eglBindAPI(EGL_OPENGL_ES_API)) return fail(eglErrorText("eglBindAPI"));
 
     const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
@@ -84,7 +78,8 @@ OffscreenRenderer::~OffscreenRenderer() {
         eglMakeCurrent(egl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(egl_->display, egl_->context);
     }
-    if (egl_->initialised && --gLiveDisplays == 0) eglTerminate(egl_->display);
+    // The display is not terminated: it is one per process, shared by every offscreen renderer
+    // (eglTerminate would end their contexts too), and initialising it again is cheap.
 }
 
 bool OffscreenRenderer::makeCurrent() {

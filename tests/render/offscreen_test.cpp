@@ -9,6 +9,7 @@
 #include "engine/render/png_image.h"
 #include "engine/render/renderer.h"
 #include "engine/render/showcase.h"
+#include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
 #include "render_fixture.h"
 
@@ -239,4 +240,86 @@ TEST(Offscreen, ParticlesFromTheHookAreDrawnAsSoftDiscs) {
     const uint8_t* corner = img.at(kWidth / 2 + 20, kHeight / 2 + 20);
     EXPECT_LT(corner[0], 20);
     EXPECT_EQ(capture(e).at(kWidth / 2, kHeight / 2)[0], 0);  // hook removed: nothing drawn
+}
+
+namespace {
+
+engine::SpriteRef solidSprite(glm::vec4 c, const char* name) {
+    auto tex = std::make_shared<engine::Texture>();
+    tex->name = name;
+    tex->width = tex->height = 2;
+    tex->rgba.resize(16);
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) tex->rgba[size_t(i * 4 + k)] = uint8_t(c[k] * 255);
+    auto s = std::make_shared<engine::Sprite>();
+    s->name = name;
+    s->texture = tex;
+    return s;
+}
+
+}  // namespace
+
+TEST(Offscreen, ButtonsShowTheSpriteOrTintOfTheirState) {
+    struct Case {
+        const char* what;
+        bool pressed, interactable, stateSprites;
+        glm::ivec3 expected;  // centre pixel
+    };
+    const Case cases[] = {
+        {"normal", false, true, true, {255, 0, 0}},
+        {"pressed, with a pressed sprite", true, true, true, {0, 255, 0}},
+        {"disabled, with a disabled sprite", false, false, true, {0, 0, 255}},
+        {"pressed, tinted", true, true, false, {199, 0, 0}},       // 0.78 of red
+        {"disabled, tinted", false, false, false, {110, 10, 10}},  // 0.78 red at half alpha on grey
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Engine e;
+        smallScreen(e);
+        engine::Button* button = nullptr;
+        engine::Image* image = nullptr;
+        e.LoadScene([&](engine::Engine& en) {
+            addMainCamera(en, {20.0f / 255, 20.0f / 255, 20.0f / 255, 1});
+            auto& canvas = en.CreateObject("Canvas");
+            canvas.AddComponent<engine::Canvas>();
+            auto& b = en.CreateObject("Button", &canvas);
+            b.AddComponent<engine::RectTransform>()->sizeDelta = {400, 200};
+            image = b.AddComponent<engine::Image>();
+            image->sprite = solidSprite({1, 0, 0, 1}, "Normal");
+            button = b.AddComponent<engine::Button>();
+            if (c.stateSprites) {
+                button->pressedSprite = solidSprite({0, 1, 0, 1}, "Pressed");
+                button->disabledSprite = solidSprite({0, 0, 1, 1}, "Disabled");
+            }
+        });
+        button->setPressed(c.pressed);
+        button->interactable = c.interactable;
+        engine::PixelImage img = capture(e);
+        const uint8_t* p = img.at(kWidth / 2, kHeight / 2);
+        EXPECT_NEAR(p[0], c.expected.x, 2);
+        EXPECT_NEAR(p[1], c.expected.y, 2);
+        EXPECT_NEAR(p[2], c.expected.z, 2);
+        EXPECT_EQ(image->describe(), "Normal");  // the image's own sprite is never swapped
+    }
+}
+
+TEST(Offscreen, AScrollViewClipsWhatLiesOutsideIt) {
+    engine::Engine e;
+    smallScreen(e);
+    e.LoadScene([&](engine::Engine& en) {
+        addMainCamera(en, {0, 0, 0, 1});
+        auto& canvas = en.CreateObject("Canvas");
+        canvas.AddComponent<engine::Canvas>()->scaleWithScreenSize = false;
+        auto& view = en.CreateObject("View", &canvas);
+        view.AddComponent<engine::RectTransform>()->sizeDelta = {100, 100};  // the centre square
+        view.AddComponent<engine::ScrollRect>();
+        auto& wide = en.CreateObject("Wide", &view);
+        wide.AddComponent<engine::RectTransform>()->sizeDelta = {200, 50};  // twice as wide
+        wide.AddComponent<engine::Image>()->color = {1, 1, 1, 1};
+    });
+    engine::PixelImage img = capture(e);
+    int cx = kWidth / 2, cy = kHeight / 2;
+    EXPECT_EQ(img.at(cx + 45, cy)[0], 255);  // inside the view
+    EXPECT_EQ(img.at(cx + 55, cy)[0], 0);    // beyond its edge, though inside the image
+    EXPECT_EQ(img.at(cx - 55, cy)[0], 0);
 }
