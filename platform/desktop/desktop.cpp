@@ -167,6 +167,13 @@ int runDesktop(const DesktopOptions& options, const std::function<void(engine::E
         }
 
         engine::Engine engine;
+        if (options.logToStderr)
+            engine.log().addSink([](std::string_view line) {
+                std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+            });
+        engine.log(std::string("renderer: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+                   " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+                   std::to_string(renderer->samples()) + "x multisampling");
         glm::ivec2 windowSize, drawable;
         auto readSizes = [&] {
             SDL_GetWindowSize(win.window, &windowSize.x, &windowSize.y);
@@ -181,6 +188,8 @@ int runDesktop(const DesktopOptions& options, const std::function<void(engine::E
             std::string why;
             if (!audio.open(engine::AudioMixer::kSampleRate, &why))
                 engine.log("warning: no audio device, the game runs silent (" + why + ")");
+            else if (const char* driver = SDL_GetCurrentAudioDriver())
+                engine.log(std::string("audio: 48 kHz stereo through SDL's ") + driver + " driver");
         }
 
         engine::UiEvents::install(engine);

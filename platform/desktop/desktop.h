@@ -17,6 +17,7 @@ struct DesktopOptions {
     bool highDpi = true;
     int samples = 4;   // multisampling of the scene
     bool audio = true;
+    bool logToStderr = true;  // every engine log line also goes to stderr, as a player log
     int frames = -1;   // end after this many frames; -1: when the window closes or the game quits
     // The frame `screenshotFrame` (0 the first) as drawn in the window, written to this PNG.
     std::string screenshot;
