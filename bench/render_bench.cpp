@@ -30,6 +30,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/showcase.h"
 #include "engine/scene/engine.h"
+#include "engine/ui/ui_events.h"
 
 namespace {
 std::atomic<long> gAllocations{0};
@@ -124,6 +125,37 @@ void run(benchmark::State& state, bool meshChanges) {
 void BM_SubmitSlimeScreen(benchmark::State& state) { run(state, true); }
 void BM_SubmitSlimeScreenStillMesh(benchmark::State& state) { run(state, false); }
 
+// The interface's pointer handling for one frame (layout, hit tests, a finger dragging the
+// picker back and forth), which runs before the behaviours' updates.
+void BM_InterfacePointerFrame(benchmark::State& state) {
+    engine::Engine e;
+    e.screen() = {1080, 1920};
+    engine::UiEvents events(e);
+    e.LoadScene([](engine::Engine& en) { engine::buildShowcase(en, 0); });
+    long allocations = 0, frames = 0;
+    int step = 0;
+    auto frame = [&] {
+        // Down on the picker, then sliding left and right across it, lifted every 60 frames.
+        int phase = step % 60;
+        e.input().touches.clear();
+        if (phase < 59)
+            e.input().touches.push_back({0, {540.0f + 300.0f * std::sin(0.1f * float(phase)), 200.0f}});
+        e.time().advance(1.0f / 60.0f);
+        events.process();
+        ++step;
+    };
+    for (int i = 0; i < 120; ++i) frame();
+    for (auto _ : state) {
+        gAllocations = 0;
+        gCounting = true;
+        frame();
+        gCounting = false;
+        allocations += gAllocations.load();
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;
+}
+
 // For scale only: a whole frame with the software rasteriser's work included, at a screen
 // height of range(0) pixels (portrait 9:16) and range(1) samples.
 void BM_WholeFrameWithRasterising(benchmark::State& state) {
@@ -161,6 +193,8 @@ int main(int argc, char** argv) {
     if (!raster) setenv("GALLIUM_NOOP", "1", 1);  // before the first GL context
     benchmark::RegisterBenchmark("BM_SubmitSlimeScreen", BM_SubmitSlimeScreen)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_SubmitSlimeScreenStillMesh", BM_SubmitSlimeScreenStillMesh)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_InterfacePointerFrame", BM_InterfacePointerFrame)
         ->Unit(benchmark::kMicrosecond);
     if (raster)
         benchmark::RegisterBenchmark("BM_WholeFrameWithRasterising", BM_WholeFrameWithRasterising)
