@@ -130,8 +130,8 @@ glm::vec4 soapBubble(glm::vec2 p) {
     if (in <= 0.0f) return glm::vec4(0.0f);
     float a = std::atan2(p.y, p.x);
     // Thin-film colour: the colour cycles with the film's thickness, which drifts with the
-    // angle and the distance from the
-    // centre; the angle's share grows outwards, so the middle shows no pinwheel.
+    // angle and the distance from the centre; the angle's share grows outwards, so the middle
+    // shows no pinwheel.
     float thickness =
         0.55f * r + r * (0.18f * std::sin(a * 2.0f + 0.6f) + 0.08f * std::sin(a * 5.0f));
     glm::vec3 film = glm::mix(glm::vec3(1.0f), hue(thickness * 1.6f + 0.55f),
