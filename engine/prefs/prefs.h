@@ -23,6 +23,8 @@ public:
 
     void setEngine(Engine* e) { engine_ = e; }  // for the log and the trace
     const std::string& path() const { return path_; }
+    // The user's data folder: $XDG_DATA_HOME (or ~/.local/share)/slimetoys/prefs.json.
+    static std::string defaultPath();
 
 private:
     void save();

@@ -1,6 +1,8 @@
 // Placeholder: in-memory store until the durable file store lands.
 #include "engine/prefs/prefs.h"
 
+#include <cstdlib>
+
 #include "engine/scene/engine.h"
 
 namespace engine {
@@ -20,4 +22,12 @@ void Prefs::DeleteKey(std::string_view key) {
 }
 void Prefs::save() {}
 void Prefs::load() {}
+}  // namespace engine
+namespace engine {
+std::string Prefs::defaultPath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = xdg && *xdg ? xdg : std::string(home ? home : ".") + "/.local/share";
+    return base + "/slimetoys/prefs.json";
+}
 }  // namespace engine
