@@ -322,15 +322,18 @@ void Engine::LoadScene(const std::function<void(Engine&)>& build) {
         r->pendingDestroy_ = true;
         destroyNow(*r);
     }
-    size_t firstNew = roots_.size();
     ++loading_;
     build(*this);
     --loading_;
-    // Collect the new roots first: waking them may create or destroy roots.
-    std::vector<uint64_t> fresh;
-    for (size_t i = firstNew; i < roots_.size(); ++i) fresh.push_back(roots_[i]->id_);
-    for (auto& r : roots_) r->walk([](SceneObject& o) { o.constructing_ = false; });
-    for (uint64_t id : fresh)
+    // Every root, not only the new ones: the build may have added children to persistent
+    // objects. Waking is idempotent for what is already awake. Ids first: waking may create or
+    // destroy roots.
+    std::vector<uint64_t> ids;
+    for (auto& r : roots_) {
+        r->walk([](SceneObject& o) { o.constructing_ = false; });
+        ids.push_back(r->id_);
+    }
+    for (uint64_t id : ids)
         if (SceneObject* r = objectById(id); r && r->activeInHierarchy_) activateSubtree(*r);
 }
 

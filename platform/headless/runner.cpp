@@ -103,6 +103,11 @@ int runHeadless(const Options& opt) {
         trace = std::make_unique<TraceWriter>(engine, traceFile.get());
         engine.setTrace(trace.get());
     }
+    // The engine outlives the trace: detach it first, whatever way this function ends.
+    struct DetachTrace {
+        engine::Engine& e;
+        ~DetachTrace() { e.setTrace(nullptr); }
+    } detachTrace{engine};
     WavFile wav;
     if (!opt.audio.empty()) {
         std::string error;
