@@ -15,7 +15,9 @@ void Prefs::SetInt(std::string_view key, int value) {
     values_[std::string(key)] = value;
     if (engine_) engine_->trace().pref(key, value);
 }
-bool Prefs::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool Prefs::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 void Prefs::DeleteKey(std::string_view key) {
     auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
