@@ -11,7 +11,7 @@ class Engine;
 // The persistent key-to-integer store; a missing key reads as 0. With a file, every write is
 // durable once it returns.
 class Prefs {
-public:
+  public:
     Prefs() = default;  // in memory only
     explicit Prefs(std::string filePath);
     virtual ~Prefs() = default;
@@ -23,8 +23,10 @@ public:
 
     void setEngine(Engine* e) { engine_ = e; }  // for the log and the trace
     const std::string& path() const { return path_; }
+    // The user's data folder: $XDG_DATA_HOME (or ~/.local/share)/slimetoys/prefs.json.
+    static std::string defaultPath();
 
-private:
+  private:
     void save();
     void load();
 
