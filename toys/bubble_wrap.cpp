@@ -23,16 +23,22 @@ void BubbleWrap::Reset() {
     if (collider) collider->setEnabled(true);
 }
 
-bool BubbleWrap::popped() const { return collider && !collider->enabled(); }
+bool BubbleWrap::popped() const {
+    return collider && !collider->enabled();
+}
 
 void BubbleWrap::remapReferences(const engine::CloneMap& map) {
     map.remap(renderer);
     map.remap(collider);
 }
 
-std::string BubbleWrap::describe() const { return popped() ? "popped" : "intact"; }
+std::string BubbleWrap::describe() const {
+    return popped() ? "popped" : "intact";
+}
 
-void BubbleWrap::describeMethods(engine::MethodTable& t) { t.add("Reset", &BubbleWrap::Reset); }
+void BubbleWrap::describeMethods(engine::MethodTable& t) {
+    t.add("Reset", &BubbleWrap::Reset);
+}
 
 void BubbleWrapParent::PlayPopSound() {
     if (popSounds.empty()) return;
@@ -48,7 +54,9 @@ void BubbleWrapParent::Reset() {
         if (auto* cell = sheet.child(i).GetComponent<BubbleWrap>()) cell->Reset();
 }
 
-void BubbleWrapParent::remapReferences(const engine::CloneMap& map) { map.remap(popSounds); }
+void BubbleWrapParent::remapReferences(const engine::CloneMap& map) {
+    map.remap(popSounds);
+}
 
 void BubbleWrapParent::describeMethods(engine::MethodTable& t) {
     t.add("Reset", &BubbleWrapParent::Reset);

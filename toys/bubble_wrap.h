@@ -13,7 +13,7 @@ namespace toys {
 // the burst picture shows, the collider switches off (so the cell cannot pop again until it is
 // reset) and the sheet plays one pop sound.
 class BubbleWrap : public engine::Behaviour<BubbleWrap> {
-public:
+  public:
     static constexpr const char* kTypeName = "BubbleWrap";
 
     engine::SpriteRenderer* renderer = nullptr;
@@ -30,14 +30,14 @@ public:
     std::string describe() const override;
     static void describeMethods(engine::MethodTable& t);
 
-private:
+  private:
     engine::SpriteRef bubble;  // the intact picture, taken from the renderer before frame one
     bool bubbleTaken_ = false;
 };
 
 // The sheet: the parent of every cell. It plays the pop sounds and resets the cells.
 class BubbleWrapParent : public engine::Behaviour<BubbleWrapParent> {
-public:
+  public:
     static constexpr const char* kTypeName = "BubbleWrapParent";
 
     std::vector<engine::AudioSource*> popSounds;

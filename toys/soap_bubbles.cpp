@@ -43,7 +43,9 @@ void SoapBubblesGun::ShootBubble() {
     engine().Instantiate(*soapBubbleTemplate, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), &object());
 }
 
-void SoapBubblesGun::PlayPopSound() { playOneOf(engine(), popSounds); }
+void SoapBubblesGun::PlayPopSound() {
+    playOneOf(engine(), popSounds);
+}
 
 void SoapBubblesGun::remapReferences(const engine::CloneMap& map) {
     map.remap(soapBubbleTemplate);
@@ -81,7 +83,9 @@ void SoapBubble::Update() {
     transform().setPosition({x, y, 0.0f});
 }
 
-void SoapBubble::OnPointerDown() { Explode(); }
+void SoapBubble::OnPointerDown() {
+    Explode();
+}
 
 void SoapBubble::Explode() {
     if (explodeParticles) explodeParticles->Play();
@@ -112,6 +116,8 @@ void ParticleSound::OnParticleCollision(engine::SceneObject&) {
     playOneOf(engine(), collisionSounds);
 }
 
-void ParticleSound::remapReferences(const engine::CloneMap& map) { map.remap(collisionSounds); }
+void ParticleSound::remapReferences(const engine::CloneMap& map) {
+    map.remap(collisionSounds);
+}
 
 }  // namespace toys

@@ -14,7 +14,7 @@ namespace toys {
 // Spawns a copy of the bubble template as its own child, once per period of 1 / rate seconds
 // of scaled time, and plays the pop sound of a bursting bubble.
 class SoapBubblesGun : public engine::Behaviour<SoapBubblesGun> {
-public:
+  public:
     static constexpr const char* kTypeName = "SoapBubblesGun";
 
     engine::SceneObject* soapBubbleTemplate = nullptr;
@@ -28,7 +28,7 @@ public:
     void remapReferences(const engine::CloneMap& map) override;
     static void describeMethods(engine::MethodTable& t);
 
-private:
+  private:
     void ShootBubble();
     float time = 0.0f;  // seconds since the last shot
 };
@@ -36,7 +36,7 @@ private:
 // One bubble: rises at its own speed, sways about its spawn x with the game's clock, bursts
 // when pressed and is destroyed at the end of its lifetime (or 3 s after bursting, if sooner).
 class SoapBubble : public engine::Behaviour<SoapBubble> {
-public:
+  public:
     static constexpr const char* kTypeName = "SoapBubble";
     static constexpr float kBurstLinger = 3.0f;  // seconds a burst bubble lives on, hidden
 
@@ -61,14 +61,14 @@ public:
     std::string describe() const override;
     static void describeMethods(engine::MethodTable& t);
 
-private:
+  private:
     float life = 0.0f;
     glm::vec2 initialPos{0.0f};
 };
 
 // Plays one random sound each time a particle collision is reported to its object.
 class ParticleSound : public engine::Behaviour<ParticleSound> {
-public:
+  public:
     static constexpr const char* kTypeName = "ParticleSound";
 
     std::vector<engine::AudioSource*> collisionSounds;

@@ -7,7 +7,9 @@
 
 namespace toys {
 
-void SoapRaycast::Start() { mainCamera = engine().mainCamera(); }
+void SoapRaycast::Start() {
+    mainCamera = engine().mainCamera();
+}
 
 void SoapRaycast::Update() {
     const engine::Input& in = engine().input();
@@ -50,6 +52,8 @@ void SoapRaycast::ManageRaycasting() {
     }
 }
 
-void SoapRaycast::remapReferences(const engine::CloneMap& map) { map.remap(soapParticles); }
+void SoapRaycast::remapReferences(const engine::CloneMap& map) {
+    map.remap(soapParticles);
+}
 
 }  // namespace toys

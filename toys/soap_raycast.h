@@ -10,7 +10,7 @@ namespace toys {
 // Sheds the soap particles where the held pointer moves across an object tagged "Soap" fast
 // enough; stops them when the pointer holds still, slows, leaves the soap or lifts.
 class SoapRaycast : public engine::Behaviour<SoapRaycast> {
-public:
+  public:
     static constexpr const char* kTypeName = "SoapRaycast";
     static constexpr float kParticleDepth = -0.5f;  // world z of the cut point, always
 
@@ -23,7 +23,7 @@ public:
 
     void remapReferences(const engine::CloneMap& map) override;
 
-private:
+  private:
     void ManageRaycasting();
     void stopParticles();
 

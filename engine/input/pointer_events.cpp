@@ -10,7 +10,8 @@ namespace engine {
 
 void PointerEvents::process() {
     const Input& in = engine_.input();
-    for (std::size_t i = 0; i < slotCount_; ++i) slots_[i].seen = false;
+    for (std::size_t i = 0; i < slotCount_; ++i)
+        slots_[i].seen = false;
     cameraLooked_ = false;
     camera_ = nullptr;
 

@@ -30,12 +30,12 @@ class Collider2D;
 //   touch, so it is tracked silently and not counted twice. When the last finger lifts, the
 //   mouse takes over where it was and does not enter the collider it was already over.
 class PointerEvents {
-public:
+  public:
     explicit PointerEvents(Engine& engine) : engine_(engine) {}
     void process();
     Physics2D& physics2d() { return physics2d_; }
 
-private:
+  private:
     static constexpr int kMouseId = -0x7fffffff;
     static constexpr std::size_t kMaxPointers = 16;  // fingers beyond that are ignored
     struct Slot {

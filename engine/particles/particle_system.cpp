@@ -14,7 +14,9 @@ namespace engine {
 namespace {
 constexpr float kSkin = 1e-3f;  // world units a bounced particle is lifted off the surface
 
-float draw(Random& r, const FloatRange& range) { return r.range(range.min, range.max); }
+float draw(Random& r, const FloatRange& range) {
+    return r.range(range.min, range.max);
+}
 
 // A unit vector uniform over the sphere.
 glm::vec3 anyDirection(Random& r) {
@@ -46,7 +48,9 @@ void ParticleSystem::Awake() {
     if (playOnAwake) Play();
 }
 
-void ParticleSystem::Update() { Simulate(engine().time().deltaTime); }
+void ParticleSystem::Update() {
+    Simulate(engine().time().deltaTime);
+}
 
 void ParticleSystem::setPlaying(bool playing) {
     if (run_.playing == playing) return;
@@ -67,12 +71,15 @@ void ParticleSystem::Stop() {
     setPlaying(false);
 }
 
-void ParticleSystem::Clear() { run_.particles.clear(); }
+void ParticleSystem::Clear() {
+    run_.particles.clear();
+}
 
 void ParticleSystem::Emit(int count) {
     glm::vec3 origin = transform().position();
     glm::quat rotation = transform().rotation();
-    for (int i = 0; i < count; ++i) emitOne(origin, rotation);
+    for (int i = 0; i < count; ++i)
+        emitOne(origin, rotation);
 }
 
 void ParticleSystem::emitOne(const glm::vec3& origin, const glm::quat& rotation) {
@@ -170,12 +177,14 @@ void ParticleSystem::Simulate(float dt) {
         glm::quat rotation = transform().rotation();
         if (run_.burstDue) {
             run_.burstDue = false;
-            for (int i = 0; i < burstCount; ++i) emitOne(origin, rotation);
+            for (int i = 0; i < burstCount; ++i)
+                emitOne(origin, rotation);
         }
         run_.emitCarry += std::max(0.0f, rateOverTime) * dt;
         int n = static_cast<int>(run_.emitCarry);
         run_.emitCarry -= static_cast<float>(n);
-        for (int i = 0; i < n; ++i) emitOne(origin, rotation);
+        for (int i = 0; i < n; ++i)
+            emitOne(origin, rotation);
         run_.cycleTime += dt;
         if (run_.cycleTime >= duration) {
             if (looping && duration > 0.0f) {
@@ -212,7 +221,9 @@ void ParticleSystem::reportHits() {
     run_.hits.clear();
 }
 
-void ParticleSystem::remapReferences(const CloneMap& map) { map.remap(collisionPlane); }
+void ParticleSystem::remapReferences(const CloneMap& map) {
+    map.remap(collisionPlane);
+}
 
 std::string ParticleSystem::describe() const {
     return std::string(run_.playing ? "playing" : "stopped") + ", " +

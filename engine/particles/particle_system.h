@@ -22,11 +22,11 @@ struct FloatRange {
 // One live particle, in world space. The renderer draws `position`, `size` and `color`.
 struct Particle {
     glm::vec3 position{0.0f};
-    float size = 0.0f;           // world units, current (start size shaped by the life)
-    glm::vec4 color{1.0f};       // current (start colour, alpha faded by the life)
-    glm::vec3 velocity{0.0f};    // world units per second
-    float age = 0.0f;            // seconds
-    float lifetime = 1.0f;       // seconds
+    float size = 0.0f;         // world units, current (start size shaped by the life)
+    glm::vec4 color{1.0f};     // current (start colour, alpha faded by the life)
+    glm::vec3 velocity{0.0f};  // world units per second
+    float age = 0.0f;          // seconds
+    float lifetime = 1.0f;     // seconds
     float startSize = 0.0f;
     float startAlpha = 1.0f;
 };
@@ -47,7 +47,7 @@ struct Particle {
 // Storage is reserved for `maxParticles` when the system wakes: the steady state allocates
 // nothing. Particles beyond the maximum are not emitted.
 class ParticleSystem : public Behaviour<ParticleSystem> {
-public:
+  public:
     static constexpr const char* kTypeName = "ParticleSystem";
     enum class Shape { Sphere, Cone };
     enum class CollisionMode { None, Plane, World };
@@ -60,9 +60,9 @@ public:
     int maxParticles = 1000;
     bool playOnAwake = false;
     bool looping = true;
-    float duration = 5.0f;       // seconds per emission cycle
-    float rateOverTime = 10.0f;  // particles per second
-    int burstCount = 0;          // particles at the start of each cycle
+    float duration = 5.0f;                 // seconds per emission cycle
+    float rateOverTime = 10.0f;            // particles per second
+    int burstCount = 0;                    // particles at the start of each cycle
     FloatRange startLifetime{1.0f, 1.0f};  // seconds
     FloatRange startSpeed{1.0f, 1.0f};     // world units per second
     FloatRange startSize{0.1f, 0.1f};      // world units
@@ -87,8 +87,8 @@ public:
     // ---- control
     void Play();
     void Stop();
-    void Clear();           // removes every live particle
-    void Emit(int count);   // emits now, playing or not
+    void Clear();          // removes every live particle
+    void Emit(int count);  // emits now, playing or not
     bool isPlaying() const { return run_.playing; }
     bool isAlive() const { return run_.playing || !run_.particles.empty(); }
     int particleCount() const { return static_cast<int>(run_.particles.size()); }
@@ -102,7 +102,7 @@ public:
     void remapReferences(const CloneMap& map) override;
     std::string describe() const override;
 
-private:
+  private:
     struct Runtime {
         Runtime() = default;
         Runtime(const Runtime&) : Runtime() {}  // a copy starts afresh

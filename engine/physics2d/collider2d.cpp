@@ -15,9 +15,15 @@ bool Collider2D::OverlapPoint(const glm::vec3& world) const {
     return overlapsLocal(transform().localToWorldMatrix(), world);
 }
 
-void Collider2D::OnEnable() { engine().pointers().physics2d().add(*this); }
-void Collider2D::OnDisable() { engine().pointers().physics2d().remove(*this); }
-void Collider2D::OnDestroy() { engine().pointers().physics2d().remove(*this); }
+void Collider2D::OnEnable() {
+    engine().pointers().physics2d().add(*this);
+}
+void Collider2D::OnDisable() {
+    engine().pointers().physics2d().remove(*this);
+}
+void Collider2D::OnDestroy() {
+    engine().pointers().physics2d().remove(*this);
+}
 
 bool BoxCollider2D::overlapsLocal(const glm::mat4& localToWorld, const glm::vec3& world) const {
     // Into the object's own axes, on its plane: rotation about z and scale drop out. A zero
@@ -28,8 +34,7 @@ bool BoxCollider2D::overlapsLocal(const glm::mat4& localToWorld, const glm::vec3
     return std::fabs(d.x) <= 0.5f * std::fabs(size.x) && std::fabs(d.y) <= 0.5f * std::fabs(size.y);
 }
 
-bool CircleCollider2D::overlapsLocal(const glm::mat4& localToWorld,
-                                     const glm::vec3& world) const {
+bool CircleCollider2D::overlapsLocal(const glm::mat4& localToWorld, const glm::vec3& world) const {
     glm::vec3 centre = glm::vec3(localToWorld * glm::vec4(offset, 0.0f, 1.0f));
     float sx = glm::length(glm::vec3(localToWorld[0]));
     float sy = glm::length(glm::vec3(localToWorld[1]));

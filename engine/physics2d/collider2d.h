@@ -11,7 +11,7 @@ namespace engine {
 // the object's transform (position, rotation about z and scale). While enabled on an active
 // object it is registered with the engine's 2D world, so the pointer can find it.
 class Collider2D : public Component {
-public:
+  public:
     Collider2D() = default;
     Collider2D(const Collider2D& o) : Component(o), offset(o.offset) {}
 
@@ -28,7 +28,7 @@ public:
 };
 
 class BoxCollider2D : public Behaviour<BoxCollider2D, Collider2D> {
-public:
+  public:
     static constexpr const char* kTypeName = "BoxCollider2D";
     glm::vec2 size{1.0f};  // local units, full width and height
 
@@ -38,7 +38,7 @@ public:
 // A circle that stays round under any scale: its radius grows with the larger of the object's
 // world x and y scales.
 class CircleCollider2D : public Behaviour<CircleCollider2D, Collider2D> {
-public:
+  public:
     static constexpr const char* kTypeName = "CircleCollider2D";
     float radius = 0.5f;  // local units
 

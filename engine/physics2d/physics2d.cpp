@@ -38,8 +38,8 @@ PointerHit2D Physics2D::topmost(const Ray& ray) const {
         if (!c->overlapsLocal(m, p)) continue;
         // Sorting order is looked up only for hits: most colliders are misses.
         int order = sortingOrderOf(*c);
-        bool better = !best.collider || order > bestOrder ||
-                      (order == bestOrder && t <= best.distance);
+        bool better =
+            !best.collider || order > bestOrder || (order == bestOrder && t <= best.distance);
         if (better) {
             best = {c, p, t};
             bestOrder = order;

@@ -18,7 +18,7 @@ struct PointerHit2D {
 // The enabled 2D colliders of active objects, in the order they were enabled. Colliders add
 // and remove themselves; nothing here owns them.
 class Physics2D {
-public:
+  public:
     Physics2D() { colliders_.reserve(256); }
 
     void add(Collider2D& c);
@@ -31,7 +31,7 @@ public:
     // enabled last (spawned later, drawn later). No hit: collider is null.
     PointerHit2D topmost(const Ray& ray) const;
 
-private:
+  private:
     std::vector<Collider2D*> colliders_;  // never owns
 };
 

@@ -20,8 +20,8 @@ WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent) {
     // screen's shape. Cells are square and as large as both directions allow.
     float viewH = 2.0f * L::kCameraDistance * std::tan(glm::radians(L::kFieldOfView * 0.5f));
     const engine::Screen& scr = e.screen();
-    float aspect = scr.height > 0 ? static_cast<float>(scr.width) / static_cast<float>(scr.height)
-                                  : 0.5625f;
+    float aspect =
+        scr.height > 0 ? static_cast<float>(scr.width) / static_cast<float>(scr.height) : 0.5625f;
     float viewW = viewH * aspect;
     float pitch = std::min(viewW / L::kWrapColumns, viewH / L::kWrapRows);
 

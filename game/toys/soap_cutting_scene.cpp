@@ -42,7 +42,8 @@ engine::MeshRef makeBox(float w, float h, float d) {
         }
         // Winding: the renderer's choice of front face is the render layer's; both triangles
         // wind the same way round the face normal.
-        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m->triangles.push_back(base + i);
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            m->triangles.push_back(base + i);
     }
     m->RecalculateBounds();
     m->RecalculateTangents();

@@ -32,7 +32,8 @@ std::shared_ptr<engine::Texture> paint(const char* name, int w, int h, const Sha
                         (static_cast<float>(y) + 0.5f) / static_cast<float>(h) * 2.0f - 1.0f);
             glm::vec4 c = glm::clamp(shade(p), glm::vec4(0.0f), glm::vec4(1.0f));
             std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                             static_cast<std::size_t>(x)) * 4u;
+                             static_cast<std::size_t>(x)) *
+                            4u;
             for (int k = 0; k < 4; ++k)
                 t->rgba[i + static_cast<std::size_t>(k)] =
                     static_cast<uint8_t>(std::lround(c[k] * 255.0f));
@@ -63,8 +64,10 @@ glm::vec4 over(const glm::vec4& top, const glm::vec4& under) {
 
 glm::vec3 hue(float h) {
     h -= std::floor(h);
-    glm::vec3 k = glm::abs(glm::fract(glm::vec3(h) + glm::vec3(0.0f, 2.0f / 3.0f, 1.0f / 3.0f)) *
-                               6.0f - 3.0f) - 1.0f;
+    glm::vec3 k =
+        glm::abs(glm::fract(glm::vec3(h) + glm::vec3(0.0f, 2.0f / 3.0f, 1.0f / 3.0f)) * 6.0f -
+                 3.0f) -
+        1.0f;
     return glm::clamp(k, 0.0f, 1.0f);
 }
 
@@ -90,10 +93,10 @@ glm::vec4 intactCell(glm::vec2 p) {
         // The dome's height gives its shading: light from the upper left.
         float h = std::sqrt(std::max(0.0f, 1.0f - (r / kDome) * (r / kDome)));
         glm::vec3 n = glm::normalize(glm::vec3(p / kDome, h + 1e-3f));
-        float lit = glm::clamp(glm::dot(n, glm::normalize(glm::vec3(-0.5f, 0.6f, 0.62f))), 0.0f,
-                               1.0f);
-        glm::vec3 body = glm::mix(glm::vec3(0.62f, 0.78f, 0.90f), glm::vec3(0.97f, 0.99f, 1.0f),
-                                  lit);
+        float lit =
+            glm::clamp(glm::dot(n, glm::normalize(glm::vec3(-0.5f, 0.6f, 0.62f))), 0.0f, 1.0f);
+        glm::vec3 body =
+            glm::mix(glm::vec3(0.62f, 0.78f, 0.90f), glm::vec3(0.97f, 0.99f, 1.0f), lit);
         float rim = glm::smoothstep(0.70f, 1.0f, r / kDome);
         glm::vec4 dome(body, (0.42f + 0.38f * rim) * in);
         c = over(dome, c);
@@ -139,8 +142,8 @@ glm::vec4 soapBubble(glm::vec2 p) {
     // Nearly clear in the middle, brighter towards the rim (more film along the line of sight).
     float alpha = 0.04f + 0.72f * std::pow(r / 0.97f, 5.0f);
     glm::vec4 c(film, alpha * in);
-    float w1 = inside(glm::length((p - glm::vec2(-0.38f, 0.42f)) * glm::vec2(1.0f, 1.5f)), 0.16f,
-                      0.10f);
+    float w1 =
+        inside(glm::length((p - glm::vec2(-0.38f, 0.42f)) * glm::vec2(1.0f, 1.5f)), 0.16f, 0.10f);
     float w2 = inside(glm::length(p - glm::vec2(0.45f, -0.40f)), 0.07f, 0.06f);
     c = over(glm::vec4(1.0f, 1.0f, 1.0f, 0.9f * w1), c);
     c = over(glm::vec4(1.0f, 1.0f, 1.0f, 0.6f * w2), c);
@@ -172,8 +175,8 @@ glm::vec4 resetButton(glm::vec2 p) {
     glm::vec2 side(-dir.y, dir.x);
     float along = glm::dot(local, dir);
     float across = std::fabs(glm::dot(local, side));
-    float head = (along > -0.05f && along < 0.30f && across < 0.22f * (1.0f - along / 0.30f)) ? 1.0f
-                                                                                               : 0.0f;
+    float head =
+        (along > -0.05f && along < 0.30f && across < 0.22f * (1.0f - along / 0.30f)) ? 1.0f : 0.0f;
     float mark = std::max(ring * open, head);
     return over(glm::vec4(1.0f, 1.0f, 1.0f, mark), c);
 }
@@ -192,7 +195,9 @@ engine::SpriteRef makeSoapBubbleSprite() {
                   static_cast<float>(kPixels));
 }
 
-engine::TextureRef makeSoftDotTexture() { return paint("soft_dot", 32, 32, softDot); }
+engine::TextureRef makeSoftDotTexture() {
+    return paint("soft_dot", 32, 32, softDot);
+}
 
 engine::SpriteRef makeResetButtonSprite() {
     constexpr int kW = 240, kH = 120;
