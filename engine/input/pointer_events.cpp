@@ -23,14 +23,27 @@ void PointerEvents::process() {
         if (Slot* s = slotFor(t.fingerId, isNew)) handle(*s, t.position, isNew, true);
     }
     bool unused = false;
-    if (Slot* s = slotFor(kMouseId, unused))
-        handle(*s, in.mousePosition, in.mouseDownThisFrame, !touching);
+    if (Slot* s = slotFor(kMouseId, unused)) {
+        // The usual echo of the first finger takes that finger's collider rather than a
+        // second pass over every collider.
+        Slot* first = touching ? findSlot(in.touch(0).fingerId) : nullptr;
+        if (first && in.mousePosition == in.touch(0).position)
+            s->over = first->over;
+        else
+            handle(*s, in.mousePosition, in.mouseDownThisFrame, !touching);
+    }
 
     // Pointers not seen this frame are gone (lifted fingers).
     std::size_t kept = 0;
     for (std::size_t i = 0; i < slotCount_; ++i)
         if (slots_[i].seen) slots_[kept++] = slots_[i];
     slotCount_ = kept;
+}
+
+PointerEvents::Slot* PointerEvents::findSlot(int id) {
+    for (std::size_t i = 0; i < slotCount_; ++i)
+        if (slots_[i].id == id) return &slots_[i];
+    return nullptr;
 }
 
 PointerEvents::Slot* PointerEvents::slotFor(int id, bool& isNew) {

@@ -45,6 +45,7 @@ class PointerEvents {
     };
 
     Slot* slotFor(int id, bool& isNew);
+    Slot* findSlot(int id);
     void handle(Slot& slot, const glm::vec2& screen, bool pressed, bool live);
     PointerHit2D hitAt(const glm::vec2& screen);
     bool overControl(const glm::vec2& screen) const;

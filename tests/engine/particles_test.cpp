@@ -53,7 +53,8 @@ struct World {
         return *ps;
     }
     void frames(int n, float dt = 0.25f) {
-        for (int i = 0; i < n; ++i) e.tick(dt);
+        for (int i = 0; i < n; ++i)
+            e.tick(dt);
     }
 };
 
@@ -72,9 +73,13 @@ TEST(ParticlesTrace, PlayAndStopAreTracedOnlyWhenTheyChangeSomething) {
         {"stop of a stopped system", true, {stop}, {}},
         {"play twice, stop twice", true, {play, play, stop, stop}, {"fx:play", "fx:stop"}},
         {"play again after a stop", true, {play, stop, play}, {"fx:play", "fx:stop", "fx:play"}},
-        {"a one-shot stops by itself after its cycle, once", false,
-         {play, second, second, stop}, {"fx:play", "fx:stop"}},
-        {"a looping system keeps playing past its cycle", true, {play, second, second},
+        {"a one-shot stops by itself after its cycle, once",
+         false,
+         {play, second, second, stop},
+         {"fx:play", "fx:stop"}},
+        {"a looping system keeps playing past its cycle",
+         true,
+         {play, second, second},
          {"fx:play"}},
     };
     for (const auto& c : cases) {
@@ -83,7 +88,8 @@ TEST(ParticlesTrace, PlayAndStopAreTracedOnlyWhenTheyChangeSomething) {
         ParticleSystem& ps = w.system();
         ps.looping = c.looping;
         ps.duration = 0.5f;
-        for (const auto& call : c.calls) call(ps, w);
+        for (const auto& call : c.calls)
+            call(ps, w);
         EXPECT_EQ(w.trace.events, c.expected);
     }
 }
@@ -275,7 +281,8 @@ TEST(ParticlesCollision, PlaneStopsParticlesAndReportsOncePerFramePerObject) {
                 ++framesWithReports;
                 EXPECT_EQ(reports.size() - before, 2u);
             }
-            for (const auto& p : ps.particles()) EXPECT_GE(p.position.y, -1.0f);
+            for (const auto& p : ps.particles())
+                EXPECT_GE(p.position.y, -1.0f);
         }
         EXPECT_EQ(ps.particleCount(), c.liveAfter);
         EXPECT_EQ(framesWithReports, c.reportFrames);
@@ -284,7 +291,8 @@ TEST(ParticlesCollision, PlaneStopsParticlesAndReportsOncePerFramePerObject) {
             EXPECT_EQ(reports[0], "Spray<-Floor");
             EXPECT_EQ(reports[1], "Floor<-Spray");
         }
-        for (const auto& p : ps.particles()) EXPECT_GT(p.velocity.y, 0.0f);  // bounced back up
+        for (const auto& p : ps.particles())
+            EXPECT_GT(p.velocity.y, 0.0f);  // bounced back up
     }
 }
 
@@ -305,7 +313,8 @@ TEST(ParticlesCollision, WorldModeBouncesOffThreeDColliders) {
     ps.collision = ParticleSystem::CollisionMode::World;
     ps.Emit(5);
     w.frames(6, 0.1f);
-    for (const auto& p : ps.particles()) EXPECT_GE(p.position.y, -1.5f - 1e-3f);
+    for (const auto& p : ps.particles())
+        EXPECT_GE(p.position.y, -1.5f - 1e-3f);
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports[0], "Wall<-Spray");
 }

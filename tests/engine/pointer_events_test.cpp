@@ -83,7 +83,8 @@ struct World {
     }
     std::string take() {
         std::string s;
-        for (auto& ev : events) s += (s.empty() ? "" : " ") + ev;
+        for (auto& ev : events)
+            s += (s.empty() ? "" : " ") + ev;
         events.clear();
         return s;
     }
@@ -109,9 +110,30 @@ TEST(Collider2DShape, OverlapPointFollowsPlacementScaleAndRotation) {
         {"box edge counts", false, {0, 0, 0}, {1, 1, 1}, 0, {0, 0}, {1.0f, 0.5f}, true},
         {"box just right of edge", false, {0, 0, 0}, {1, 1, 1}, 0, {0, 0}, {1.01f, 0}, false},
         // Scale 2 x 3 and a local offset of 0.5: x spans [-1, 3], y spans [-1.5, 1.5].
-        {"scaled offset box, far right", false, {0, 0, 0}, {2, 3, 1}, 0, {0.5f, 0}, {2.9f, 0}, true},
-        {"scaled offset box, past right", false, {0, 0, 0}, {2, 3, 1}, 0, {0.5f, 0}, {3.1f, 0}, false},
-        {"scaled offset box, left side", false, {0, 0, 0}, {2, 3, 1}, 0, {0.5f, 0}, {-1.1f, 0}, false},
+        {"scaled offset box, far right",
+         false,
+         {0, 0, 0},
+         {2, 3, 1},
+         0,
+         {0.5f, 0},
+         {2.9f, 0},
+         true},
+        {"scaled offset box, past right",
+         false,
+         {0, 0, 0},
+         {2, 3, 1},
+         0,
+         {0.5f, 0},
+         {3.1f, 0},
+         false},
+        {"scaled offset box, left side",
+         false,
+         {0, 0, 0},
+         {2, 3, 1},
+         0,
+         {0.5f, 0},
+         {-1.1f, 0},
+         false},
         {"scaled offset box, top", false, {0, 0, 0}, {2, 3, 1}, 0, {0.5f, 0}, {0, 1.4f}, true},
         // Turned a quarter about z: the long side now runs along y.
         {"turned box, along y", false, {0, 0, 0}, {1, 1, 1}, 90, {0, 0}, {0, 0.9f}, true},
@@ -173,7 +195,10 @@ TEST(PointerEvents, EnterOncePerEntryDownOncePerPress) {
          {{S::Touch, 0, "A"}, {S::Touch, 0, "B"}, {S::Touch, 0, "A"}},
          {"A:enter A:down", "B:enter", "A:enter"}},
         {"the mouse enters without a press; a press later is a down only",
-         {{S::MouseAt, 0, "A"}, {S::MouseAt, 0, "A"}, {S::MouseDown, 0, "A"}, {S::MouseUp, 0, "A"},
+         {{S::MouseAt, 0, "A"},
+          {S::MouseAt, 0, "A"},
+          {S::MouseDown, 0, "A"},
+          {S::MouseUp, 0, "A"},
           {S::MouseDown, 0, "A"}},
          {"A:enter", "", "A:down", "", "A:down"}},
         {"a held mouse dragged across",
@@ -197,8 +222,9 @@ TEST(PointerEvents, EnterOncePerEntryDownOncePerPress) {
         w.box("B", {-1, 0, 0});
         auto at = [&](const char* where) {
             std::string s = where;
-            return w.px(s == "A" ? glm::vec3(-2, 0, 0)
-                                 : s == "B" ? glm::vec3(-1, 0, 0) : glm::vec3(2, 3, 0));
+            return w.px(s == "A"   ? glm::vec3(-2, 0, 0)
+                        : s == "B" ? glm::vec3(-1, 0, 0)
+                                   : glm::vec3(2, 3, 0));
         };
         ASSERT_EQ(c.steps.size(), c.expected.size());
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
@@ -212,8 +238,12 @@ TEST(PointerEvents, EnterOncePerEntryDownOncePerPress) {
                     if (!found) t.push_back({s.finger, at(s.where)});
                     break;
                 }
-                case S::Lift: std::erase_if(t, [&](auto& f) { return f.fingerId == s.finger; }); break;
-                case S::MouseAt: w.pointer.mouse = at(s.where); break;
+                case S::Lift:
+                    std::erase_if(t, [&](auto& f) { return f.fingerId == s.finger; });
+                    break;
+                case S::MouseAt:
+                    w.pointer.mouse = at(s.where);
+                    break;
                 case S::MouseDown:
                     w.pointer.mouse = at(s.where);
                     w.pointer.mouseHeld = true;
@@ -278,13 +308,11 @@ TEST(PointerEvents, NothingIsHitWithoutAnEnabledColliderOnAnActiveObject) {
         std::function<void(SceneObject&)> change;
     };
     const Case cases[] = {
-        {"collider disabled", [](SceneObject& o) {
-             o.GetComponent<engine::Collider2D>()->setEnabled(false);
-         }},
+        {"collider disabled",
+         [](SceneObject& o) { o.GetComponent<engine::Collider2D>()->setEnabled(false); }},
         {"object inactive", [](SceneObject& o) { o.SetActive(false); }},
-        {"collider destroyed", [](SceneObject& o) {
-             o.engine().Destroy(*o.GetComponent<engine::Collider2D>());
-         }},
+        {"collider destroyed",
+         [](SceneObject& o) { o.engine().Destroy(*o.GetComponent<engine::Collider2D>()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -62,7 +62,8 @@ struct Sheet {
     glm::vec2 at(float x) const { return w.px({x, 0.0f, 0.0f}); }
     std::string pictures() const {
         std::string s;
-        for (auto* c : cells) s += c->renderer->sprite == popped ? 'x' : 'o';
+        for (auto* c : cells)
+            s += c->renderer->sprite == popped ? 'x' : 'o';
         return s;
     }
 };
@@ -116,7 +117,8 @@ TEST(BubbleWrap, SweepAcrossARowPopsEachCellOnceInOrderWithOneSoundEach) {
         if (!c.leftToRight) std::reverse(expected.begin(), expected.end());
         EXPECT_EQ(order, expected);
         EXPECT_EQ(s.pictures(), "xxxxx");
-        for (auto* cell : s.cells) EXPECT_FALSE(cell->collider->enabled());
+        for (auto* cell : s.cells)
+            EXPECT_FALSE(cell->collider->enabled());
     }
 }
 
@@ -196,11 +198,13 @@ TEST(BubbleWrap, SoundsAreDrawnFromEverySource) {
             s.w.pointer.touch(s.at(x));
             s.w.frame();
             for (int i = 0; i < 3; ++i)
-                if (s.pops[static_cast<std::size_t>(i)]->isPlaying()) ++played[static_cast<std::size_t>(i)];
+                if (s.pops[static_cast<std::size_t>(i)]->isPlaying())
+                    ++played[static_cast<std::size_t>(i)];
             takePlays(s.pops);
         }
     }
-    for (int n : played) EXPECT_GT(n, 10);  // 100 pops over 3 sources
+    for (int n : played)
+        EXPECT_GT(n, 10);  // 100 pops over 3 sources
 }
 
 TEST(BubbleWrap, SwitchingAwayAndBackKeepsPoppedCells) {
@@ -242,7 +246,8 @@ struct BuiltSheet {
         w.frame();
     }
     BubbleWrap* cell(int row, int col) const {
-        return toy.sheet->child(row * game::ToyLayout::kWrapColumns + col).GetComponent<BubbleWrap>();
+        return toy.sheet->child(row * game::ToyLayout::kWrapColumns + col)
+            .GetComponent<BubbleWrap>();
     }
 };
 

@@ -267,8 +267,8 @@ TEST(SoapBubble, APressBurstsOnceAndTheSecondPressFindsNothing) {
     b.w.pointer.lift();
     b.w.frames(10);
     EXPECT_EQ(takePlays(b.pops), 0);
-    EXPECT_EQ(b.w.trace.events,
-              (std::vector<std::string>{"Group/Gun/Bubble/Puff:play", "Group/Gun/Bubble/Puff:stop"}));
+    EXPECT_EQ(b.w.trace.events, (std::vector<std::string>{"Group/Gun/Bubble/Puff:play",
+                                                          "Group/Gun/Bubble/Puff:stop"}));
 }
 
 TEST(SoapBubble, BurstBubbleLivesOnHiddenUntilThreeSecondsOrItsLifetime) {

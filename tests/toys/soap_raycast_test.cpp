@@ -50,8 +50,8 @@ struct Soap {
 
 struct Step {
     enum Kind { Touch, Lift, MouseDown, MouseUp } kind;
-    glm::vec2 at;    // pixels
-    bool playing;    // the flakes, after this frame
+    glm::vec2 at;  // pixels
+    bool playing;  // the flakes, after this frame
 };
 
 TEST(SoapRaycast, FlakesFollowThePointersMovementOverTheSoap) {
@@ -66,25 +66,40 @@ TEST(SoapRaycast, FlakesFollowThePointersMovementOverTheSoap) {
     };
     const Case cases[] = {
         {"first press compares with the screen origin: starts at once, stops when still",
-         {{S::Touch, {500, 960}, true}, {S::Touch, {500, 960}, false}, {S::Touch, {500, 960}, false}}},
+         {{S::Touch, {500, 960}, true},
+          {S::Touch, {500, 960}, false},
+          {S::Touch, {500, 960}, false}}},
         {"moving at or above the threshold keeps it going; below stops it",
-         {{S::Touch, {400, 960}, true}, {S::Touch, {405, 960}, true}, {S::Touch, {409, 960}, false},
+         {{S::Touch, {400, 960}, true},
+          {S::Touch, {405, 960}, true},
+          {S::Touch, {409, 960}, false},
           {S::Touch, {415, 960}, true}}},
         {"a later press far from the last position starts on its first frame",
-         {{S::Touch, {400, 960}, true}, {S::Touch, {400, 960}, false}, {S::Lift, {}, false},
-          {S::Touch, {550, 900}, true}, {S::Touch, {550, 900}, false}}},
+         {{S::Touch, {400, 960}, true},
+          {S::Touch, {400, 960}, false},
+          {S::Lift, {}, false},
+          {S::Touch, {550, 900}, true},
+          {S::Touch, {550, 900}, false}}},
         {"a later press close to the last position does not",
          {{S::Touch, {400, 960}, true}, {S::Lift, {}, false}, {S::Touch, {402, 961}, false}}},
         {"dragging off stops; back on compares with the last position over the soap",
-         {{S::Touch, {400, 960}, true}, {S::Touch, {400, 1500}, false},
-          {S::Touch, {402, 960}, false}, {S::Touch, {420, 960}, true},
-          {S::Touch, {420, 1500}, false}, {S::Touch, {500, 960}, true}}},
+         {{S::Touch, {400, 960}, true},
+          {S::Touch, {400, 1500}, false},
+          {S::Touch, {402, 960}, false},
+          {S::Touch, {420, 960}, true},
+          {S::Touch, {420, 1500}, false},
+          {S::Touch, {500, 960}, true}}},
         {"a non-soap object in front counts as off the soap",
-         {{S::Touch, {400, 960}, true}, {S::Touch, {680, 960}, false}, {S::Touch, {420, 960}, true}}},
+         {{S::Touch, {400, 960}, true},
+          {S::Touch, {680, 960}, false},
+          {S::Touch, {420, 960}, true}}},
         {"release over the soap stops it",
-         {{S::MouseDown, {400, 960}, true}, {S::MouseDown, {420, 960}, true}, {S::MouseUp, {420, 960}, false}}},
+         {{S::MouseDown, {400, 960}, true},
+          {S::MouseDown, {420, 960}, true},
+          {S::MouseUp, {420, 960}, false}}},
         {"release off the soap: stopped already, stays stopped",
-         {{S::MouseDown, {400, 960}, true}, {S::MouseDown, {400, 1500}, false},
+         {{S::MouseDown, {400, 960}, true},
+          {S::MouseDown, {400, 1500}, false},
           {S::MouseUp, {400, 1500}, false}}},
     };
     for (const auto& c : cases) {
@@ -96,8 +111,12 @@ TEST(SoapRaycast, FlakesFollowThePointersMovementOverTheSoap) {
             const Step& st = c.steps[i];
             auto& p = s.w.pointer;
             switch (st.kind) {
-                case S::Touch: p.touch(st.at); break;
-                case S::Lift: p.lift(); break;
+                case S::Touch:
+                    p.touch(st.at);
+                    break;
+                case S::Lift:
+                    p.lift();
+                    break;
                 case S::MouseDown:
                     p.mouse = st.at;
                     p.mouseHeld = true;
@@ -115,7 +134,8 @@ TEST(SoapRaycast, FlakesFollowThePointersMovementOverTheSoap) {
         }
         // Each start is one traced play, and nothing is traced for a stop of stopped flakes.
         int tracedPlays = 0, tracedStops = 0;
-        for (const auto& e : s.w.trace.events) (e.ends_with(":play") ? tracedPlays : tracedStops)++;
+        for (const auto& e : s.w.trace.events)
+            (e.ends_with(":play") ? tracedPlays : tracedStops)++;
         EXPECT_EQ(tracedPlays, plays);
         EXPECT_LE(tracedStops, tracedPlays);
     }

@@ -78,7 +78,8 @@ struct ToyWorld {
         e.tick(dt);
     }
     void frames(int n, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < n; ++i) frame(dt);
+        for (int i = 0; i < n; ++i)
+            frame(dt);
     }
     glm::vec2 px(glm::vec3 world) const { return glm::vec2(cam->WorldToScreenPoint(world)); }
 
@@ -94,8 +95,8 @@ struct ToyWorld {
         engine::SceneObject& holder = e.CreateObject(name, parent);
         std::vector<engine::AudioSource*> out;
         for (int i = 0; i < n; ++i) {
-            auto* s =
-                e.CreateObject(name + std::to_string(i), &holder).AddComponent<engine::AudioSource>();
+            auto* s = e.CreateObject(name + std::to_string(i), &holder)
+                          .AddComponent<engine::AudioSource>();
             s->clip = clip();
             out.push_back(s);
         }
