@@ -91,7 +91,11 @@ void AudioMixer::render(float* out, int frames) {
         t.fadeLeft -= k;
         if (!more || t.fadeLeft <= 0) t.clear();
     }
-    for (size_t i = 0; i < n; ++i) out[i] = shape(out[i]);
+    // Most blocks stay under the knee: find out with a loop that vectorises, shape only then.
+    bool over = false;
+    for (size_t i = 0; i < n; ++i) over |= !(std::fabs(out[i]) <= kKnee);  // NaN counts
+    if (over)
+        for (size_t i = 0; i < n; ++i) out[i] = shape(out[i]);
     framesMixed_ += frames;
 }
 
@@ -112,8 +116,11 @@ void AudioMixer::mix(int16_t* out, int frames) {
         const int k = std::min(frames - done, kChunkFrames);
         render(scratch_.data(), k);
         int16_t* o = out + static_cast<size_t>(done) * kChannels;
-        for (size_t i = 0; i < static_cast<size_t>(k) * kChannels; ++i)
-            o[i] = static_cast<int16_t>(std::lrint(scratch_[i] * 32767.0f));
+        // Round half away from zero; the shaped sum is within [-1, 1], so no overflow.
+        for (size_t i = 0; i < static_cast<size_t>(k) * kChannels; ++i) {
+            const float x = scratch_[i] * 32767.0f;
+            o[i] = static_cast<int16_t>(x + (x < 0.0f ? -0.5f : 0.5f));
+        }
         done += k;
     }
     traceEnds();

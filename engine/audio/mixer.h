@@ -41,7 +41,7 @@ public:
     void remove(AudioSource* s);
     // Mixes `frames` stereo frames (interleaved L R) of float output in [-1, 1].
     void mix(float* out, int frames);
-    // Same, as 16-bit PCM (the float output times 32767, rounded).
+    // Same, as 16-bit PCM (the float output times 32767, rounded half away from zero).
     void mix(int16_t* out, int frames);
 
     // Takes over a voice that was stopped or replaced, to fade it out from its current gain.

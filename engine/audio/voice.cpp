@@ -10,13 +10,18 @@ template <int C, bool SameRate>
 bool renderSpan(Voice& v, float* out, int frames, double step, bool loop, float g0, float dg,
                 int ramp, float target) {
     const float* data = v.clip->samples.data();
-    const int64_t n = v.clip->frames();
-    int64_t f = v.frame;
-    double frac = v.frac;
+    const auto n = static_cast<uint64_t>(v.clip->frames());
+    // Position in 32.32 fixed point: exact stepping for the common rates, and a rounding
+    // drift of under a frame per day of sound for the others.
+    constexpr double kOne = 4294967296.0;
+    constexpr uint64_t kFracMask = 0xFFFFFFFFu;
+    uint64_t pos = static_cast<uint64_t>(v.frame) << 32 | static_cast<uint64_t>(v.frac * kOne);
+    const auto inc = SameRate ? uint64_t{1} << 32 : static_cast<uint64_t>(step * kOne + 0.5);
     float g = v.gain;
     for (int k = 0; k < frames; ++k) {
         // The ramp lands exactly on the target, so a steady volume is applied bit-exactly.
         g = k + 1 >= ramp ? target : g0 + dg * static_cast<float>(k + 1);
+        const uint64_t f = pos >> 32;
         const float* a = data + f * C;
         float l;
         float r;
@@ -26,7 +31,7 @@ bool renderSpan(Voice& v, float* out, int frames, double step, bool loop, float 
         } else {
             // The next frame of a loop is its first; past the end of a one-shot, silence.
             const float* b = f + 1 < n ? a + C : (loop ? data : nullptr);
-            const float t = static_cast<float>(frac);
+            const float t = static_cast<float>(pos & kFracMask) * (1.0f / 4294967296.0f);
             const float bl = b ? b[0] : 0.0f;
             const float br = b ? b[C - 1] : 0.0f;
             l = a[0] + (bl - a[0]) * t;
@@ -34,26 +39,19 @@ bool renderSpan(Voice& v, float* out, int frames, double step, bool loop, float 
         }
         out[2 * k] += l * g;
         out[2 * k + 1] += r * g;
-        if constexpr (SameRate) {
-            ++f;
-        } else {
-            frac += step;
-            const auto whole = static_cast<int64_t>(frac);
-            frac -= static_cast<double>(whole);
-            f += whole;
-        }
-        if (f >= n) {
+        pos += inc;
+        if ((pos >> 32) >= n) {
             if (!loop) {
-                v.frame = n;
+                v.frame = static_cast<int64_t>(n);
                 v.frac = 0.0;
                 v.gain = g;
                 return false;
             }
-            f %= n;
+            pos = ((pos >> 32) % n) << 32 | (pos & kFracMask);
         }
     }
-    v.frame = f;
-    v.frac = frac;
+    v.frame = static_cast<int64_t>(pos >> 32);
+    v.frac = static_cast<double>(pos & kFracMask) / kOne;
     v.gain = g;
     return true;
 }
