@@ -33,9 +33,15 @@ void mixFrame(benchmark::State& state, int rate, int channels) {
     state.SetItemsProcessed(state.iterations() * 800 * state.range(0));
 }
 
-void BM_MixNativeMono(benchmark::State& s) { mixFrame(s, 48000, 1); }
-void BM_MixNativeStereo(benchmark::State& s) { mixFrame(s, 48000, 2); }
-void BM_MixResampledStereo(benchmark::State& s) { mixFrame(s, 44100, 2); }
+void BM_MixNativeMono(benchmark::State& s) {
+    mixFrame(s, 48000, 1);
+}
+void BM_MixNativeStereo(benchmark::State& s) {
+    mixFrame(s, 48000, 2);
+}
+void BM_MixResampledStereo(benchmark::State& s) {
+    mixFrame(s, 44100, 2);
+}
 
 BENCHMARK(BM_MixNativeMono)->Arg(1)->Arg(8)->Arg(32);
 BENCHMARK(BM_MixNativeStereo)->Arg(8);

@@ -49,7 +49,8 @@ void AudioSource::Play() {
     // id() is 0 until the source is attached to an object.
     if (id() == 0) return;
     if (!isActiveAndEnabled()) {
-        engine().log("AudioSource " + object().path() + ": Play() on an inactive source is ignored");
+        engine().log("AudioSource " + object().path() +
+                     ": Play() on an inactive source is ignored");
         return;
     }
     if (!clip || !playableClip(*clip)) {
@@ -98,7 +99,9 @@ void AudioSource::OnEnable() {
     if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::OnDestroy() {
     Stop();

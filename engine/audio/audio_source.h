@@ -66,8 +66,8 @@ private:
     float volume_ = 1.0f;
     bool playing_ = false;
     bool awake_ = false;
-    Voice voice_;               // the sound of the last Play(), while it plays
-    AudioClipRef endedClip_;    // a one-shot that ended in the last mix, until traced
+    Voice voice_;                  // the sound of the last Play(), while it plays
+    AudioClipRef endedClip_;       // a one-shot that ended in the last mix, until traced
     AudioMixer* mixer_ = nullptr;  // set while registered; the engine's, never owned
 };
 

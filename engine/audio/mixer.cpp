@@ -19,7 +19,8 @@ AudioMixer::AudioMixer(Engine& engine)
 }
 
 AudioMixer::~AudioMixer() {
-    for (AudioSource* s : sources_) s->mixer_ = nullptr;
+    for (AudioSource* s : sources_)
+        s->mixer_ = nullptr;
 }
 
 void AudioMixer::add(AudioSource* s) {
@@ -93,16 +94,19 @@ void AudioMixer::render(float* out, int frames) {
     }
     // Most blocks stay under the knee: find out with a loop that vectorises, shape only then.
     bool over = false;
-    for (size_t i = 0; i < n; ++i) over |= !(std::fabs(out[i]) <= kKnee);  // NaN counts
+    for (size_t i = 0; i < n; ++i)
+        over |= !(std::fabs(out[i]) <= kKnee);  // NaN counts
     if (over)
-        for (size_t i = 0; i < n; ++i) out[i] = shape(out[i]);
+        for (size_t i = 0; i < n; ++i)
+            out[i] = shape(out[i]);
     framesMixed_ += frames;
 }
 
 void AudioMixer::traceEnds() {
     if (!endsPending_) return;
     endsPending_ = false;
-    for (size_t i = 0; i < sources_.size(); ++i) sources_[i]->traceEnd();
+    for (size_t i = 0; i < sources_.size(); ++i)
+        sources_[i]->traceEnd();
 }
 
 void AudioMixer::mix(float* out, int frames) {

@@ -10,7 +10,7 @@ namespace engine {
 // tail of a sound that was stopped or restarted. Plain data, so the mixer can keep a fixed pool
 // of tails that outlive their source.
 struct Voice {
-    AudioClipRef hold;               // keeps the clip alive while it sounds
+    AudioClipRef hold;                // keeps the clip alive while it sounds
     const AudioClip* clip = nullptr;  // hold.get(); null: the voice is silent
     int64_t frame = 0;                // next clip frame to read
     double frac = 0.0;                // position between `frame` and the next, in [0, 1)

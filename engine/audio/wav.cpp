@@ -17,7 +17,8 @@ constexpr int kMaxChannels = 16;
 constexpr uint32_t kMaxDataBytes = std::numeric_limits<uint32_t>::max() - 36;
 
 void put32(unsigned char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 void put16(unsigned char* p, uint16_t v) {
     p[0] = static_cast<unsigned char>(v);

@@ -50,7 +50,9 @@ struct WavData {
     int channels = 0;
     std::vector<int16_t> samples;
 
-    int64_t frames() const { return channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0; }
+    int64_t frames() const {
+        return channels > 0 ? static_cast<int64_t>(samples.size()) / channels : 0;
+    }
 };
 
 // Reads a 16-bit PCM WAV file (any rate, 1 to 16 channels; unknown chunks are skipped). False

@@ -1,8 +1,8 @@
 // Small clips, a trace recorder and an engine with one speaker, shared by the audio tests.
 #pragma once
 #include <cmath>
-#include <numbers>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -39,8 +39,8 @@ inline engine::AudioClipRef noiseClip(std::string name, int frames, int rate, in
 inline engine::AudioClipRef sineClip(std::string name, int frames, int periods, float amplitude) {
     std::vector<float> s(static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i)
-        s[static_cast<size_t>(i)] = amplitude * static_cast<float>(std::sin(
-                                                    2.0 * std::numbers::pi * periods * i / frames));
+        s[static_cast<size_t>(i)] =
+            amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * periods * i / frames));
     return makeClip(std::move(name), engine::AudioMixer::kSampleRate, 1, std::move(s));
 }
 

@@ -65,13 +65,14 @@ TEST_P(LoopTiling, OutputIsTheClipRepeatedAcrossLoopPointsAndBlocks) {
     EXPECT_TRUE(s.source->isPlaying());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clips, LoopTiling,
-    ::testing::Values(TileCase{"mono", 48000, 1, 37}, TileCase{"stereo", 48000, 2, 37},
-                      TileCase{"oneFrame", 48000, 1, 1}, TileCase{"half_rate", 24000, 1, 37},
-                      TileCase{"cd_rate_stereo", 44100, 2, 101},
-                      TileCase{"double_rate", 96000, 1, 37}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clips, LoopTiling,
+                         ::testing::Values(TileCase{"mono", 48000, 1, 37},
+                                           TileCase{"stereo", 48000, 2, 37},
+                                           TileCase{"oneFrame", 48000, 1, 1},
+                                           TileCase{"half_rate", 24000, 1, 37},
+                                           TileCase{"cd_rate_stereo", 44100, 2, 101},
+                                           TileCase{"double_rate", 96000, 1, 37}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Largest sample-to-sample change of one channel, across block boundaries.
 float largestStep(const std::vector<float>& lr, int channel) {
@@ -96,8 +97,9 @@ TEST_P(NoClick, EndingOrRestartingAtFullSwingFadesInsteadOfJumping) {
     auto clip = audiotest::sineClip("sine", kClip, 1, kAmp);
     float clipStep = 0.0f;
     for (int i = 0; i < kClip; ++i)
-        clipStep = std::max(clipStep, std::fabs(clip->samples[static_cast<size_t>((i + 1) % kClip)] -
-                                                clip->samples[static_cast<size_t>(i)]));
+        clipStep =
+            std::max(clipStep, std::fabs(clip->samples[static_cast<size_t>((i + 1) % kClip)] -
+                                         clip->samples[static_cast<size_t>(i)]));
     Speaker s;
     s.source->clip = clip;
     s.source->loop = true;
@@ -127,30 +129,32 @@ TEST_P(NoClick, EndingOrRestartingAtFullSwingFadesInsteadOfJumping) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, NoClick,
-    ::testing::Values(
-        CutCase{"stop", [](Speaker& s) { s.source->Stop(); }, false},
-        CutCase{"restart", [](Speaker& s) { s.source->Play(); }, true},
-        CutCase{"deactivate", [](Speaker& s) { s.object->SetActive(false); }, false},
-        CutCase{"disable", [](Speaker& s) { s.source->setEnabled(false); }, false},
-        CutCase{"destroy",
-                [](Speaker& s) {
-                    s.e.Destroy(*s.object);  // outside a frame: at once
-                    EXPECT_EQ(s.e.audio().sourceCount(), 0u);
-                    // Keep a clip for the expectation below; the tail holds its own.
-                    s.source = s.e.CreateObject("Other").AddComponent<engine::AudioSource>();
-                    s.source->clip = audiotest::constantClip("c", 1, 0.0f);
-                },
-                false}),
+    ::testing::Values(CutCase{"stop", [](Speaker& s) { s.source->Stop(); }, false},
+                      CutCase{"restart", [](Speaker& s) { s.source->Play(); }, true},
+                      CutCase{"deactivate", [](Speaker& s) { s.object->SetActive(false); }, false},
+                      CutCase{"disable", [](Speaker& s) { s.source->setEnabled(false); }, false},
+                      CutCase{"destroy",
+                              [](Speaker& s) {
+                                  s.e.Destroy(*s.object);  // outside a frame: at once
+                                  EXPECT_EQ(s.e.audio().sourceCount(), 0u);
+                                  // Keep a clip for the expectation below; the tail holds its own.
+                                  s.source =
+                                      s.e.CreateObject("Other").AddComponent<engine::AudioSource>();
+                                  s.source->clip = audiotest::constantClip("c", 1, 0.0f);
+                              },
+                              false}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Mixer, RestartsWithinOneBlockLeaveNoTailOfSoundsNeverHeard) {
     Speaker s;
     s.source->clip = audiotest::constantClip("c", 1000, 0.5f);
     // Several callers in one frame: only the last start is heard, from its first frame.
-    for (int i = 0; i < 5; ++i) s.source->Play();
+    for (int i = 0; i < 5; ++i)
+        s.source->Play();
     auto out = s.mix(100);
     EXPECT_EQ(s.e.audio().tailsSounding(), 0);
-    for (float v : out) ASSERT_EQ(v, 0.5f);
+    for (float v : out)
+        ASSERT_EQ(v, 0.5f);
 }
 
 TEST(Mixer, VolumeRampsOverTheBlockThenHolds) {
@@ -160,7 +164,8 @@ TEST(Mixer, VolumeRampsOverTheBlockThenHolds) {
     s.source->Play();
     s.source->setVolume(0.25f);  // before the first block: starts there, no ramp
     auto first = s.mix(100);
-    for (float v : first) ASSERT_EQ(v, 0.125f);
+    for (float v : first)
+        ASSERT_EQ(v, 0.125f);
 
     s.source->setVolume(1.0f);
     auto ramp = s.mix(100);
@@ -171,7 +176,8 @@ TEST(Mixer, VolumeRampsOverTheBlockThenHolds) {
     EXPECT_NEAR(ramp[0], 0.125f + 0.375f / 100.0f, 1e-6f);
     EXPECT_EQ(ramp[199], 0.5f);  // lands on the new volume exactly
     auto held = s.mix(50);
-    for (float v : held) ASSERT_EQ(v, 0.5f);
+    for (float v : held)
+        ASSERT_EQ(v, 0.5f);
 }
 
 TEST(Mixer, SumIsBoundedAndQuietSoundsPassUntouched) {
@@ -179,8 +185,8 @@ TEST(Mixer, SumIsBoundedAndQuietSoundsPassUntouched) {
         float in;
         float lo, hi;
     };
-    const Case cases[] = {{0.5f, 0.5f, 0.5f},   {-0.9f, -0.9f, -0.9f},  {0.95f, 0.9f, 0.95f},
-                          {1.6f, 0.9f, 1.0f},   {-1.6f, -1.0f, -0.9f},  {1e9f, 0.99f, 1.0f},
+    const Case cases[] = {{0.5f, 0.5f, 0.5f},     {-0.9f, -0.9f, -0.9f}, {0.95f, 0.9f, 0.95f},
+                          {1.6f, 0.9f, 1.0f},     {-1.6f, -1.0f, -0.9f}, {1e9f, 0.99f, 1.0f},
                           {INFINITY, 1.0f, 1.0f}, {NAN, 0.0f, 0.0f}};
     for (const Case& c : cases) {
         const float y = AudioMixer::shape(c.in);
@@ -211,7 +217,8 @@ TEST(Mixer, SumIsBoundedAndQuietSoundsPassUntouched) {
     }
     std::vector<int16_t> silent(20, 7);
     s.e.audio().mix(silent.data(), 10);  // the one-shots ended
-    for (int16_t v : silent) EXPECT_EQ(v, 0);
+    for (int16_t v : silent)
+        EXPECT_EQ(v, 0);
 }
 
 }  // namespace

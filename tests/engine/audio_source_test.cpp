@@ -37,16 +37,20 @@ INSTANTIATE_TEST_SUITE_P(
         TraceCase{"end_of_clip_stops_once",
                   [](Speaker& s) {
                       s.source->Play();
-                      for (int i = 0; i < 4; ++i) s.frame();
+                      for (int i = 0; i < 4; ++i)
+                          s.frame();
                   },
-                  {kPlay, kStop}, false},
+                  {kPlay, kStop},
+                  false},
         TraceCase{"looping_never_ends",
                   [](Speaker& s) {
                       s.source->loop = true;
                       s.source->Play();
-                      for (int i = 0; i < 4; ++i) s.frame();
+                      for (int i = 0; i < 4; ++i)
+                          s.frame();
                   },
-                  {kPlay}, true},
+                  {kPlay},
+                  true},
         TraceCase{"restart_plays_again",
                   [](Speaker& s) {
                       s.source->Play();
@@ -54,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       s.source->Play();
                       s.source->Play();  // a second caller in the same frame
                   },
-                  {kPlay, kPlay, kPlay}, true},
+                  {kPlay, kPlay, kPlay},
+                  true},
         TraceCase{"stop_of_silent_source_is_quiet",
                   [](Speaker& s) {
                       s.source->Stop();
@@ -62,10 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
                       s.source->Stop();
                       s.source->Stop();
                       s.source->Play();
-                      for (int i = 0; i < 3; ++i) s.frame();
+                      for (int i = 0; i < 3; ++i)
+                          s.frame();
                       s.source->Stop();  // already ended by itself
                   },
-                  {kPlay, kStop, kPlay, kStop}, false},
+                  {kPlay, kStop, kPlay, kStop},
+                  false},
         TraceCase{"no_clip_no_sound",
                   [](Speaker& s) {
                       s.source->clip = nullptr;
@@ -73,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       s.source->clip = audiotest::constantClip("pop", 0, 0.0f);  // empty
                       s.source->Play();
                   },
-                  {}, false},
+                  {},
+                  false},
         TraceCase{"clip_let_go_while_playing_stops_on_next_play",
                   [](Speaker& s) {
                       s.source->Play();
@@ -82,14 +90,16 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(s.source->isPlaying());
                       s.source->Play();
                   },
-                  {kPlay, kStop}, false},
+                  {kPlay, kStop},
+                  false},
         TraceCase{"clip_swapped_while_playing_stops_under_its_old_name",
                   [](Speaker& s) {
                       s.source->Play();
                       s.source->clip = audiotest::constantClip("squish", 10, 0.1f);
                       s.source->Stop();
                   },
-                  {kPlay, kStop}, false},
+                  {kPlay, kStop},
+                  false},
         TraceCase{"deactivation_stops_and_inactive_source_refuses_play",
                   [](Speaker& s) {
                       s.source->Play();
@@ -100,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "ignored");
                       s.object->parent()->SetActive(true);  // not playOnAwake: stays silent
                   },
-                  {kPlay, kStop}, false},
+                  {kPlay, kStop},
+                  false},
         TraceCase{"play_on_awake_starts_each_time_enabled",
                   [](Speaker& s) {
                       s.source->playOnAwake = true;
@@ -109,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       s.object->SetActive(false);
                       s.object->SetActive(true);
                   },
-                  {kPlay, kStop, kPlay}, true},
+                  {kPlay, kStop, kPlay},
+                  true},
         TraceCase{"destroying_a_playing_source_stops_it",
                   [](Speaker& s) {
                       s.source->Play();
@@ -119,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                       s.frame();  // the mixer must not reach the dead source
                       s.source = s.e.CreateObject("Spare").AddComponent<engine::AudioSource>();
                   },
-                  {kPlay, kStop}, false}),
+                  {kPlay, kStop},
+                  false}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(AudioSource, VolumeIsClampedTracedOnChangeAndNaNRefused) {

@@ -14,7 +14,8 @@ class Wav : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("audio_wav_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("audio_wav_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -84,7 +85,8 @@ std::string wavBytes(uint16_t format, uint16_t channels, uint16_t bits, uint32_t
                      const std::string& data, const std::string& extraChunk = "") {
     auto le = [](uint32_t v, int n) {
         std::string s;
-        for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+        for (int i = 0; i < n; ++i)
+            s.push_back(static_cast<char>(v >> (8 * i)));
         return s;
     };
     std::string fmt = "fmt " + le(16, 4) + le(format, 2) + le(channels, 2) + le(48000, 4) +
