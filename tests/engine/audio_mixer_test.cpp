@@ -222,3 +222,44 @@ TEST(Mixer, SumIsBoundedAndQuietSoundsPassUntouched) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Mixer, SixteenBitOutputIsTheFloatOutputRoundedAcrossLongRequests) {
+    Speaker a;
+    Speaker b;
+    for (Speaker* s : {&a, &b}) {
+        s->source->clip = audiotest::noiseClip("n", 333, 48000, 2);
+        s->source->loop = true;
+        s->source->Play();
+    }
+    const int frames = 5000;  // longer than any internal chunk
+    auto f = a.mix(frames);
+    std::vector<int16_t> pcm(2 * frames);
+    b.e.audio().mix(pcm.data(), frames);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        ASSERT_EQ(pcm[i], static_cast<int16_t>(std::lround(f[i] * 32767.0f))) << i;
+}
+
+TEST(Mixer, MoreFadingTailsThanThePoolHoldsStayBoundedAndFinish) {
+    Speaker s;
+    auto clip = audiotest::constantClip("dc", 100, 0.5f);
+    for (int i = 0; i < AudioMixer::kMaxTails + 20; ++i) {
+        auto* src = s.e.CreateObject("s").AddComponent<engine::AudioSource>();
+        src->clip = clip;
+        src->loop = true;
+        src->Play();
+        s.mix(1);
+        src->Stop();
+    }
+    EXPECT_EQ(s.e.audio().tailsSounding(), AudioMixer::kMaxTails);
+    auto out = s.mix(AudioMixer::kFadeFrames);
+    for (float v : out) {
+        ASSERT_GE(v, 0.0f);
+        ASSERT_LE(v, 1.0f);
+    }
+    EXPECT_EQ(s.e.audio().tailsSounding(), 0);
+    EXPECT_EQ(s.mix(1), (std::vector<float>{0.0f, 0.0f}));
+}
+
+}  // namespace
