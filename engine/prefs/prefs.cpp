@@ -155,29 +155,27 @@ void Prefs::load() {
 }
 
 std::string Prefs::defaultPath() {
+    auto withoutTrailingSlash = [](std::string p) {
+        while (!p.empty() && p.back() == '/') p.pop_back();
+        return p;
+    };
     // Relative values are invalid by the XDG rules and must be ignored.
-    std::string base;
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
+    if (xdg && xdg[0] == '/') return withoutTrailingSlash(xdg) + "/slimetoys/prefs.txt";
+
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && h[0]) {
+        home = h;
     } else {
-        std::string home;
-        if (const char* h = std::getenv("HOME"); h && h[0]) {
-            home = h;
-        } else {
-            struct passwd pw;
-            struct passwd* found = nullptr;
-            char buf[4096];
-            if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found &&
-                found->pw_dir && found->pw_dir[0])
-                home = found->pw_dir;
-        }
-        if (home.empty()) return {};
-        base = home + "/.local/share";
+        struct passwd pw;
+        struct passwd* found = nullptr;
+        char buf[4096];
+        if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found &&
+            found->pw_dir && found->pw_dir[0])
+            home = found->pw_dir;
     }
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    if (base == "/") base.clear();
-    return base + "/slimetoys/prefs.txt";
+    if (home.empty()) return {};
+    return withoutTrailingSlash(home) + "/.local/share/slimetoys/prefs.txt";
 }
 
 }  // namespace engine

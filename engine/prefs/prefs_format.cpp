@@ -167,9 +167,8 @@ ParseResult parse(std::string_view text) {
 
     // The checksum line is the last one; it covers everything before it.
     std::string_view withoutLastNewline = text.substr(0, text.size() - 1);
-    size_t lastStart = withoutLastNewline.rfind('\n');
-    if (lastStart == std::string_view::npos) return fail("no checksum line");
-    ++lastStart;
+    size_t lastNewline = withoutLastNewline.rfind('\n');
+    size_t lastStart = lastNewline == std::string_view::npos ? 0 : lastNewline + 1;
     std::string_view body = text.substr(0, lastStart);
     std::string_view lastLine = withoutLastNewline.substr(lastStart);
     if (lastLine.substr(0, kChecksumTag.size()) != kChecksumTag)
