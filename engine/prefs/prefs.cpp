@@ -81,13 +81,17 @@ void Prefs::DeleteKey(std::string_view key) {
 
 void Prefs::setEngine(Engine* e) {
     engine_ = e;
-    if (!engine_) return;
-    for (; faultsLogged_ < faults_.size(); ++faultsLogged_) engine_->log(faults_[faultsLogged_]);
+    logPendingFaults();
 }
 
 void Prefs::report(std::string line) {
     faults_.push_back(std::move(line));
-    if (engine_) setEngine(engine_);
+    logPendingFaults();
+}
+
+void Prefs::logPendingFaults() {
+    if (!engine_) return;
+    for (; faultsLogged_ < faults_.size(); ++faultsLogged_) engine_->log(faults_[faultsLogged_]);
 }
 
 void Prefs::save() {

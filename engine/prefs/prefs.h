@@ -16,11 +16,12 @@ class Engine;
 // Loading never loses a key silently. A damaged file (torn, edited, bit-flipped: the format
 // carries a checksum, see prefs_format.h) is renamed to FILE.corrupt (or .corrupt.2, ...)
 // before anything is written, and the keys come from FILE.bak when that is good. A file that
-// exists but cannot be read is never overwritten: the store then keeps changes in memory only.
-// Every such fault is logged through the engine's log once an engine is attached, and kept in
-// faults() either way.
+// exists but cannot be read (FILE or FILE.bak) stops all writing, so that nothing is replaced
+// unseen: changes then stay in memory. A write that fails (full disk, no folder) is kept in
+// memory and the next write retries the whole store. Every fault is logged through the
+// engine's log once an engine is attached, and kept in faults() either way.
 //
-// One process owns a store file at a time.
+// One process owns a store file at a time; not for use from several threads.
 class Prefs {
 public:
     Prefs() = default;  // in memory only
@@ -52,6 +53,7 @@ private:
     void save();
     void load();
     void report(std::string line);
+    void logPendingFaults();
 
     std::string path_;
     std::map<std::string, int, std::less<>> values_;
