@@ -139,6 +139,11 @@ void Prefs::load() {
         writesAllowed_ = false;
     }
 
+    // Which files already hold what memory will hold (decided before the values move out).
+    const bool mainCurrent = main.state == State::Good;
+    const bool bakCurrent =
+        bak.state == State::Good && (!mainCurrent || bak.values == main.values);
+
     if (main.state == State::Good) {
         values_ = std::move(main.values);
     } else if (bak.state == State::Good) {
@@ -153,8 +158,6 @@ void Prefs::load() {
     }
 
     // Bring both files up to what memory holds: this also creates a missing file.
-    bool mainCurrent = main.state == State::Good;
-    bool bakCurrent = bak.state == State::Good && bak.values == values_;
     if (!mainCurrent || !bakCurrent) save();
 }
 
