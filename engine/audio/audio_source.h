@@ -6,7 +6,7 @@ namespace engine {
 
 // Plays one clip into the engine's mixer. Play() restarts from the beginning.
 class AudioSource : public Behaviour<AudioSource> {
-public:
+  public:
     static constexpr const char* kTypeName = "AudioSource";
 
     AudioClipRef clip;
@@ -26,7 +26,7 @@ public:
     // For the mixer: adds this source's next `frames` stereo frames into `out`.
     void mixInto(float* out, int frames, int outputRate);
 
-private:
+  private:
     float volume_ = 1.0f;
     bool playing_ = false;
     double position_ = 0.0;  // in clip frames

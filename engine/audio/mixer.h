@@ -9,7 +9,7 @@ class AudioSource;
 
 // Sums every playing source into the stereo output at 48 kHz.
 class AudioMixer {
-public:
+  public:
     static constexpr int kSampleRate = 48000;
     explicit AudioMixer(Engine& engine) : engine_(engine) {}
 
@@ -22,7 +22,7 @@ public:
 
     Engine& engine() { return engine_; }
 
-private:
+  private:
     Engine& engine_;
     std::vector<AudioSource*> sources_;
     std::vector<float> scratch_;

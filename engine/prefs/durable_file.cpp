@@ -21,7 +21,7 @@ std::string fault(std::string_view what, const std::string& path, int err) {
 
 // Closes on every path out, so an early return cannot leak the descriptor.
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
@@ -36,13 +36,14 @@ public:
         return r;
     }
 
-private:
+  private:
     int fd_;
 };
 
 int fsyncRetrying(int fd) {
     int r;
-    do r = ::fsync(fd);
+    do
+        r = ::fsync(fd);
     while (r != 0 && errno == EINTR);
     return r;
 }
@@ -103,8 +104,8 @@ ReadResult readFile(const std::string& path, size_t maxBytes) {
         }
         if (n == 0) break;
         if (r.bytes.size() + static_cast<size_t>(n) > maxBytes) {
-            r.error = "cannot read " + path + ": larger than " + std::to_string(maxBytes) +
-                      " bytes";
+            r.error =
+                "cannot read " + path + ": larger than " + std::to_string(maxBytes) + " bytes";
             r.bytes.clear();
             return r;
         }

@@ -26,7 +26,9 @@ Stored readStore(const std::string& path) {
     Stored s;
     auto file = durable::readFile(path, kMaxFileBytes);
     switch (file.status) {
-        case durable::ReadResult::Status::Missing: s.state = Stored::State::Missing; break;
+        case durable::ReadResult::Status::Missing:
+            s.state = Stored::State::Missing;
+            break;
         case durable::ReadResult::Status::Failed:
             s.state = Stored::State::Unreadable;
             s.why = file.error;
@@ -46,7 +48,9 @@ Stored readStore(const std::string& path) {
     return s;
 }
 
-std::string keyCount(size_t n) { return std::to_string(n) + (n == 1 ? " key" : " keys"); }
+std::string keyCount(size_t n) {
+    return std::to_string(n) + (n == 1 ? " key" : " keys");
+}
 
 }  // namespace
 
@@ -59,7 +63,9 @@ int Prefs::GetInt(std::string_view key, int defaultValue) const {
     return it == values_.end() ? defaultValue : it->second;
 }
 
-bool Prefs::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool Prefs::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 void Prefs::SetInt(std::string_view key, int value) {
     auto it = values_.find(key);
@@ -91,7 +97,8 @@ void Prefs::report(std::string line) {
 
 void Prefs::logPendingFaults() {
     if (!engine_) return;
-    for (; faultsLogged_ < faults_.size(); ++faultsLogged_) engine_->log(faults_[faultsLogged_]);
+    for (; faultsLogged_ < faults_.size(); ++faultsLogged_)
+        engine_->log(faults_[faultsLogged_]);
 }
 
 void Prefs::save() {
@@ -129,8 +136,7 @@ void Prefs::load() {
                    "; changes stay in memory only");
             writesAllowed_ = false;
         } else {
-            report("Prefs: " + *c.file + " is damaged (" + c.stored->why + "); kept as " +
-                   movedTo);
+            report("Prefs: " + *c.file + " is damaged (" + c.stored->why + "); kept as " + movedTo);
         }
     }
     for (const Copy& c : copies) {
@@ -141,8 +147,7 @@ void Prefs::load() {
 
     // Which files already hold what memory will hold (decided before the values move out).
     const bool mainCurrent = main.state == State::Good;
-    const bool bakCurrent =
-        bak.state == State::Good && (!mainCurrent || bak.values == main.values);
+    const bool bakCurrent = bak.state == State::Good && (!mainCurrent || bak.values == main.values);
 
     if (main.state == State::Good) {
         values_ = std::move(main.values);
@@ -163,7 +168,8 @@ void Prefs::load() {
 
 std::string Prefs::defaultPath() {
     auto withoutTrailingSlash = [](std::string p) {
-        while (!p.empty() && p.back() == '/') p.pop_back();
+        while (!p.empty() && p.back() == '/')
+            p.pop_back();
         return p;
     };
     // Relative values are invalid by the XDG rules and must be ignored.
@@ -177,8 +183,8 @@ std::string Prefs::defaultPath() {
         struct passwd pw;
         struct passwd* found = nullptr;
         char buf[4096];
-        if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found &&
-            found->pw_dir && found->pw_dir[0])
+        if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir &&
+            found->pw_dir[0])
             home = found->pw_dir;
     }
     if (home.empty()) return {};

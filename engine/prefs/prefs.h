@@ -23,7 +23,7 @@ class Engine;
 //
 // One process owns a store file at a time; not for use from several threads.
 class Prefs {
-public:
+  public:
     Prefs() = default;  // in memory only
     // Loads FILE; creates it (and its folder) when missing.
     explicit Prefs(std::string filePath);
@@ -49,7 +49,7 @@ public:
     // folder that can be found.
     static std::string defaultPath();
 
-private:
+  private:
     void save();
     void load();
     void report(std::string line);
@@ -59,9 +59,9 @@ private:
     std::map<std::string, int, std::less<>> values_;
     Engine* engine_ = nullptr;
     std::vector<std::string> faults_;
-    size_t faultsLogged_ = 0;     // faults_ already written to the engine's log
-    bool writesAllowed_ = true;   // false: the file holds something we could not read
-    bool dirty_ = false;          // memory is ahead of the files (the last save failed)
+    size_t faultsLogged_ = 0;    // faults_ already written to the engine's log
+    bool writesAllowed_ = true;  // false: the file holds something we could not read
+    bool dirty_ = false;         // memory is ahead of the files (the last save failed)
 };
 
 }  // namespace engine

@@ -9,12 +9,16 @@ namespace {
 
 constexpr std::string_view kHeader = "slimetoys-prefs 1";
 constexpr std::string_view kChecksumTag = "crc32 ";
+// Bytes written as a backslash and one letter, and those letters, position for position.
+constexpr std::string_view kEscaped = "\"\\\n\r\t";
+constexpr std::string_view kEscapeLetters = "\"\\nrt";
 
 constexpr std::array<uint32_t, 256> makeCrcTable() {
     std::array<uint32_t, 256> table{};
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         table[n] = c;
     }
     return table;
@@ -31,19 +35,14 @@ void appendQuotedKey(std::string& out, std::string_view key) {
     out += '"';
     for (char ch : key) {
         auto b = static_cast<unsigned char>(ch);
-        switch (ch) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (b < 0x20 || b >= 0x7F) {
-                    out += "\\x";
-                    appendHex2(out, b);
-                } else {
-                    out += ch;
-                }
+        if (auto at = kEscaped.find(ch); at != std::string_view::npos) {
+            out += '\\';
+            out += kEscapeLetters[at];
+        } else if (b < 0x20 || b >= 0x7F) {
+            out += "\\x";
+            appendHex2(out, b);
+        } else {
+            out += ch;
         }
     }
     out += '"';
@@ -92,24 +91,20 @@ bool parseEntry(std::string_view line, std::string& key, int& value, std::string
         }
         char e = line[i + 1];
         i += 2;
-        switch (e) {
-            case '"': key += '"'; break;
-            case '\\': key += '\\'; break;
-            case 'n': key += '\n'; break;
-            case 'r': key += '\r'; break;
-            case 't': key += '\t'; break;
-            case 'x': {
-                int hi = i < line.size() ? hexValue(line[i]) : -1;
-                int lo = i + 1 < line.size() ? hexValue(line[i + 1]) : -1;
-                if (hi < 0 || lo < 0) {
-                    why = "bad \\x escape";
-                    return false;
-                }
-                key += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                break;
+        if (auto at = kEscapeLetters.find(e); at != std::string_view::npos) {
+            key += kEscaped[at];
+        } else if (e == 'x') {
+            int hi = i < line.size() ? hexValue(line[i]) : -1;
+            int lo = i + 1 < line.size() ? hexValue(line[i + 1]) : -1;
+            if (hi < 0 || lo < 0) {
+                why = "bad \\x escape";
+                return false;
             }
-            default: why = "unknown escape"; return false;
+            key += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            why = "unknown escape";
+            return false;
         }
     }
     ++i;  // closing quote
@@ -136,7 +131,8 @@ bool parseEntry(std::string_view line, std::string& key, int& value, std::string
 
 uint32_t crc32(std::string_view bytes) {
     uint32_t c = 0xFFFFFFFFu;
-    for (char ch : bytes) c = kCrcTable[(c ^ static_cast<unsigned char>(ch)) & 0xFFu] ^ (c >> 8);
+    for (char ch : bytes)
+        c = kCrcTable[(c ^ static_cast<unsigned char>(ch)) & 0xFFu] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -171,8 +167,7 @@ ParseResult parse(std::string_view text) {
     size_t lastStart = lastNewline == std::string_view::npos ? 0 : lastNewline + 1;
     std::string_view body = text.substr(0, lastStart);
     std::string_view lastLine = withoutLastNewline.substr(lastStart);
-    if (lastLine.substr(0, kChecksumTag.size()) != kChecksumTag)
-        return fail("no checksum line");
+    if (lastLine.substr(0, kChecksumTag.size()) != kChecksumTag) return fail("no checksum line");
     if (lastLine != checksumLine(body)) return fail("checksum mismatch");
 
     size_t pos = 0;

@@ -33,7 +33,7 @@ struct Screen {
 // The engine: the scene tree, the frame loop and the services behaviours reach (time, input,
 // log, random, audio, physics, preferences, the host). One per running game; tests make many.
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -96,7 +96,10 @@ public:
     // ---- frame
     // One frame of `seconds` (unscaled). The order, in full:
     void tick(float seconds);
-    int64_t frame() const { return time_.frameCount; }
+    // Number of the frame being run (or last run); the platform sets it before applying the
+    // frame's input, so that everything the frame causes carries its number.
+    int64_t frame() const { return frameNumber_; }
+    void setFrameNumber(int64_t f) { frameNumber_ = f; }
     bool inFrame() const { return inFrame_; }
 
     // Extension points: subsystems run before the behaviours' updates (physics contacts,
@@ -116,7 +119,7 @@ public:
     uint64_t nextId() { return ++lastId_; }
     void registerObject(SceneObject& o) { objects_[o.id()] = &o; }
 
-private:
+  private:
     friend class SceneObject;
     struct DelayedCall {
         uint64_t component;
@@ -162,6 +165,7 @@ private:
     TraceSink* trace_ = nullptr;
     TraceSink nullTrace_;
     bool quit_ = false;
+    int64_t frameNumber_ = 0;
 
     uint64_t lastId_ = 0;
     int loading_ = 0;

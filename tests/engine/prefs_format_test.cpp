@@ -46,7 +46,8 @@ TEST(PrefsFormat, AnyKeyBytesAndExtremeValuesRoundTrip) {
 }
 
 TEST(PrefsFormat, WritesReadableSortedLines) {
-    EXPECT_EQ(pf::serialize({{"b", 2}, {"a", -1}}), sealed("slimetoys-prefs 1\n\"a\"=-1\n\"b\"=2\n"));
+    EXPECT_EQ(pf::serialize({{"b", 2}, {"a", -1}}),
+              sealed("slimetoys-prefs 1\n\"a\"=-1\n\"b\"=2\n"));
 }
 
 TEST(PrefsFormat, RefusesAnythingButExactlyWhatItWrites) {

@@ -22,13 +22,15 @@ using State = std::array<int, kKeys.size()>;
 
 // The child's writes, in order: write i sets key i % 4 to first + i / 4.
 State afterWrites(State s, int first, int count) {
-    for (int i = 0; i < count; ++i) s[i % kKeys.size()] = first + i / static_cast<int>(kKeys.size());
+    for (int i = 0; i < count; ++i)
+        s[i % kKeys.size()] = first + i / static_cast<int>(kKeys.size());
     return s;
 }
 
 std::string show(const State& s) {
     std::string out;
-    for (int v : s) out += std::to_string(v) + " ";
+    for (int v : s)
+        out += std::to_string(v) + " ";
     return out;
 }
 
@@ -63,7 +65,8 @@ TEST_F(PrefsKill, StoreSurvivesAKillAtAnyMoment) {
     State known{};
     {
         engine::Prefs seed(path);
-        for (const char* key : kKeys) seed.SetInt(key, 0);
+        for (const char* key : kKeys)
+            seed.SetInt(key, 0);
     }
     int first = 1;
     // Kill delays scale with the measured time of one write, so that most kills land in the
@@ -100,7 +103,8 @@ TEST_F(PrefsKill, StoreSurvivesAKillAtAnyMoment) {
         int done = 0;
         char buf[4096];
         for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) {
-            for (ssize_t i = 0; i < n; ++i) ASSERT_EQ(buf[i], 'a') << "a write failed, kill " << kills;
+            for (ssize_t i = 0; i < n; ++i)
+                ASSERT_EQ(buf[i], 'a') << "a write failed, kill " << kills;
             done += static_cast<int>(n);
         }
         ::close(fds[0]);
@@ -130,7 +134,8 @@ TEST_F(PrefsKill, StoreSurvivesAKillAtAnyMoment) {
     }
     // Guard against a run that never killed a writer mid-way and so proved nothing.
     EXPECT_GT(livesWithWrites, kills / 2);
-    std::printf("%d kills, %d after some writes, %d with the write in flight landed, "
-                "%.2f ms per write\n",
-                kills, livesWithWrites, inFlightLanded, writeSeconds * 1000);
+    std::printf(
+        "%d kills, %d after some writes, %d with the write in flight landed, "
+        "%.2f ms per write\n",
+        kills, livesWithWrites, inFlightLanded, writeSeconds * 1000);
 }

@@ -25,7 +25,8 @@ bool anyLineHas(const std::vector<std::string>& lines, std::string_view part) {
 
 std::string allLines(const std::vector<std::string>& lines) {
     std::string s;
-    for (const auto& l : lines) s += l + "\n";
+    for (const auto& l : lines)
+        s += l + "\n";
     return s;
 }
 
@@ -42,7 +43,7 @@ struct TraceRecorder : engine::TraceSink {
 }  // namespace
 
 class PrefsStore : public PrefsTempDir {
-protected:
+  protected:
     std::string path() const { return file("prefs.txt"); }
 
     // A store holding a=1, b=2 on disk (main and backup).
@@ -56,13 +57,14 @@ protected:
 
 TEST_F(PrefsStore, ValuesSurviveReopening) {
     const std::pair<std::string, int> entries[] = {
-        {"GDPR", 1},           {"SOUNDUNLOCKED3", 1}, {"vivo_gamecenter_day", 31},
-        {"zero", 0},           {"min", INT_MIN},      {"max", INT_MAX},
-        {"", 5},               {"a \"quoted\"\nkey", -7},
+        {"GDPR", 1}, {"SOUNDUNLOCKED3", 1},     {"vivo_gamecenter_day", 31},
+        {"zero", 0}, {"min", INT_MIN},          {"max", INT_MAX},
+        {"", 5},     {"a \"quoted\"\nkey", -7},
     };
     {
         Prefs p(path());
-        for (const auto& [k, v] : entries) p.SetInt(k, v);
+        for (const auto& [k, v] : entries)
+            p.SetInt(k, v);
         p.SetInt("gone", 9);
         p.DeleteKey("gone");
         p.SetInt("GDPR", 1);  // rewriting the same value changes nothing
@@ -277,8 +279,10 @@ TEST(PrefsDefaultPath, FollowsTheUsersDataFolder) {
         return v ? std::optional<std::string>(v) : std::nullopt;
     };
     auto restore = [](const char* name, const std::optional<std::string>& v) {
-        if (v) ::setenv(name, v->c_str(), 1);
-        else ::unsetenv(name);
+        if (v)
+            ::setenv(name, v->c_str(), 1);
+        else
+            ::unsetenv(name);
     };
     const auto xdgBefore = saved("XDG_DATA_HOME"), homeBefore = saved("HOME");
     for (const Case& c : cases) {

@@ -21,7 +21,7 @@ inline void writeAll(const std::string& path, const std::string& bytes) {
 
 // A fresh folder per test, removed afterwards.
 class PrefsTempDir : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = ::testing::TempDir() + "slimetoys_prefs_XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
