@@ -21,7 +21,7 @@ class AudioMixer;
 // silent source traces nothing. A "volume" when a live source's volume changes (values set
 // while building a scene, before Awake, are the scene's own and not traced).
 class AudioSource : public Behaviour<AudioSource> {
-public:
+  public:
     static constexpr const char* kTypeName = "AudioSource";
 
     AudioClipRef clip;
@@ -56,7 +56,7 @@ public:
     void mixInto(float* out, int frames, int outputRate);
     void traceEnd();
 
-private:
+  private:
     friend class AudioMixer;
     void registerWithMixer();
     void leaveMixer();

@@ -23,7 +23,7 @@ class AudioSource;
 //
 // Nothing allocates while mixing: the buffers and the pool of fading tails are made once.
 class AudioMixer {
-public:
+  public:
     static constexpr int kSampleRate = 48000;
     static constexpr int kChannels = 2;
     // Length of the fade that replaces a cut on Stop() and restart: 5 ms.
@@ -56,7 +56,7 @@ public:
     // The knee applied to the sum; exposed for tests and tools.
     static float shape(float x);
 
-private:
+  private:
     void render(float* out, int frames);
     void traceEnds();
 

@@ -12,7 +12,7 @@ namespace engine {
 // output (48 kHz stereo). The sizes in the header are brought up to date after every block,
 // so a run that is killed part way still leaves a valid file holding every block written.
 class WavWriter {
-public:
+  public:
     WavWriter() = default;
     ~WavWriter();  // closes the file; errors at that point are lost, call close() to see them
     WavWriter(const WavWriter&) = delete;
@@ -31,7 +31,7 @@ public:
     const std::string& error() const { return error_; }
     int64_t framesWritten() const { return framesWritten_; }
 
-private:
+  private:
     bool fail(const std::string& why);
     bool writeHeader();
 

@@ -6,7 +6,8 @@
 namespace platform {
 
 static void put32(unsigned char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 static void put16(unsigned char* p, uint16_t v) {
     p[0] = static_cast<unsigned char>(v);
@@ -56,7 +57,8 @@ void WavFile::append(const int16_t* s, int frames) {
     size_t done = 0;
     while (done < n) {
         size_t k = std::min(n - done, sizeof buf / 2);
-        for (size_t i = 0; i < k; ++i) put16(buf + 2 * i, static_cast<uint16_t>(s[done + i]));
+        for (size_t i = 0; i < k; ++i)
+            put16(buf + 2 * i, static_cast<uint16_t>(s[done + i]));
         if (std::fwrite(buf, 1, 2 * k, file_) != 2 * k) failed_ = true;
         done += k;
     }

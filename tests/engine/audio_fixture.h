@@ -51,7 +51,7 @@ inline engine::AudioClipRef constantClip(std::string name, int frames, float val
 
 // Audio events as "play PATH CLIP", "stop PATH CLIP", "volume PATH V".
 class TraceLog : public engine::TraceSink {
-public:
+  public:
     std::vector<std::string> events;
     void audio(std::string_view source, bool play, std::string_view clip) override {
         events.push_back(std::string(play ? "play " : "stop ") + std::string(source) + " " +

@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class Wav : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("audio_wav_" +
