@@ -179,7 +179,7 @@ Track jellyLoop() {
         addBoing(low, at, wobble);
     }
     // Only the low layer is warmed: its harmonics stay far below the top of the band.
-    for (float& x : low.samples()) x = softClip(x, 1.5f);
+    softClip(low, 1.5f);
     t.mixIn(low, 1.0f);
 
     for (double at : spreadEvenly(rng, 6, kLoop, 0.6f)) {
@@ -219,7 +219,7 @@ Track jellyRelease() {
     boing.amp = 0.7f;
     boing.attack = 0.003f;
     addBoing(t, 0.0, boing);
-    for (float& x : t.samples()) x = softClip(x, 1.2f);
+    softClip(t, 1.2f);
     addBubble(t, 0.0, {420, 0.06f, 0.8f, 0.3f, 0.001f});
     addSquelch(t, rng, 0.0, {0.08f, 700, 400, 2.0f, 0.08f, 0.2f});
     return t;

@@ -133,6 +133,12 @@ float softClip(float x, float drive) {
     return std::tanh(drive * x) / std::tanh(drive);
 }
 
+void softClip(Track& track, float drive) {
+    if (drive <= 0.01f) return;
+    const float norm = 1.0f / std::tanh(drive);
+    for (float& x : track.samples()) x = norm * std::tanh(drive * x);
+}
+
 float LoopLfo::operator()(float t) const {
     if (cycles.empty()) return 1;
     float sum = 0;
@@ -217,13 +223,15 @@ void addModes(Track& track, double at, std::span<const Partial> partials, float 
 void addBubble(Track& track, double at, const Bubble& b) {
     const int n = samplesFor(b.decay60);
     std::vector<float> out(static_cast<size_t>(n));
-    const float k = kLn1000 / b.decay60;
+    const float fall = std::exp(-kLn1000 / (b.decay60 * kSampleRate));  // per sample
+    float decay = 1;
     float phase = 0;
     for (int i = 0; i < n; ++i) {
         const float t = static_cast<float>(i) / kSampleRate;
         const float hz = b.hz * (1.0f + b.rise * t / b.decay60);
-        const float env = (t < b.attack ? t / b.attack : 1.0f) * std::exp(-k * t);
+        const float env = (t < b.attack ? t / b.attack : 1.0f) * decay;
         out[static_cast<size_t>(i)] = env * std::sin(phase);
+        decay *= fall;
         phase += kTwoPi * std::min(hz, 0.45f * kSampleRate) / kSampleRate;
         if (phase > kTwoPi) phase -= kTwoPi;
     }
@@ -239,13 +247,18 @@ void addBoing(Track& track, double at, const Boing& b) {
     std::vector<float> out(static_cast<size_t>(n));
     const float k = kLn1000 / b.decay60;
     float phase = 0;
+    float hz = b.pitch.from, level = 1;
     for (int i = 0; i < n; ++i) {
-        const float t = static_cast<float>(i) / kSampleRate;
-        const float sway = std::sin(kTwoPi * b.swayHz * t);
-        // The wobble settles as the ring dies: the pitch sway fades with the level.
-        const float env = attackDecay(t, b.attack, b.decay60);
-        const float hz = b.pitch.at(t) * (1.0f + b.pitchSway * sway * std::exp(-0.5f * k * t));
-        const float level = 1.0f - b.levelSway * (0.5f - 0.5f * std::cos(kTwoPi * b.swayHz * t));
+        if (i % kControlStep == 0) {
+            // Pitch, level and wobble move slowly: update them at control rate.
+            const float t = static_cast<float>(i) / kSampleRate;
+            const float sway = std::sin(kTwoPi * b.swayHz * t);
+            // The wobble settles as the ring dies: the pitch sway fades with the level.
+            hz = b.pitch.at(t) * (1.0f + b.pitchSway * sway * std::exp(-0.5f * k * t));
+            level = 1.0f - b.levelSway * (0.5f - 0.5f * std::cos(kTwoPi * b.swayHz * t));
+        }
+        // The envelope is per sample: its attack is only a few milliseconds.
+        const float env = attackDecay(static_cast<float>(i) / kSampleRate, b.attack, b.decay60);
         out[static_cast<size_t>(i)] = env * level * (std::sin(phase) + b.harmonic2 * std::sin(2 * phase));
         phase += kTwoPi * hz / kSampleRate;
         if (phase > kTwoPi) phase -= kTwoPi;
@@ -273,7 +286,8 @@ void addSquelch(Track& track, Noise& rng, double at, const Squelch& s) {
         }
         const float u = static_cast<float>(i) / static_cast<float>(n - 1);
         const float p = std::clamp(s.peakAt, 0.05f, 0.95f);
-        const float env = u < p ? smoothStep(u / p) : std::pow(smoothStep((1 - u) / (1 - p)), 2.0f);
+        const float fall = smoothStep((1 - u) / (1 - p));
+        const float env = u < p ? smoothStep(u / p) : fall * fall;
         out[static_cast<size_t>(i)] = env * norm * band2.process(band.process(rng.white()));
     }
     track.mixIn(sampleAt(at), out, s.amp);

@@ -2,6 +2,7 @@
 // A small sound-synthesis toolkit for the game's own clips. Everything runs once at start-up,
 // offline, at 48 kHz mono; clarity wins over cleverness. Times are in seconds, frequencies in
 // Hz, levels as linear gains unless a name says dB.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "engine/audio/audio_clip.h"
 
 namespace sounds::synth {
+
+class Track;
 
 inline constexpr int kSampleRate = 48000;
 inline constexpr float kPi = 3.14159265358979f;
@@ -112,6 +115,7 @@ struct Glide {
 // Saturation: a smooth limit that warms low sounds. Keep it on band-limited (low) material:
 // its harmonics of anything above about 8 kHz would fold back as fizz.
 float softClip(float x, float drive);
+void softClip(Track& track, float drive);
 
 // ---------------------------------------------------------------------------------------------
 // Track: a mono buffer that events are mixed into.
@@ -143,15 +147,18 @@ private:
 
 long sampleAt(double seconds);
 
-// Runs `f` (anything with float process(float)) along the track. On a periodic track it runs
-// the whole loop once first, unheard, so that the state entering sample 0 is the state leaving
-// the last one: a filtered loop stays a loop (true once the filter's memory is shorter than
-// the loop, which holds for every filter here).
+// Runs `f` (anything with float process(float)) along the track. On a periodic track it first
+// runs, unheard, over the loop's last quarter second (or all of a shorter loop), so that the
+// state entering sample 0 is the state leaving the last one: a filtered loop stays a loop.
+// That holds for filters whose ring dies within a quarter second: every filter at or above
+// 40 Hz here. A sharper or lower one would need a longer run-in.
+inline constexpr double kFilterRunIn = 0.25;
 template <class Filter>
 void applyFilter(Track& track, Filter& f) {
     auto& s = track.samples();
     if (track.periodic()) {
-        for (float x : s) (void)f.process(x);
+        const size_t runIn = std::min(s.size(), static_cast<size_t>(kFilterRunIn * kSampleRate));
+        for (size_t i = s.size() - runIn; i < s.size(); ++i) (void)f.process(s[i]);
     }
     for (float& x : s) x = f.process(x);
 }
@@ -164,12 +171,22 @@ void applyFilter(Track& track, Filter&& f) {
 // Fills a track with white noise. On a periodic track the noise simply repeats with the loop.
 void fillNoise(Track& track, Noise& rng, float gain);
 
-// Multiplies the track by `shape(t)` (t in seconds). For loops use shapes whose period divides
-// the loop length (see loopLfo) so the seam stays invisible.
+// Multiplies the track by a slow `shape(t)` (t in seconds). The shape is evaluated every
+// kControlStep samples (0.67 ms) and joined by straight lines: plenty for swells and
+// wobbles, not for anything at audio rate. For loops use shapes whose period divides the loop
+// length (see LoopLfo) so the seam stays invisible.
+inline constexpr int kControlStep = 32;
 template <class Shape>
 void shape(Track& track, Shape&& shape) {
-    for (int i = 0; i < track.size(); ++i) {
-        track[i] *= shape(static_cast<float>(i) / kSampleRate);
+    const int n = track.size();
+    float from = shape(0.0f);
+    for (int i = 0; i < n; i += kControlStep) {
+        const float to = shape(static_cast<float>(i + kControlStep) / kSampleRate);
+        const int end = std::min(n, i + kControlStep);
+        for (int k = i; k < end; ++k) {
+            track[k] *= from + (to - from) * static_cast<float>(k - i) / kControlStep;
+        }
+        from = to;
     }
 }
 
