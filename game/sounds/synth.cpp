@@ -326,6 +326,8 @@ void addStickSlip(Track& track, Noise& rng, double at, const StickSlip& s) {
         }
         t += (1.0f + s.jitter * rng.white()) / s.rate.at(t);
     }
+    Biquad edge = Biquad::lowpass(s.edgeHz);
+    for (float& x : slips) x = edge.process(x);
     std::vector<float> out(static_cast<size_t>(n), 0.0f);
     for (const auto& f : s.formants) {
         Resonator r(f.hz, f.decay60);

@@ -290,6 +290,9 @@ struct StickSlip {
     float jitter = 0.1f;
     std::vector<Partial> formants;    // gain per formant; decay60 sets its ring
     float amp = 0.2f;
+    // Real slips take a fraction of a millisecond: the slip train is low-passed here, so the
+    // squeak is bright without fizzing.
+    float edgeHz = 5000;
 };
 void addStickSlip(Track& track, Noise& rng, double at, const StickSlip& s);
 

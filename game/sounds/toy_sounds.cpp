@@ -83,8 +83,13 @@ engine::AudioClipRef makeSoapScrape() {
     fillNoise(hiss, rng, 1.0f);
     applyFilter(hiss, Biquad::bandpass(3200, 0.9f));
     applyFilter(hiss, Biquad::lowpass(7000, 0.7f));
-    shape(hiss, LoopLfo{static_cast<float>(kLoop), {9, 14, 23}, {0.0f, 0.3f, 0.7f}});
-    t.mixIn(hiss, 0.25f);
+    // The blade catches and frees itself 10 to 25 times a second; squaring deepens the dips.
+    const LoopLfo catches{static_cast<float>(kLoop), {9, 14, 23}, {0.0f, 0.3f, 0.7f}};
+    shape(hiss, [&](float s) {
+        const float c = catches(s);
+        return c * c;
+    });
+    t.mixIn(hiss, 0.3f);
 
     constexpr float kCrumbs = 350;
     for (double at = rng.poissonGap(kCrumbs); at < kLoop; at += rng.poissonGap(kCrumbs)) {
