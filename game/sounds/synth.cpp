@@ -76,20 +76,10 @@ void Biquad::setBandpass(float hz, float q) {
     const auto [c, a] = angles(hz, q);
     set(a, 0, -a, 1 + a, -2 * c, 1 - a);
 }
-void Biquad::setPeaking(float hz, float q, float gainDb) {
-    const auto [c, a] = angles(hz, q);
-    const float g = std::pow(10.0f, gainDb / 40.0f);
-    set(1 + a * g, -2 * c, 1 - a * g, 1 + a / g, -2 * c, 1 - a / g);
-}
 
 Biquad Biquad::lowpass(float hz, float q) { Biquad f; f.setLowpass(hz, q); return f; }
 Biquad Biquad::highpass(float hz, float q) { Biquad f; f.setHighpass(hz, q); return f; }
 Biquad Biquad::bandpass(float hz, float q) { Biquad f; f.setBandpass(hz, q); return f; }
-Biquad Biquad::peaking(float hz, float q, float gainDb) {
-    Biquad f;
-    f.setPeaking(hz, q, gainDb);
-    return f;
-}
 
 // --- Resonator -------------------------------------------------------------------------------
 
@@ -376,13 +366,6 @@ void fadeOut(Track& track, double seconds) {
         track[first + k] *= 0.5f + 0.5f * std::cos(kPi * static_cast<float>(k) / static_cast<float>(n - 1));
     }
     track[track.size() - 1] = 0;
-}
-
-void fadeIn(Track& track, double seconds) {
-    const int n = std::min(samplesFor(seconds), track.size());
-    for (int k = 0; k < n; ++k) {
-        track[k] *= 0.5f - 0.5f * std::cos(kPi * static_cast<float>(k) / static_cast<float>(n));
-    }
 }
 
 void rotateToSteadySeam(Track& track) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -56,12 +55,10 @@ public:
     static Biquad lowpass(float hz, float q = 0.7071f);
     static Biquad highpass(float hz, float q = 0.7071f);
     static Biquad bandpass(float hz, float q);             // 0 dB at the centre
-    static Biquad peaking(float hz, float q, float gainDb);
 
     void setLowpass(float hz, float q = 0.7071f);
     void setHighpass(float hz, float q = 0.7071f);
     void setBandpass(float hz, float q);
-    void setPeaking(float hz, float q, float gainDb);
 
     float process(float x) {
         const float y = b0_ * x + z1_;
@@ -69,7 +66,6 @@ public:
         z2_ = b2_ * x - a2_ * y;
         return y;
     }
-    void reset() { z1_ = z2_ = 0; }
 
 private:
     void set(float b0, float b1, float b2, float a0, float a1, float a2);
@@ -99,9 +95,9 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// Envelopes and shapes. `u` is normalised time in [0, 1]; outside it they return 0.
-float hann(float u);                                     // raised-cosine bump
-float smoothStep(float u);                               // 0 -> 1 with flat ends
+// Envelopes and shapes. hann and smoothStep take normalised time `u` in [0, 1].
+float hann(float u);                                     // raised-cosine bump, 0 outside
+float smoothStep(float u);                               // 0 -> 1 with flat ends, clamped
 // Rises along a half-sine over `attack`, then falls exponentially, 60 dB per `decay60`.
 float attackDecay(float t, float attack, float decay60);
 
@@ -308,7 +304,6 @@ void smoothTop(Track& track);
 void normalizePeak(Track& track, float peakDb);
 // Raised-cosine fade over the last `seconds`, ending on an exact 0.
 void fadeOut(Track& track, double seconds);
-void fadeIn(Track& track, double seconds);
 // Turns a periodic track so its seam sits where the texture is steadiest: the 20 ms either
 // side of it carry the same energy and the step across it is an ordinary one. Loops that are
 // also played once then start and end at a calm point.

@@ -42,8 +42,6 @@ TEST(SoundSynth, FiltersHaveTheirShapes) {
         {"high-pass stops below", Biquad::highpass(1000), 125, -38, -33},
         {"band-pass 0 dB at centre", Biquad::bandpass(2000, 4), 2000, -0.1, 0.1},
         {"band-pass narrow", Biquad::bandpass(2000, 4), 4000, -18, -12},
-        {"peaking boost", Biquad::peaking(1500, 1, 6), 1500, 5.9, 6.1},
-        {"peaking leaves far bands", Biquad::peaking(1500, 1, 6), 60, -0.1, 0.2},
         {"rumble high-pass two octaves down", Biquad::highpass(40), 10, -27, -21},
     };
     for (const auto& c : cases) {
