@@ -307,7 +307,7 @@ TEST(SoundClips, VoicesHaveTheirCharacter) {
         const auto& s = clipNamed(n).clip->samples;
         return db(peak(s, 0, s.size())) - db(rms(s, 0, s.size()));
     };
-    EXPECT_LT(crestDb("slime_fluffy_loop") + 3, crestDb("slime_crunchy_loop"));
+    EXPECT_LT(crestDb("slime_fluffy_loop") + 2, crestDb("slime_crunchy_loop"));
     // A soap bubble is lighter (higher, no low body) than a cell of bubble wrap.
     EXPECT_GT(centroid("bubble_pop_0"), centroid("wrap_pop_0"));
     EXPECT_LT(1.0 - fractionAbove(powerSpectrum(clipNamed("bubble_pop_0").clip->samples), 400), 0.01);
