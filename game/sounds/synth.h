@@ -151,12 +151,16 @@ long sampleAt(double seconds);
 inline constexpr double kFilterRunIn = 0.25;
 template <class Filter>
 void applyFilter(Track& track, Filter& f) {
+    // Work on a local copy: written samples could alias the filter's float state, which would
+    // keep it out of registers for the whole loop.
+    Filter local = f;
     auto& s = track.samples();
     if (track.periodic()) {
         const size_t runIn = std::min(s.size(), static_cast<size_t>(kFilterRunIn * kSampleRate));
-        for (size_t i = s.size() - runIn; i < s.size(); ++i) (void)f.process(s[i]);
+        for (size_t i = s.size() - runIn; i < s.size(); ++i) (void)local.process(s[i]);
     }
-    for (float& x : s) x = f.process(x);
+    for (float& x : s) x = local.process(x);
+    f = local;
 }
 template <class Filter>
 void applyFilter(Track& track, Filter&& f) {
