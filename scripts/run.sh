@@ -9,7 +9,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target slimetoys
 if [ $# -eq 0 ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   mkdir -p build/demo
-  build/release/slimetoys --headless --script scripts/demo.txt --prefs build/demo/prefs.json \
+  build/release/slimetoys --headless --script scripts/demo.txt --prefs build/demo/prefs.txt \
     --trace build/demo/trace.jsonl --audio build/demo/demo.wav
   echo "demo: wrote build/demo/ (trace.jsonl, demo.wav, dumps, screenshots)"
   exit 0

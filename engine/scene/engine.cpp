@@ -22,6 +22,9 @@ Engine::Engine()
 }
 
 Engine::~Engine() {
+    // The trace sink is not owned and is often gone by now (declared after the engine); the
+    // teardown's stops and log lines are not part of any frame, so they are not traced.
+    trace_ = nullptr;
     // Tear the scene down with the lifecycle (OnDisable, OnDestroy) while services still live.
     for (auto& r : roots_)
         r->pendingDestroy_ = true;

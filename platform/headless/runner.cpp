@@ -15,7 +15,7 @@
 #include "platform/headless/options.h"
 #include "platform/headless/script.h"
 #include "platform/headless/trace_writer.h"
-#include "platform/headless/wav_file.h"
+#include "engine/audio/wav.h"
 
 namespace platform {
 
@@ -110,7 +110,7 @@ int runHeadless(const Options& opt) {
         engine::Engine& e;
         ~DetachTrace() { e.setTrace(nullptr); }
     } detachTrace{engine};
-    WavFile wav;
+    engine::WavWriter wav;
     if (!opt.audio.empty()) {
         std::string error;
         if (!wav.open(opt.audio, engine::AudioMixer::kSampleRate, 2, error)) return fail(error);

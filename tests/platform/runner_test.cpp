@@ -43,7 +43,7 @@ class RunnerTest : public ::testing::Test {
     }
     RunResult run(const std::string& args) const {
         std::string cmd = std::string(SLIMETOYS_BINARY) + " " + args + " --prefs " +
-                          file("prefs.json") + " 2>" + file("stderr.txt");
+                          file("prefs.txt") + " 2>" + file("stderr.txt");
         int rc = std::system(cmd.c_str());
         return {WEXITSTATUS(rc), read("stderr.txt")};
     }
