@@ -8,6 +8,7 @@
 #include "engine/physics2d/collider2d.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/sounds/toy_sounds.h"
 #include "game/toys/toy_pictures.h"
 #include "game/toys/toy_scenes.h"
 #include "toys/bubble_wrap.h"
@@ -31,10 +32,12 @@ WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent) {
     // Sound sources beside the sheet, not under it: every child of the sheet must be a cell.
     engine::SceneObject& sounds = e.CreateObject("WrapPopSounds", parent);
     std::vector<engine::AudioSource*> pops;
-    for (int i = 0; i < 4; ++i) {
+    // One source per variant, so that quick pops overlap and do not all sound alike.
+    for (int i = 0; i < sounds::kWrapPopVariants; ++i) {
         engine::SceneObject& s = e.CreateObject("Pop" + std::to_string(i), &sounds);
-        // No clip until the toy sound set exists (variant i of the wrap pop).
-        pops.push_back(s.AddComponent<engine::AudioSource>());
+        auto* src = s.AddComponent<engine::AudioSource>();
+        src->clip = sounds::makeWrapPop(i);
+        pops.push_back(src);
     }
 
     engine::SceneObject& sheet = e.CreateObject("BubbleWrapSheet", parent);

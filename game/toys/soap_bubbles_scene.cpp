@@ -4,6 +4,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/physics2d/collider2d.h"
 #include "engine/ui/widgets.h"
+#include "game/sounds/toy_sounds.h"
 #include "game/toys/toy_pictures.h"
 #include "game/toys/toy_scenes.h"
 #include "toys/soap_bubbles.h"
@@ -24,10 +25,11 @@ engine::SceneObject& buildSoapBubbles(engine::Engine& e, engine::SceneObject* pa
 
     engine::SceneObject& sounds = e.CreateObject("BubblePopSounds", &group);
     std::vector<engine::AudioSource*> pops;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < sounds::kBubblePopVariants; ++i) {
         engine::SceneObject& s = e.CreateObject("Pop" + std::to_string(i), &sounds);
-        // No clip until the toy sound set exists (variant i of the bubble pop).
-        pops.push_back(s.AddComponent<engine::AudioSource>());
+        auto* src = s.AddComponent<engine::AudioSource>();
+        src->clip = sounds::makeBubblePop(i);
+        pops.push_back(src);
     }
 
     // The template sits under an inactive holder: it never runs itself, and its copies (made

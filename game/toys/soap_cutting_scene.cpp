@@ -7,6 +7,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/sounds/toy_sounds.h"
 #include "game/toys/toy_pictures.h"
 #include "game/toys/toy_scenes.h"
 #include "toys/soap_bubbles.h"
@@ -76,10 +77,14 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
 
     engine::SceneObject& sounds = e.CreateObject("SoapScrapeSounds", &group);
     std::vector<engine::AudioSource*> scrapes;
+    // Three sources of the one scrape: each landing flake report restarts one of them, and
+    // the others ring on under it.
+    engine::AudioClipRef scrape = sounds::makeSoapScrape();
     for (int i = 0; i < 3; ++i) {
         engine::SceneObject& s = e.CreateObject("Scrape" + std::to_string(i), &sounds);
-        // No clip until the toy sound set exists (the soap scrape).
-        scrapes.push_back(s.AddComponent<engine::AudioSource>());
+        auto* src = s.AddComponent<engine::AudioSource>();
+        src->clip = scrape;
+        scrapes.push_back(src);
     }
 
     engine::SceneObject& flakesObj = e.CreateObject("SoapParticles", &group);
@@ -88,7 +93,8 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     flakes->maxParticles = 200;
     flakes->looping = true;
     flakes->duration = 1.0f;
-    flakes->rateOverTime = 30.0f;
+    // Few enough that about half a dozen land each second: each landing restarts a scrape.
+    flakes->rateOverTime = 14.0f;
     flakes->startLifetime = {0.8f, 1.4f};
     flakes->startSpeed = {0.8f, 2.2f};
     flakes->startSize = {0.06f, 0.16f};

@@ -6,9 +6,7 @@ namespace game {
 // Builders of the small toys, called inside Engine::LoadScene by the game scene. Each puts its
 // toy under `parent` (nullptr: a root) and assumes the game's main camera: at (0, 0, -15),
 // looking along +z, vertical field of view 60 degrees.
-//
-// Sounds: the pop and scrape sources are in place but carry no clip yet; the clips are made
-// by the game's toy sound set once it exists.
+// Their sounds are synthesised by the game's toy sound set as they are built.
 
 struct WrapToy {
     engine::SceneObject* sheet;        // "BubbleWrapSheet": BubbleWrapParent, one child per cell

@@ -260,6 +260,10 @@ TEST(BubbleWrapScene, SheetOfCellsFillsTheScreen) {
     auto* parent = sheet.GetComponent<BubbleWrapParent>();
     ASSERT_NE(parent, nullptr);
     EXPECT_GE(parent->popSounds.size(), 2u);
+    for (auto* s : parent->popSounds) {
+        ASSERT_NE(s, nullptr);
+        EXPECT_NE(s->clip, nullptr);
+    }
     glm::vec2 lo(1e9f), hi(-1e9f);
     for (int i = 0; i < sheet.childCount(); ++i) {
         auto* c = sheet.child(i).GetComponent<BubbleWrap>();
@@ -287,10 +291,12 @@ TEST(BubbleWrapScene, SheetOfCellsFillsTheScreen) {
 TEST(BubbleWrapScene, FingerAcrossAMiddleRowThenTheResetButton) {
     BuiltSheet b;
     const int row = 6, cols = game::ToyLayout::kWrapColumns;
+    const auto& pops = b.toy.sheet->GetComponent<BubbleWrapParent>()->popSounds;
     for (int col = 0; col < cols; ++col) {
         b.w.pointer.touch(b.w.px(b.cell(row, col)->transform().position()));
         b.w.frame();
         EXPECT_TRUE(b.cell(row, col)->popped()) << "column " << col;
+        EXPECT_EQ(takePlays(pops), 1) << "column " << col;
     }
     int popped = 0;
     for (int i = 0; i < b.toy.sheet->childCount(); ++i)

@@ -404,8 +404,11 @@ TEST(SoapBubblesScene, BubblesRiseFromBelowTheScreenToAboveIt) {
         if (y > -6.0f && y < 6.0f) target = s;
     }
     ASSERT_NE(target, nullptr);
+    const auto& pops = gun->GetComponent<SoapBubblesGun>()->popSounds;
+    takePlays(pops);
     w.pointer.touch(w.px(target->transform().position()));
     w.frame();
+    EXPECT_EQ(takePlays(pops), 1);
     w.frame();
     EXPECT_FALSE(target->collider->enabled());
     EXPECT_GT(target->explodeParticles->particleCount(), 0);
