@@ -2,12 +2,18 @@
 // and 200 soap bubbles in the air. Reports microseconds and heap allocations per frame, with
 // bubbles spawning and dying (each spawn copies the template, each death frees it) and with
 // the same 200 bubbles only floating, where nothing may allocate.
+//
+// Known remainder: AudioSource::Play builds its object's path string for the trace on every
+// play, trace sink or not, so each pop or scrape costs a few small allocations (about 0.03 a
+// frame in the floating case, from the wrap's pops; about 0.4 in the flakes' case, from the
+// scrapes). The toys' own code allocates nothing there.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "engine/particles/particle_system.h"
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "game/toys/toy_scenes.h"
@@ -108,6 +114,40 @@ void BM_ToysFrame_Floating(benchmark::State& state) {
 }
 BENCHMARK(BM_ToysFrame_Spawning)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToysFrame_Floating)->Unit(benchmark::kMicrosecond);
+
+// The soap's flakes as a fast cut drives them: moved every frame, started and stopped every
+// few frames (each a traced change), landing on the table and scraping. Nothing may allocate.
+void BM_SoapFlakes_StartStop(benchmark::State& state) {
+    engine::Engine e;
+    engine::ParticleSystem* flakes = nullptr;
+    e.LoadScene([&](engine::Engine& en) {
+        auto& c = en.CreateObject("Main Camera");
+        c.setTag("MainCamera");
+        c.transform().setLocalPosition({0.0f, 0.0f, -15.0f});
+        c.AddComponent<engine::Camera>();
+        engine::SceneObject& soap = game::buildSoapCutting(en, nullptr);
+        flakes = soap.Find("SoapParticles")->GetComponent<engine::ParticleSystem>();
+    });
+    int frame = 0;
+    auto step = [&] {
+        float x = -2.0f + 4.0f * static_cast<float>(frame % 120) / 120.0f;
+        flakes->transform().setPosition({x, 0.5f, -0.5f});
+        if (frame % 7 == 0) flakes->Play();
+        if (frame % 7 == 5) flakes->Stop();
+        e.tick(kDt);
+        ++frame;
+    };
+    for (int i = 0; i < 600; ++i)
+        step();
+    long before = gAllocations.load();
+    for (auto _ : state)
+        step();
+    long allocs = gAllocations.load() - before;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    state.counters["live_flakes"] = flakes->particleCount();
+}
+BENCHMARK(BM_SoapFlakes_StartStop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -52,10 +52,28 @@ void ParticleSystem::Update() {
     Simulate(engine().time().deltaTime);
 }
 
+// The object's path, "Root/Child/Object", written into `out` from the end backwards. Once
+// `out` has grown to the path's length this allocates nothing: soap flakes start and stop
+// many times a minute, and each change is traced.
+static void writePath(const SceneObject& o, std::string& out) {
+    std::size_t n = 0;
+    for (const SceneObject* p = &o; p; p = p->parent())
+        n += p->name().size() + (p != &o);
+    out.resize(n);
+    std::size_t end = n;
+    for (const SceneObject* p = &o; p; p = p->parent()) {
+        const std::string& name = p->name();
+        end -= name.size();
+        out.replace(end, name.size(), name);
+        if (p->parent()) out[--end] = '/';
+    }
+}
+
 void ParticleSystem::setPlaying(bool playing) {
     if (run_.playing == playing) return;
     run_.playing = playing;
-    engine().trace().particles(object().path(), playing);
+    writePath(object(), run_.path);
+    engine().trace().particles(run_.path, playing);
 }
 
 void ParticleSystem::Play() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -109,6 +110,7 @@ class ParticleSystem : public Behaviour<ParticleSystem> {
         Runtime& operator=(const Runtime&) = delete;
         std::vector<Particle> particles;
         std::vector<uint64_t> hits;  // ids of objects hit this frame, each once
+        std::string path;            // the object's path for the trace, its storage reused
         Random random;
         bool playing = false;
         bool burstDue = false;
