@@ -100,9 +100,9 @@ glm::vec4 intactCell(glm::vec2 p) {
         float rim = glm::smoothstep(0.70f, 1.0f, r / kDome);
         glm::vec4 dome(body, (0.42f + 0.38f * rim) * in);
         c = over(dome, c);
-        float spec = inside(glm::length((p - glm::vec2(-0.30f, 0.34f)) * glm::vec2(1.0f, 1.6f)),
+        float glint = inside(glm::length((p - glm::vec2(-0.30f, 0.34f)) * glm::vec2(1.0f, 1.6f)),
                             0.20f, 0.10f);
-        c = over(glm::vec4(1.0f, 1.0f, 1.0f, 0.85f * spec * in), c);
+        c = over(glm::vec4(1.0f, 1.0f, 1.0f, 0.85f * glint * in), c);
     }
     return c;
 }
