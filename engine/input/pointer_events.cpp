@@ -15,8 +15,9 @@ void PointerEvents::process() {
     cameraLooked_ = false;
     camera_ = nullptr;
 
-    // Copy each position first: a handler may change the input (tests do).
+    // What the mouse may mirror is read before any handler runs.
     bool touching = in.touchCount() > 0;
+    Touch first = touching ? in.touch(0) : Touch{};
     for (int i = 0; i < in.touchCount(); ++i) {
         Touch t = in.touch(i);
         bool isNew = false;
@@ -26,9 +27,9 @@ void PointerEvents::process() {
     if (Slot* s = slotFor(kMouseId, unused)) {
         // The usual echo of the first finger takes that finger's collider rather than a
         // second pass over every collider.
-        Slot* first = touching ? findSlot(in.touch(0).fingerId) : nullptr;
-        if (first && in.mousePosition == in.touch(0).position)
-            s->over = first->over;
+        Slot* finger = touching ? findSlot(first.fingerId) : nullptr;
+        if (finger && in.mousePosition == first.position)
+            s->over = finger->over;
         else
             handle(*s, in.mousePosition, in.mouseDownThisFrame, !touching);
     }
