@@ -260,6 +260,11 @@ void Engine::Destroy(Component& component) {
     if (!inFrame_) applyQueuedChanges();
 }
 
+bool Engine::destroyQueued(const Component& component) const {
+    return std::find(componentDestroyQueue_.begin(), componentDestroyQueue_.end(), &component) !=
+           componentDestroyQueue_.end();
+}
+
 void Engine::DontDestroyOnLoad(SceneObject& object) {
     SceneObject* root = &object;
     while (root->parent_) root = root->parent_;

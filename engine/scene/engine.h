@@ -71,6 +71,8 @@ public:
     // Destruction happens at the end of the frame (or after `delaySeconds` of scaled time).
     void Destroy(SceneObject& object, float delaySeconds = 0.0f);
     void Destroy(Component& component);
+    // Whether Destroy(component) was called and the component waits for the end of the frame.
+    bool destroyQueued(const Component& component) const;
     void DontDestroyOnLoad(SceneObject& object);
 
     // Builds a scene: objects made inside `build` are awoken together when it returns, so that
