@@ -9,6 +9,7 @@
 #include "engine/mesh/mesh.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 
 namespace {
@@ -412,6 +413,22 @@ TEST(PhysicsRaycast, NamesTheHitColliderOfABodyWithSeveral) {
     left->setEnabled(true);
     e.Destroy(*rb);
     EXPECT_EQ(e.physics().Raycast({{-2, 0, -10}, {0, 0, 1}})->collider, left);
+}
+
+// The touch road: a ray from the main camera through a finger's pixel onto a ball at the origin.
+TEST(PhysicsRaycast, ScreenRayFromTheMainCameraFindsTheBall) {
+    Engine e;
+    SceneObject& camObject = e.CreateObject("Main Camera");
+    camObject.transform().setLocalPosition({0, 0, -15});
+    auto* cam = camObject.AddComponent<engine::Camera>();
+    auto* ball = sphereAt(e, "ball", {0, 0, 0}, 2.0f);
+    // 2 units right of the centre at the ball's depth (z = 0) is 540 + 2 / 4.871 * 540 pixels.
+    auto hit = e.physics().Raycast(cam->ScreenPointToRay({540, 960, 0}));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, ball);
+    expectNear(hit->point, {0, 0, -2}, kTol, "centre");
+    EXPECT_TRUE(e.physics().Raycast(cam->ScreenPointToRay({540 + 1.9f / 4.8714f * 540, 960, 0})));
+    EXPECT_FALSE(e.physics().Raycast(cam->ScreenPointToRay({540 + 2.1f / 4.8714f * 540, 960, 0})));
 }
 
 }  // namespace
