@@ -415,6 +415,25 @@ TEST(PhysicsRaycast, NamesTheHitColliderOfABodyWithSeveral) {
     EXPECT_EQ(e.physics().Raycast({{-2, 0, -10}, {0, 0, 1}})->collider, left);
 }
 
+// Templates are usually kept inactive; a spawned copy joins the world with its own shape.
+TEST(PhysicsRaycast, SpawnedCopiesJoinTheWorld) {
+    Engine e;
+    SphereCollider* original = sphereAt(e, "template", {0, 0, 0}, 1.0f);
+    original->object().SetActive(false);
+    EXPECT_FALSE(e.physics().Raycast(kForward));
+    SceneObject& copy =
+        e.Instantiate(original->object(), {4, 0, 0}, glm::quat(1, 0, 0, 0), nullptr);
+    copy.SetActive(true);
+    auto hit = e.physics().Raycast({{4, 0, -20}, {0, 0, 1}});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject, &copy);
+    EXPECT_NE(hit->collider, original);
+    EXPECT_FALSE(e.physics().Raycast(kForward)) << "the template stays out";
+    original->object().SetActive(true);
+    EXPECT_EQ(e.physics().Raycast(kForward)->collider, original);
+    EXPECT_EQ(e.physics().Raycast({{4, 0, -20}, {0, 0, 1}})->gameObject, &copy);
+}
+
 // The touch road: a ray from the main camera through a finger's pixel onto a ball at the origin.
 TEST(PhysicsRaycast, ScreenRayFromTheMainCameraFindsTheBall) {
     Engine e;
