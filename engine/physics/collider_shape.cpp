@@ -41,7 +41,8 @@ ColliderShape::ColliderShape(Collider& collider)
       objectId_(collider.object().id()),
       kind_(dynamic_cast<SphereCollider*>(&collider) ? Kind::Sphere
             : dynamic_cast<BoxCollider*>(&collider)  ? Kind::Box
-                                                     : Kind::Mesh) {}
+            : dynamic_cast<MeshCollider*>(&collider) ? Kind::Mesh
+                                                     : Kind::Unknown) {}
 
 ColliderShape::~ColliderShape() = default;
 
@@ -59,6 +60,8 @@ ColliderShape::Settings ColliderShape::read(bool hull) const {
         case Kind::Mesh:
             s.mesh = static_cast<MeshCollider*>(collider_)->sharedMesh.get();
             s.hull = hull;
+            break;
+        case Kind::Unknown:
             break;
     }
     return s;
@@ -87,6 +90,9 @@ void ColliderShape::build(const Settings& s) {
     }
     glm::vec3 absScale = glm::abs(s.scale);
     switch (kind_) {
+        case Kind::Unknown:
+            complain("its shape is not one the physics world knows");
+            break;
         case Kind::Sphere: {
             float r = std::abs(s.dims.x) * std::max({absScale.x, absScale.y, absScale.z});
             if (r > 0.0f) shape_ = std::make_unique<btSphereShape>(r);

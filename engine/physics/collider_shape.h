@@ -46,7 +46,7 @@ class ColliderShape {
     Body* body = nullptr;  // the body this shape is part of, never owned
 
   private:
-    enum class Kind { Sphere, Box, Mesh };
+    enum class Kind { Sphere, Box, Mesh, Unknown };
     struct Settings {
         glm::vec3 dims{0.0f};  // sphere: radius in x; box: size
         glm::vec3 center{0.0f};

@@ -1,10 +1,8 @@
-// Why Bullet: a mature, Debian-packaged collision and rigid-body library that gives us ray casts,
-// contact manifolds and triangle-mesh shapes without writing a narrow phase of our own.
+// Why Bullet: a proven, Debian-packaged engine: ray casts, contacts, mesh shapes we need not write.
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <utility>
@@ -631,7 +629,11 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
 void PhysicsWorld::step(float seconds) {
     Impl& m = *impl_;
     if (m.inStep || !std::isfinite(seconds) || seconds <= 0.0f) return;
-    m.inStep = true;
+    struct InStep {
+        bool& flag;
+        explicit InStep(bool& f) : flag(f) { flag = true; }
+        ~InStep() { flag = false; }
+    } guard(m.inStep);
     m.accumulator += seconds;
     int steps = 0;
     // A hair of slack, so that a frame of exactly one step is not lost to rounding.
@@ -648,7 +650,6 @@ void PhysicsWorld::step(float seconds) {
         for (const EnterEvent& e : m.collectEnters())
             m.deliver(e);
     }
-    m.inStep = false;
 }
 
 }  // namespace engine

@@ -390,6 +390,21 @@ TEST(PhysicsRaycast, MeshColliderTakesAnotherMeshAndRejectsBrokenOnes) {
     EXPECT_TRUE(e.physics().Raycast(kForward));
 }
 
+// A collider type the world has no shape for is reported once and never hit.
+struct OddCollider : engine::Behaviour<OddCollider, Collider> {
+    static constexpr const char* kTypeName = "OddCollider";
+};
+
+TEST(PhysicsRaycast, UnknownColliderTypeTakesNoShape) {
+    Engine e;
+    e.CreateObject("odd").AddComponent<OddCollider>();
+    EXPECT_FALSE(e.physics().Raycast(kForward));
+    EXPECT_FALSE(e.physics().Raycast(kForward));
+    ASSERT_EQ(e.log().history().size(), 1u);
+    EXPECT_NE(e.log().history()[0].find("OddCollider on \"odd\""), std::string::npos)
+        << e.log().history()[0];
+}
+
 // A body's colliders form one compound: a hit must name the collider that was hit.
 TEST(PhysicsRaycast, NamesTheHitColliderOfABodyWithSeveral) {
     Engine e;
