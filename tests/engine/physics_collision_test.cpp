@@ -1,10 +1,12 @@
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/mesh/mesh.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/engine.h"
@@ -312,6 +314,37 @@ TEST(PhysicsCollision, KinematicBodyPushesAndReportsContact) {
     EXPECT_EQ(paddleSeen->seen[0].other, &ball);
     EXPECT_GT(ball.transform().position().x, 3.7f) << "pushed ahead of the paddle's face";
     EXPECT_GT(ballBody->velocity.x, 1.0f);
+}
+
+// A moving body carries its mesh as the convex hull; a kinematic one keeps the triangles.
+TEST(PhysicsCollision, MeshOnAMovingBodyCollidesAsItsHull) {
+    auto cube = std::make_shared<engine::Mesh>();
+    for (int i = 0; i < 8; ++i)
+        cube->vertices.push_back(
+            {i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
+    cube->triangles = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                       2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    Engine e;
+    SceneObject& floor = e.CreateObject("floor");
+    floor.AddComponent<BoxCollider>()->size = {10, 1, 10};
+    auto* floorSeen = floor.AddComponent<Recorder>();
+    SceneObject& block = e.CreateObject("block");
+    block.transform().setLocalPosition({0, 3, 0});
+    block.AddComponent<engine::MeshCollider>()->sharedMesh = cube;
+    auto* body = block.AddComponent<Rigidbody>();
+    for (int i = 0; i < 120; ++i)
+        e.tick(kFrame);
+    ASSERT_EQ(floorSeen->seen.size(), 1u);
+    // Resting on the floor's top (0.5); Bullet pads a hull by its 0.04 collision margin.
+    EXPECT_NEAR(block.transform().position().y, 1.0f, 0.06f);
+    auto hit = e.physics().Raycast({{0, 10, 0}, {0, -1, 0}});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject, &block);
+
+    body->isKinematic = true;  // now the exact triangles: the top face at y + 0.5
+    hit = e.physics().Raycast({{0, 10, 0}, {0, -1, 0}});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.y, block.transform().position().y + 0.5f, 1e-3f);
 }
 
 TEST(PhysicsCollision, StaticCollidersNeverCollideWithEachOther) {
