@@ -16,6 +16,7 @@
 #include "platform/headless/script.h"
 #include "platform/headless/trace_writer.h"
 #include "platform/headless/wav_file.h"
+#include "platform/host/headless_host.h"
 
 namespace platform {
 
@@ -94,6 +95,10 @@ int runHeadless(const Options& opt) {
     engine::Engine engine;
     engine.screen() = {opt.width, opt.height};
     engine.random().setSeed(opt.seed.value_or(0));
+    // The host answers its two queries from the command line; its answers to requests are the
+    // script's "host" lines.
+    HeadlessHost host({opt.ggtype, languageTypeForLocale(opt.locale)});
+    engine.setHost(&host);
 
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> traceFile(nullptr, &std::fclose);
     std::unique_ptr<TraceWriter> trace;
@@ -153,6 +158,7 @@ int runHeadless(const Options& opt) {
                 engine.SendMessage("ADManager", c.text, c.arg);
             }
         }
+        host.deliverInbound(engine);
         engine.tick(kFrameSeconds);
         engine.audio().mix(block.data(), kAudioFramesPerFrame);
         if (wav.isOpen()) wav.append(block.data(), kAudioFramesPerFrame);
