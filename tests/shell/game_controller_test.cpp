@@ -80,7 +80,7 @@ TEST_F(ShellTest, ToySwitchesSetEveryGroup) {
     build();
     struct Case {
         const char* name;
-        void (GameController::*op)();
+        std::function<void(GameController&)> op;
         Groups expected;
     };
     const Case cases[] = {
@@ -95,7 +95,7 @@ TEST_F(ShellTest, ToySwitchesSetEveryGroup) {
         for (size_t i = 0; i < opposite.size(); ++i) opposite[i] = !c.expected[i];
         set(opposite);  // every group must be written, not left as it was
         shell::gameState = GameState::MENU;
-        (gc->*c.op)();
+        c.op(*gc);
         EXPECT_EQ(shown(), c.expected) << c.name;
         EXPECT_EQ(shell::gameState, GameState::MENU) << c.name;  // switches leave the state alone
     }
