@@ -17,7 +17,7 @@ using HostArg = std::variant<std::string, int32_t, bool>;
 // class, and integer queries on the current activity. Answers come back later as inbound
 // messages (Engine::SendMessage to the object "ADManager"), between frames.
 class HostBridge {
-public:
+  public:
     virtual ~HostBridge() = default;
     virtual void callStatic(std::string_view className, std::string_view method,
                             const std::vector<HostArg>& args) = 0;

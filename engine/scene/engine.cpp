@@ -22,9 +22,14 @@ Engine::Engine()
 }
 
 Engine::~Engine() {
+    // The trace sink is not owned and is often gone by now (declared after the engine); the
+    // teardown's stops and log lines are not part of any frame, so they are not traced.
+    trace_ = nullptr;
     // Tear the scene down with the lifecycle (OnDisable, OnDestroy) while services still live.
-    for (auto& r : roots_) r->pendingDestroy_ = true;
-    while (!roots_.empty()) destroyNow(*roots_.back());
+    for (auto& r : roots_)
+        r->pendingDestroy_ = true;
+    while (!roots_.empty())
+        destroyNow(*roots_.back());
     routines_.clear();
     newRoutines_.clear();
 }
@@ -123,7 +128,8 @@ SceneObject& Engine::Instantiate(const SceneObject& original, SceneObject* paren
     SceneObject& ref = *copy;
     (parent ? parent->children_ : roots_).push_back(std::move(copy));
     ref.walk([&](SceneObject& o) {
-        for (auto& c : o.components_) c->remapReferences(map);
+        for (auto& c : o.components_)
+            c->remapReferences(map);
     });
     ref.refreshActive(!parent || parent->activeInHierarchy_);
     if (loading_ == 0) finishConstruction(ref);
@@ -266,7 +272,8 @@ void Engine::Destroy(Component& component) {
 
 void Engine::DontDestroyOnLoad(SceneObject& object) {
     SceneObject* root = &object;
-    while (root->parent_) root = root->parent_;
+    while (root->parent_)
+        root = root->parent_;
     root->persistent_ = true;
 }
 
@@ -306,7 +313,8 @@ void Engine::destroyNow(SceneObject& o) {
             }
         }
     for (SceneObject* x : all) {
-        for (auto& c : x->components_) forgetComponent(*c);
+        for (auto& c : x->components_)
+            forgetComponent(*c);
         objects_.erase(x->id_);
         std::erase(destroyQueue_, x);
     }
@@ -327,15 +335,18 @@ void Engine::LoadScene(const std::function<void(Engine&)>& build) {
         destroyNow(*r);
     }
     DispatchScope scope(*this);
-    size_t firstNew = roots_.size();
     ++loading_;
     build(*this);
     --loading_;
-    // Collect the new roots first: waking them may create or destroy roots.
-    std::vector<uint64_t> fresh;
-    for (size_t i = firstNew; i < roots_.size(); ++i) fresh.push_back(roots_[i]->id_);
-    for (auto& r : roots_) r->walk([](SceneObject& o) { o.constructing_ = false; });
-    for (uint64_t id : fresh)
+    // Every root, not only the new ones: the build may have added children to persistent
+    // objects. Waking is idempotent for what is already awake. Ids first: waking may create or
+    // destroy roots.
+    std::vector<uint64_t> ids;
+    for (auto& r : roots_) {
+        r->walk([](SceneObject& o) { o.constructing_ = false; });
+        ids.push_back(r->id_);
+    }
+    for (uint64_t id : ids)
         if (SceneObject* r = objectById(id); r && r->activeInHierarchy_) activateSubtree(*r);
 }
 
@@ -390,7 +401,8 @@ bool Engine::SendMessage(SceneObject& object, std::string_view method, std::stri
     bool ran = false;
     bool found = false;
     std::vector<uint64_t> ids;
-    for (auto& c : object.components_) ids.push_back(c->id_);
+    for (auto& c : object.components_)
+        ids.push_back(c->id_);
     for (uint64_t id : ids) {
         Component* c = componentById(id);
         if (!c || c->destroyed_) continue;
@@ -450,7 +462,8 @@ void Engine::advanceDelayedCalls() {
     // Calls added while firing wait for the next frame.
     size_t n = delayedCalls_.size();
     std::vector<DelayedCall> due;
-    for (size_t i = 0; i < n; ++i) delayedCalls_[i].secondsLeft -= dt;
+    for (size_t i = 0; i < n; ++i)
+        delayedCalls_[i].secondsLeft -= dt;
     for (size_t i = 0; i < n;) {
         if (delayedCalls_[i].secondsLeft <= 0.0f) {
             due.push_back(delayedCalls_[i]);
@@ -480,18 +493,23 @@ void Engine::resumeRoutines() {
         Routine::Wait& w = e.routine.wait();
         bool ready = false;
         switch (w.kind) {
-            case Routine::Wait::Kind::NextFrame: ready = true; break;
+            case Routine::Wait::Kind::NextFrame:
+                ready = true;
+                break;
             case Routine::Wait::Kind::Seconds:
                 w.seconds -= dt;
                 ready = w.seconds <= 0.0f;
                 break;
-            case Routine::Wait::Kind::Until: ready = !w.condition || w.condition(); break;
+            case Routine::Wait::Kind::Until:
+                ready = !w.condition || w.condition();
+                break;
         }
         if (ready && !resumeRoutine(e)) e.routine = Routine();
     }
     resumingRoutines_ = false;
     std::erase_if(routines_, [](const RoutineEntry& e) { return !e.routine.valid(); });
-    for (auto& e : newRoutines_) routines_.push_back(std::move(e));
+    for (auto& e : newRoutines_)
+        routines_.push_back(std::move(e));
     newRoutines_.clear();
 }
 
@@ -568,7 +586,8 @@ void Engine::destroyQueued() {
     }
     if (updateListHoles_) {
         std::erase(updateList_, nullptr);
-        for (size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateSlot_ = i;
+        for (size_t i = 0; i < updateList_.size(); ++i)
+            updateList_[i]->updateSlot_ = i;
         updateListHoles_ = false;
     }
 }
@@ -577,11 +596,13 @@ void Engine::tick(float seconds) {
     inFrame_ = true;
     time_.advance(seconds);
     runPendingStarts();
-    for (auto& h : preUpdate_) h(*this);  // physics contacts, pointer events
+    for (auto& h : preUpdate_)
+        h(*this);  // physics contacts, pointer events
     updateBehaviours();
     advanceDelayedCalls();
     resumeRoutines();
-    for (auto& h : postFrame_) h(*this);
+    for (auto& h : postFrame_)
+        h(*this);
     applyQueuedChanges();
     inFrame_ = false;
     ++time_.frameCount;

@@ -33,7 +33,7 @@ struct Screen {
 // The engine: the scene tree, the frame loop and the services behaviours reach (time, input,
 // log, random, audio, physics, preferences, the host). One per running game; tests make many.
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -119,7 +119,7 @@ public:
     uint64_t nextId() { return ++lastId_; }
     void registerObject(SceneObject& o) { objects_[o.id()] = &o; }
 
-private:
+  private:
     friend class SceneObject;
     struct DelayedCall {
         uint64_t component;
