@@ -19,9 +19,12 @@ std::optional<gnhw> parseRegion(std::string_view text) {
 namespace {
 const char* regionName(gnhw r) {
     switch (r) {
-        case gnhw::EN: return "EN";
-        case gnhw::CN: return "CN";
-        case gnhw::APP: return "APP";
+        case gnhw::EN:
+            return "EN";
+        case gnhw::CN:
+            return "CN";
+        case gnhw::APP:
+            return "APP";
     }
     return "?";
 }
@@ -76,10 +79,17 @@ void ADManager::Awake() {
 void ADManager::Start() {
     engine().log("===Start==");
     switch (ggtype) {
-        case 1: insertTimeLimit = 60; break;
-        case 2: insertTimeLimit = 20; break;
-        case 3: insertTimeLimit = 1; break;
-        default: break;  // no cooldown
+        case 1:
+            insertTimeLimit = 60;
+            break;
+        case 2:
+            insertTimeLimit = 20;
+            break;
+        case 3:
+            insertTimeLimit = 1;
+            break;
+        default:
+            break;  // no cooldown
     }
     engine::SceneObject* canvas = object().Find("Canvas_AD");
     logoimg = canvas ? canvas->Find("Image") : nullptr;
@@ -345,7 +355,9 @@ void ADManager::onEvent(const std::string& str) {
     callHost("onEvent", {str});
 }
 
-void ADManager::sendAdAction(const std::string& adction) { callHost("sendAdAction", {adction}); }
+void ADManager::sendAdAction(const std::string& adction) {
+    callHost("sendAdAction", {adction});
+}
 
 void ADManager::yizc() {
     engine().log("==yszc==");
@@ -357,7 +369,9 @@ void ADManager::more() {
     callHost("more");
 }
 
-void ADManager::haoping() { callHost("haoping"); }
+void ADManager::haoping() {
+    callHost("haoping");
+}
 
 void ADManager::showslts(int age, const std::string& content) {
     callHost("slts", {int32_t{age}, content});
@@ -368,11 +382,17 @@ void ADManager::enterVivoGameCenter(Callback<> succcb) {
     callHost("enterVivoGameCenter");
 }
 
-void ADManager::exitGame() { callHost("exitGame"); }
+void ADManager::exitGame() {
+    callHost("exitGame");
+}
 
-void ADManager::reigstExitCb(Callback<> ecb) { exitcb = std::move(ecb); }
+void ADManager::reigstExitCb(Callback<> ecb) {
+    exitcb = std::move(ecb);
+}
 
-void ADManager::androidToast(const std::string& str) { callHost("androidToast", {str}); }
+void ADManager::androidToast(const std::string& str) {
+    callHost("androidToast", {str});
+}
 
 // ------------------------------------------------------------------ inbound host messages
 
@@ -409,13 +429,17 @@ void ADManager::onVideoClose() {
     toast("未观看完整视频无法获得奖励", "No reward for not watching full video");
 }
 
-void ADManager::onBannerClose() { run(baneradcallback); }
+void ADManager::onBannerClose() {
+    run(baneradcallback);
+}
 
 void ADManager::onRetrurnBtnStr(const std::string& str) {
     run(snircb, std::optional<std::string>(str));
 }
 
-void ADManager::enterVivoGameCenterSucccess() { run(evgcsuccb); }
+void ADManager::enterVivoGameCenterSucccess() {
+    run(evgcsuccb);
+}
 
 void ADManager::kilnExitGame() {
     engine().log("==kilnExitGame==");
@@ -438,7 +462,8 @@ void ADManager::runTimers(float dt) {
     // Snapshot first: callbacks may register new timers, which wait for the next pass.
     std::vector<Callback<>> snapshot;
     snapshot.reserve(times.size());
-    for (const TimerEntry& t : times) snapshot.push_back(t.callback);
+    for (const TimerEntry& t : times)
+        snapshot.push_back(t.callback);
     auto find = [&](const Callback<>& cb) {
         for (auto it = times.begin(); it != times.end(); ++it)
             if (it->callback == cb) return it;
@@ -458,10 +483,18 @@ void ADManager::runTimers(float dt) {
 void ADManager::initSDK(const std::string& appid, Channel curchannel, bool isNewUrl) {
     int32_t channel = 0;
     switch (curchannel) {
-        case Channel::OPPO: channel = 0; break;
-        case Channel::HUAWEI: channel = 1; break;
-        case Channel::VIVO: channel = 2; break;
-        default: channel = 0; break;  // a value outside the enumeration
+        case Channel::OPPO:
+            channel = 0;
+            break;
+        case Channel::HUAWEI:
+            channel = 1;
+            break;
+        case Channel::VIVO:
+            channel = 2;
+            break;
+        default:
+            channel = 0;
+            break;  // a value outside the enumeration
     }
     callHost("initSDK", {appid, channel, isNewUrl});
 }

@@ -14,7 +14,7 @@ class SceneObject;
 
 namespace ads {
 
-enum class gnhw : int32_t { EN = 0, CN = 1, APP = 2 };          // region of the build
+enum class gnhw : int32_t { EN = 0, CN = 1, APP = 2 };            // region of the build
 enum class Channel : int32_t { OPPO = 0, HUAWEI = 1, VIVO = 2 };  // store channel
 enum class screenO : int32_t { landscape = 0, portrait = 1 };
 
@@ -29,7 +29,7 @@ std::optional<gnhw> parseRegion(std::string_view text);
 // Callbacks whose target (component or object) has been destroyed are not run: a stored slot
 // may outlive the view that filled it.
 class ADManager : public engine::Behaviour<ADManager> {
-public:
+  public:
     static constexpr const char* kTypeName = "ADManager";
 
     struct TimerEntry {
@@ -39,7 +39,7 @@ public:
 
     // ---- fields, in declaration order (settings are filled in by the scene)
     screenO screenOrientation = screenO::landscape;  // nothing reads it
-    std::vector<TimerEntry> times;                    // timer registry, registration order
+    std::vector<TimerEntry> times;                   // timer registry, registration order
     std::string calssl = "com.game.common.KilnMainActivity";
     bool hasMore = false;
     bool isApplication = false;
@@ -51,8 +51,8 @@ public:
     gnhw Locale_area = gnhw::EN;
     bool isGuoNei = false;  // domestic: Locale_area is CN or APP
     static inline ADManager* _instance = nullptr;
-    Callback<> action;   // reward of the current rewarded video
-    Callback<> falsecb;  // failure of the current rewarded video
+    Callback<> action;             // reward of the current rewarded video
+    Callback<> falsecb;            // failure of the current rewarded video
     float insertTimeCount = 0.0f;  // seconds until the next interstitial may go out
     int32_t insertTimeLimit = 0;   // interstitial cooldown, seconds
     engine::SceneObject* logoimg = nullptr;
@@ -61,9 +61,9 @@ public:
     float inserttime = 60.0f;  // timed-interstitial period overseas, unscaled seconds
     float insertcount = 0.0f;
     engine::SceneObject* banerobj = nullptr;
-    Callback<> evgcsuccb;           // game-center success
-    DescriptionCallback snircb;     // receiver of the native ad description
-    Callback<> baneradcallback;     // banner closed
+    Callback<> evgcsuccb;              // game-center success
+    DescriptionCallback snircb;        // receiver of the native ad description
+    Callback<> baneradcallback;        // banner closed
     ADCallback* adcallback = nullptr;  // see showVideo(ADCallback*, int) for its lifetime
     int32_t ADIndex = 0;
     Callback<> exitcb;
@@ -131,7 +131,7 @@ public:
     int getGGType();
     void initSDK(const std::string& appid, Channel curchannel, bool isNewUrl);
 
-private:
+  private:
     void logo();
     bool queryAdType();
     bool adsOff(const char* line);

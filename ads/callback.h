@@ -21,7 +21,7 @@ namespace ads {
 // Hazard: give such lambdas nothing to capture but their target.
 template <class... Args>
 class Callback {
-public:
+  public:
     Callback() = default;
 
     // A member function of a component.
@@ -58,7 +58,7 @@ public:
         return a.target_ == b.target_ && a.function_ == b.function_ && a.member_ == b.member_;
     }
 
-private:
+  private:
     uint64_t target_ = 0;
     std::type_index function_ = typeid(void);
     std::string member_;  // bytes of a member function pointer: same type, different function
@@ -70,7 +70,7 @@ using DescriptionCallback = Callback<std::optional<std::string>>;
 
 // Receiver of rewarded-video results, each with the index the caller gave to showVideo.
 class ADCallback {
-public:
+  public:
     virtual ~ADCallback() = default;
     virtual void onVideoComplete(int i) = 0;
     virtual void onVideoFailed(int i) = 0;

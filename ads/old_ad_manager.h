@@ -6,7 +6,7 @@ namespace ads {
 // The ad component of an earlier version of the game, still referenced by the game controller.
 // Its operations are empty on purpose: every real request goes through ADManager.
 class AdManager : public engine::Behaviour<AdManager> {
-public:
+  public:
     static constexpr const char* kTypeName = "AdManager";
     void ShowInterstitial() {}
 };

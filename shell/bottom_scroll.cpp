@@ -25,7 +25,8 @@ void BottomScroll::Start() {
         int index = static_cast<int>(k);
         // By id: a click after this picker is gone finds nothing and does nothing.
         buttons[k]->addListener([&e, self, index] {
-            if (auto* picker = dynamic_cast<BottomScroll*>(e.componentById(self))) picker->SetGame(index);
+            if (auto* picker = dynamic_cast<BottomScroll*>(e.componentById(self)))
+                picker->SetGame(index);
         });
     }
 }
@@ -48,10 +49,17 @@ void BottomScroll::CloseBottomScroll() {
 void BottomScroll::SetGame(int gameIndex) {
     if (!gameController) return;
     switch (gameIndex) {
-        case 0: gameController->BackToSlime(); break;
-        case 1: gameController->SetSoapBubbles(); break;
-        case 2: gameController->SetBubblePop(); break;
-        default: break;  // buttons past the third choose nothing
+        case 0:
+            gameController->BackToSlime();
+            break;
+        case 1:
+            gameController->SetSoapBubbles();
+            break;
+        case 2:
+            gameController->SetBubblePop();
+            break;
+        default:
+            break;  // buttons past the third choose nothing
     }
 }
 

@@ -13,7 +13,7 @@ class GameController;
 // The sliding toy picker at the bottom. Before its first frame it binds the buttons under
 // `buttonsParent` by position: 0 slime, 1 soap bubbles, 2 bubble wrap; later ones do nothing.
 class BottomScroll : public engine::Behaviour<BottomScroll> {
-public:
+  public:
     static constexpr const char* kTypeName = "BottomScroll";
 
     GameController* gameController = nullptr;

@@ -23,9 +23,13 @@ void GameController::describeMethods(engine::MethodTable& t) {
 }
 
 // The slime is what the player sees first.
-void GameController::Awake() { BackToSlime(); }
+void GameController::Awake() {
+    BackToSlime();
+}
 
-void GameController::Start() { windowed = false; }
+void GameController::Start() {
+    windowed = false;
+}
 
 void GameController::remapReferences(const engine::CloneMap& map) {
     map.remap(GAME);
@@ -43,7 +47,8 @@ std::string GameController::describe() const {
            " state=" + std::to_string(state) + " windowed=" + (windowed ? "true" : "false");
 }
 
-void GameController::show(bool slime, bool slimeScroll, bool soapBubbles, bool wrap, bool resetWrap) {
+void GameController::show(bool slime, bool slimeScroll, bool soapBubbles, bool wrap,
+                          bool resetWrap) {
     if (slimeObject) slimeObject->SetActive(slime);
     if (slimeScrollView) slimeScrollView->SetActive(slimeScroll);
     if (soapBubblesParent) soapBubblesParent->SetActive(soapBubbles);
@@ -51,12 +56,22 @@ void GameController::show(bool slime, bool slimeScroll, bool soapBubbles, bool w
     if (resetWrapButton) resetWrapButton->SetActive(resetWrap);
 }
 
-void GameController::BackToSlime() { show(true, true, false, false, false); }
-void GameController::SetSoapBubbles() { show(false, false, true, false, false); }
-void GameController::SetBubblePop() { show(false, false, false, true, true); }
+void GameController::BackToSlime() {
+    show(true, true, false, false, false);
+}
+void GameController::SetSoapBubbles() {
+    show(false, false, true, false, false);
+}
+void GameController::SetBubblePop() {
+    show(false, false, false, true, true);
+}
 // The shapes and soap-cutting toys have no group here: their switches only hide the others.
-void GameController::SetShapesGame() { show(false, false, false, false, false); }
-void GameController::SetSoapCutting() { show(false, false, false, false, false); }
+void GameController::SetShapesGame() {
+    show(false, false, false, false, false);
+}
+void GameController::SetSoapCutting() {
+    show(false, false, false, false, false);
+}
 
 void GameController::FullscreenButton() {
     if (GAME) GAME->Play(windowed ? "Fullscreen" : "Windowed");

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/game_state.h"
 #include "engine/scene/component.h"
+#include "shell/game_state.h"
 
 namespace engine {
 class Animator;
@@ -19,7 +19,7 @@ namespace shell {
 // shared game state, plays the menu and full-screen animations, and asks the ad manager for
 // an interstitial when the menu opens. No work per frame: everything answers a button.
 class GameController : public engine::Behaviour<GameController> {
-public:
+  public:
     static constexpr const char* kTypeName = "GameController";
 
     // Shared by the whole game (see game_state.h).
@@ -55,7 +55,7 @@ public:
     bool isWindowed() const { return windowed; }
     int cycleState() const { return state; }
 
-private:
+  private:
     // Sets the five groups in the order of the fields above; missing ones are skipped.
     void show(bool slime, bool slimeScroll, bool soapBubbles, bool wrap, bool resetWrap);
 

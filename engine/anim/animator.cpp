@@ -21,7 +21,9 @@ void Animator::AddState(std::string name, AnimationClip clip) {
     states_.push_back({std::move(name), std::move(shared)});
 }
 
-bool Animator::HasState(std::string_view name) const { return find(name) != nullptr; }
+bool Animator::HasState(std::string_view name) const {
+    return find(name) != nullptr;
+}
 
 const Animator::State* Animator::find(std::string_view name) const {
     for (const State& s : states_)
@@ -61,7 +63,9 @@ const std::string& Animator::currentState() const {
     return current_ >= 0 ? states_[static_cast<size_t>(current_)].name : kNoState;
 }
 
-bool Animator::isPlaying() const { return current_ >= 0 && !finished_; }
+bool Animator::isPlaying() const {
+    return current_ >= 0 && !finished_;
+}
 
 void Animator::Update() {
     if (!isPlaying()) return;
@@ -88,9 +92,12 @@ void Animator::apply() {
             case AnimationClip::Property::LocalPosition:
                 target->transform().setLocalPosition(v);
                 break;
-            case AnimationClip::Property::LocalScale: target->transform().setLocalScale(v); break;
+            case AnimationClip::Property::LocalScale:
+                target->transform().setLocalScale(v);
+                break;
             case AnimationClip::Property::AnchoredPosition:
-                if (auto* rt = target->GetComponent<RectTransform>()) rt->anchoredPosition = {v.x, v.y};
+                if (auto* rt = target->GetComponent<RectTransform>())
+                    rt->anchoredPosition = {v.x, v.y};
                 break;
             case AnimationClip::Property::ImageAlpha:
                 if (auto* im = target->GetComponent<Image>()) im->color.a = v.x;

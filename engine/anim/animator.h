@@ -13,7 +13,7 @@ namespace engine {
 // a clip: nothing waits for it. A non-looping clip writes its properties until it has written
 // its last pose, then leaves them alone, so code may move the objects afterwards.
 class Animator : public Behaviour<Animator> {
-public:
+  public:
     static constexpr const char* kTypeName = "Animator";
     enum class UpdateMode {
         Normal,        // scaled frame time: stops while the game is paused
@@ -40,7 +40,7 @@ public:
     void Update() override;
     std::string describe() const override;
 
-private:
+  private:
     struct State {
         std::string name;
         std::shared_ptr<const AnimationClip> clip;  // shared with spawned copies

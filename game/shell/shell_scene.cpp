@@ -45,7 +45,8 @@ engine::SceneObject& rect(engine::Engine& e, const std::string& name, engine::Sc
     return o;
 }
 
-engine::SceneObject& stretch(engine::Engine& e, const std::string& name, engine::SceneObject* parent) {
+engine::SceneObject& stretch(engine::Engine& e, const std::string& name,
+                             engine::SceneObject* parent) {
     return rect(e, name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
 }
 
@@ -80,7 +81,8 @@ engine::Button& button(engine::Engine& e, const std::string& name, engine::Scene
 
 AnimationClip slide(const std::string& path, glm::vec2 from, glm::vec2 to) {
     AnimationClip c;
-    c.add(path, Prop::AnchoredPosition, {{0.0f, glm::vec3(from, 0.0f)}, {kSlide, glm::vec3(to, 0.0f)}});
+    c.add(path, Prop::AnchoredPosition,
+          {{0.0f, glm::vec3(from, 0.0f)}, {kSlide, glm::vec3(to, 0.0f)}});
     return c;
 }
 
@@ -118,10 +120,13 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
         const char* name;
         glm::vec2 amin, amax, size;
     };
-    for (Bar b : {Bar{"Top", {0, 1}, {1, 1}, {0, kFrame}}, Bar{"Bottom", {0, 0}, {1, 0}, {0, kFrame}},
-                  Bar{"Left", {0, 0}, {0, 1}, {kFrame, 0}}, Bar{"Right", {1, 0}, {1, 1}, {kFrame, 0}}}) {
-        glm::vec2 pivot(b.amin.x == b.amax.x ? b.amin.x : 0.5f, b.amin.y == b.amax.y ? b.amin.y : 0.5f);
-        image(rect(e, b.name, &frame, b.amin, b.amax, pivot, {0, 0}, b.size), glm::vec4(glm::vec3(kKey), 0.0f));
+    for (Bar b :
+         {Bar{"Top", {0, 1}, {1, 1}, {0, kFrame}}, Bar{"Bottom", {0, 0}, {1, 0}, {0, kFrame}},
+          Bar{"Left", {0, 0}, {0, 1}, {kFrame, 0}}, Bar{"Right", {1, 0}, {1, 1}, {kFrame, 0}}}) {
+        glm::vec2 pivot(b.amin.x == b.amax.x ? b.amin.x : 0.5f,
+                        b.amin.y == b.amax.y ? b.amin.y : 0.5f);
+        image(rect(e, b.name, &frame, b.amin, b.amax, pivot, {0, 0}, b.size),
+              glm::vec4(glm::vec3(kKey), 0.0f));
     }
     auto* viewAnim = view.AddComponent<engine::Animator>();
     viewAnim->updateMode = engine::Animator::UpdateMode::UnscaledTime;
@@ -129,13 +134,15 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     for (const char* bar : {"Top", "Bottom", "Left", "Right"}) {
         std::string path = std::string("WindowFrame/") + bar;
         windowed.add(path, Prop::ImageAlpha, {{0.0f, glm::vec3(0.0f)}, {kSlide, glm::vec3(1.0f)}});
-        fullscreen.add(path, Prop::ImageAlpha, {{0.0f, glm::vec3(1.0f)}, {kSlide, glm::vec3(0.0f)}});
+        fullscreen.add(path, Prop::ImageAlpha,
+                       {{0.0f, glm::vec3(1.0f)}, {kSlide, glm::vec3(0.0f)}});
     }
     viewAnim->AddState("Windowed", std::move(windowed));
     viewAnim->AddState("Fullscreen", std::move(fullscreen));
     s.gameView = viewAnim;
 
-    engine::SceneObject& top = rect(e, "TopBar", &canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 160});
+    engine::SceneObject& top =
+        rect(e, "TopBar", &canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 160});
     image(top, kBar);
     button(e, "MenuButton", &top, {0, 0.5f}, {110, 0}, {160, 120}, "Menu",
            call(e, cid, &GameController::ShowMenu));
@@ -145,8 +152,8 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
            call(e, cid, &GameController::FullscreenButton));
 
     // The bottom picker, closed: slid down to its handle strip.
-    engine::SceneObject& picker =
-        rect(e, "BottomScroll", &canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, kPickerClosedY}, {0, kPickerHeight});
+    engine::SceneObject& picker = rect(e, "BottomScroll", &canvas, {0, 0}, {1, 0}, {0.5f, 0},
+                                       {0, kPickerClosedY}, {0, kPickerHeight});
     image(picker, kPanel);
     auto* scroll = picker.AddComponent<BottomScroll>();
     auto* pickerAnim = picker.AddComponent<engine::Animator>();
@@ -158,13 +165,15 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
            call(e, sid, &BottomScroll::OpenBottomScroll));
     button(e, "CloseButton", &picker, {1, 1}, {-70, -30}, {100, 56}, "X",
            call(e, sid, &BottomScroll::CloseBottomScroll));
-    engine::SceneObject& buttons = rect(e, "Buttons", &picker, {0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {0, 260});
+    engine::SceneObject& buttons =
+        rect(e, "Buttons", &picker, {0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {0, 260});
     struct Toy {
         const char* name;
         const char* caption;
         float x;
     };
-    for (Toy t : {Toy{"Slime", "Slime", 0.2f}, Toy{"Bubbles", "Bubbles", 0.5f}, Toy{"Wrap", "Bubble wrap", 0.8f}})
+    for (Toy t : {Toy{"Slime", "Slime", 0.2f}, Toy{"Bubbles", "Bubbles", 0.5f},
+                  Toy{"Wrap", "Bubble wrap", 0.8f}})
         button(e, t.name, &buttons, {t.x, 0.5f}, {0, 0}, {280, 220}, t.caption, {});
     scroll->gameController = controller;
     scroll->bottomScrollPanelAnimator = pickerAnim;
@@ -173,10 +182,13 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     s.picker = pickerAnim;
 
     // The menu, closed: slid off to the left.
-    engine::SceneObject& menu = rect(e, "Menu", &canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {kMenuClosedX, 0}, {0, 0});
+    engine::SceneObject& menu =
+        rect(e, "Menu", &canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {kMenuClosedX, 0}, {0, 0});
     image(menu, kPanel);
-    engine::SceneObject& panel = rect(e, "Panel", &menu, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 900});
-    engine::SceneObject& title = rect(e, "Title", &panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -40}, {700, 120});
+    engine::SceneObject& panel =
+        rect(e, "Panel", &menu, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 900});
+    engine::SceneObject& title =
+        rect(e, "Title", &panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -40}, {700, 120});
     text(e, &title, "Menu", 64);
     button(e, "ResumeButton", &panel, {0.5f, 0.5f}, {0, 0}, {420, 140}, "Resume",
            call(e, cid, &GameController::ShowGameFromMenu));
@@ -196,7 +208,8 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     return s;
 }
 
-ads::ADManager& buildAdManager(engine::Engine& e, const std::function<void(ads::ADManager&)>& configure) {
+ads::ADManager& buildAdManager(engine::Engine& e,
+                               const std::function<void(ads::ADManager&)>& configure) {
     engine::SceneObject& root = e.CreateObject("ADManager");
     auto* ad = root.AddComponent<ads::ADManager>();
     engine::SceneObject& canvas = stretch(e, "Canvas_AD", &root);
@@ -204,7 +217,8 @@ ads::ADManager& buildAdManager(engine::Engine& e, const std::function<void(ads::
     image(rect(e, "Image", &canvas, {0, 1}, {0, 1}, {0, 1}, {24, -184}, {240, 96}), kWhite, "logo");
     engine::SceneObject& test = stretch(e, "ADTest", &canvas);
     test.SetActive(false);  // test placeholders, never shown in the game
-    for (const char* name : {"native", "nativeImg", "InsertTest", "videoTest", "InsertVideo", "gameCenterDialog"})
+    for (const char* name :
+         {"native", "nativeImg", "InsertTest", "videoTest", "InsertVideo", "gameCenterDialog"})
         stretch(e, name, &test);
     // Centred here; the manager moves it onto the bottom edge before its first frame.
     rect(e, "bannerTest", &test, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1080, 160});

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/audio/mixer.h"
+#include "engine/audio/wav.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
@@ -15,7 +16,6 @@
 #include "platform/headless/options.h"
 #include "platform/headless/script.h"
 #include "platform/headless/trace_writer.h"
-#include "engine/audio/wav.h"
 #include "platform/host/headless_host.h"
 
 namespace platform {

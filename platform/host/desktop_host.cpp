@@ -15,7 +15,7 @@ using HostRef = std::shared_ptr<DesktopHost*>;
 
 // Drives the host's countdowns from inside the frame, on unscaled time.
 class HostOverlay : public engine::Behaviour<HostOverlay> {
-public:
+  public:
     static constexpr const char* kTypeName = "HostOverlay";
     HostRef host;
     void Update() override {
@@ -86,7 +86,9 @@ DesktopHost::DesktopHost(engine::Engine& engine, HostSettings settings, DesktopH
     build();
 }
 
-DesktopHost::~DesktopHost() { *self_ = nullptr; }
+DesktopHost::~DesktopHost() {
+    *self_ = nullptr;
+}
 
 void DesktopHost::build() {
     engine::Engine& e = engine_;
@@ -104,7 +106,8 @@ void DesktopHost::build() {
     label(e, &banner, "Banner ad", 44, kWhite);
 
     auto& insert = fill(e, "Interstitial", &root, &kDim);
-    auto& insertPanel = box(e, "Panel", &insert, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 1200}, &kPanel);
+    auto& insertPanel =
+        box(e, "Panel", &insert, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 1200}, &kPanel);
     label(e, &insertPanel, "Interstitial ad", 56, kInk);
     button(e, "Close", &insertPanel, "X", {1, 1}, {-70, -70}, {100, 100}, self_,
            &DesktopHost::closeInterstitial);
@@ -116,18 +119,21 @@ void DesktopHost::build() {
 
     auto& video = fill(e, "RewardedVideo", &root, &kBlack);
     label(e, &video, "Rewarded video ad", 56, kWhite);
-    auto& countdown = box(e, "Countdown", &video, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -160}, {900, 100}, nullptr);
+    auto& countdown =
+        box(e, "Countdown", &video, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -160}, {900, 100}, nullptr);
     label(e, &countdown, "", 44, kWhite);
     button(e, "Close", &video, "X", {1, 1}, {-80, -80}, {110, 110}, self_,
            &DesktopHost::closeRewardedVideo);
 
-    auto& native = box(e, "Native", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 500}, {700, 300}, &kPanel);
+    auto& native =
+        box(e, "Native", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 500}, {700, 300}, &kPanel);
     label(e, &native, "Native ad", 44, kInk);
 
     auto& msg = fill(e, "Message", &root, &kDim);
     auto& msgPanel = box(e, "Panel", &msg, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 600}, &kPanel);
     label(e, &msgPanel, "", 44, kInk);
-    button(e, "OK", &msgPanel, "OK", {0.5f, 0}, {0, 90}, {300, 110}, self_, &DesktopHost::confirmMessage);
+    button(e, "OK", &msgPanel, "OK", {0.5f, 0}, {0, 90}, {300, 110}, self_,
+           &DesktopHost::confirmMessage);
 
     auto& toastBox = box(e, "Toast", &root, {0.5f, 0}, {0.5f, 0}, {0, 360}, {900, 110}, &kDim);
     label(e, &toastBox, "", 40, kWhite);
@@ -137,7 +143,9 @@ void DesktopHost::build() {
         show(name, false);
 }
 
-engine::SceneObject* DesktopHost::overlay() const { return engine_.objectById(rootId_); }
+engine::SceneObject* DesktopHost::overlay() const {
+    return engine_.objectById(rootId_);
+}
 
 engine::SceneObject* DesktopHost::part(const std::string& name) const {
     engine::SceneObject* root = overlay();
@@ -179,7 +187,8 @@ void DesktopHost::onCall(const Call& c) {
         show("Banner", false);
     } else if (m == "showInsert" || m == "showInsertId" || m == "showInsertIdIndex" ||
                m == "showInsertSzie") {
-        setText("Interstitial/Panel", c.args.empty() ? "Interstitial ad" : "Interstitial ad " + arg(0));
+        setText("Interstitial/Panel",
+                c.args.empty() ? "Interstitial ad" : "Interstitial ad " + arg(0));
         show("Interstitial", true);
     } else if (m == "FullScreenVideo") {
         show("FullScreenVideo", true);
@@ -238,9 +247,13 @@ void DesktopHost::advance(float seconds) {
     }
 }
 
-void DesktopHost::closeInterstitial() { show("Interstitial", false); }
+void DesktopHost::closeInterstitial() {
+    show("Interstitial", false);
+}
 
-void DesktopHost::closeFullScreenVideo() { show("FullScreenVideo", false); }
+void DesktopHost::closeFullScreenVideo() {
+    show("FullScreenVideo", false);
+}
 
 void DesktopHost::closeRewardedVideo() {
     if (!showing("RewardedVideo")) return;

@@ -31,7 +31,7 @@ struct DesktopHostOptions {
 // The overlay is one persistent root object, "HostOverlay", drawn above the game's canvases.
 // It may outlive this host or die before it: both sides check.
 class DesktopHost : public HeadlessHost {
-public:
+  public:
     explicit DesktopHost(engine::Engine& engine, HostSettings settings = {},
                          DesktopHostOptions options = {});
     ~DesktopHost() override;
@@ -54,10 +54,10 @@ public:
     void advance(float seconds);
     float rewardSecondsLeft() const { return rewardLeft_; }
 
-protected:
+  protected:
     void onCall(const Call& call) override;
 
-private:
+  private:
     void build();
     void show(const std::string& name, bool on);
     void setText(const std::string& name, const std::string& text);

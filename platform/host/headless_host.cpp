@@ -30,12 +30,13 @@ void HeadlessHost::post(std::string method, std::string arg) {
 void HeadlessHost::deliverInbound(engine::Engine& engine) {
     // Taken out first: a handler that calls the host again may post more, for the next gap.
     auto batch = std::exchange(inbound_, {});
-    for (auto& [method, arg] : batch) engine.SendMessage("ADManager", method, arg);
+    for (auto& [method, arg] : batch)
+        engine.SendMessage("ADManager", method, arg);
 }
 
 int HeadlessHost::count(std::string_view method) const {
-    return static_cast<int>(
-        std::count_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.method == method; }));
+    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
+                                          [&](const Call& c) { return c.method == method; }));
 }
 
 void HeadlessHost::clearRecord() {

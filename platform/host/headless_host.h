@@ -27,7 +27,7 @@ int languageTypeForLocale(std::string_view locale);
 // two queries from its settings and never answers a request by itself: its answers are the
 // ones posted to it (the runner's script, a test), handed to the scene between frames.
 class HeadlessHost : public engine::HostBridge {
-public:
+  public:
     struct Call {
         std::string className;
         std::string method;
@@ -52,11 +52,11 @@ public:
     void clearRecord();
     HostSettings& settings() { return settings_; }
 
-protected:
+  protected:
     // What a richer simulation does with a call, after it is recorded.
     virtual void onCall(const Call&) {}
 
-private:
+  private:
     HostSettings settings_;
     std::vector<Call> calls_;
     std::vector<std::string> queries_;

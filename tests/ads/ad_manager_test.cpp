@@ -46,7 +46,8 @@ TEST_F(AdManagerTest, RegionAndHostAnswerGiveAdTypeAndCooldown) {
                    Case{gnhw::CN, 0, 0, 0, true}, Case{gnhw::CN, 1, 1, 60, true},
                    Case{gnhw::APP, 2, 2, 20, true}, Case{gnhw::CN, 3, 3, 1, true},
                    Case{gnhw::CN, 7, 7, 0, true}, Case{gnhw::APP, -1, -1, 0, true}}) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(c.region)) + " answers " + std::to_string(c.answer));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.region)) + " answers " +
+                     std::to_string(c.answer));
         ADManager::_instance = nullptr;
         size_t m = mark();
         ADManager& a = make(c.region, c.answer);
@@ -160,8 +161,8 @@ TEST_F(AdManagerTest, AdTypeZeroDisplayRequestsOnlyTrace) {
     };
     const Case cases[] = {
         {"showBanner", [](ADManager& a) { a.showBanner(); }, "==ggtype=0="},
-        {"showBanner(cb)", [&](ADManager& a) { a.showBanner(Callback<>::of(*r, &Receiver::banner)); },
-         "==ggtype=0="},
+        {"showBanner(cb)",
+         [&](ADManager& a) { a.showBanner(Callback<>::of(*r, &Receiver::banner)); }, "==ggtype=0="},
         {"showInsert", [](ADManager& a) { a.showInsert(); }, "==ggtype == 0=="},
         {"showInsertId", [](ADManager& a) { a.showInsertId("p1"); }, "==ggtype == 0=="},
         {"showInsertIdIndex", [](ADManager& a) { a.showInsertIdIndex(2); }, "==ggtype == 0=="},
@@ -207,7 +208,8 @@ TEST_F(AdManagerTest, AdTypeZeroNativeRequestAnswersAtOnceWithNoDescription) {
     Receiver* r = receiver();
     size_t m = mark();
     ad->showNativeImage(ads::DescriptionCallback::of(*r, &Receiver::description));
-    ad->showNativeImageId(ads::DescriptionCallback::of(*r, &Receiver::description), "0", "a", "b", 1);
+    ad->showNativeImageId(ads::DescriptionCallback::of(*r, &Receiver::description), "0", "a", "b",
+                          1);
     EXPECT_THAT(got, ElementsAre("got none", "got none"));
     EXPECT_THAT(logSince(m), ElementsAre("==ggtype == 0==", "==ggtype == 0=="));
     EXPECT_TRUE(host.calls().empty());
@@ -229,18 +231,34 @@ TEST_F(AdManagerTest, ForwardedDisplayRequests) {
     const Case cases[] = {
         {[](ADManager& a) { a.showBanner(); }, {"==showBanner=="}, "showBanner", {}},
         {[](ADManager& a) { a.showInsert(); }, {"==showInsert=="}, "showInsert", {}},
-        {[](ADManager& a) { a.showInsertId("p7"); }, {"==showInsertId==p7"}, "showInsertId", {"p7"}},
-        {[](ADManager& a) { a.showInsertIdIndex(-4); }, {"==showInsertIdIndex==-4"},
-         "showInsertIdIndex", {-4}},
-        {[](ADManager& a) { a.showInsertCloseSize(50); }, {"==showInsert=="}, "showInsertSzie", {50}},
-        {[](ADManager& a) { a.showFullScreenVideo(); }, {"====kiln=====showFullScreenVideo"},
-         "FullScreenVideo", {}},
-        {[](ADManager& a) { a.showNative(30, 10, 40); }, {"====kiln=====showNative"}, "showNative",
+        {[](ADManager& a) { a.showInsertId("p7"); },
+         {"==showInsertId==p7"},
+         "showInsertId",
+         {"p7"}},
+        {[](ADManager& a) { a.showInsertIdIndex(-4); },
+         {"==showInsertIdIndex==-4"},
+         "showInsertIdIndex",
+         {-4}},
+        {[](ADManager& a) { a.showInsertCloseSize(50); },
+         {"==showInsert=="},
+         "showInsertSzie",
+         {50}},
+        {[](ADManager& a) { a.showFullScreenVideo(); },
+         {"====kiln=====showFullScreenVideo"},
+         "FullScreenVideo",
+         {}},
+        {[](ADManager& a) { a.showNative(30, 10, 40); },
+         {"====kiln=====showNative"},
+         "showNative",
          {30, 10, 40}},
-        {[&](ADManager& a) { a.showNativeImage(desc); }, {"====kiln=====showNativeImage"},
-         "showNativeImage_self", {}},
+        {[&](ADManager& a) { a.showNativeImage(desc); },
+         {"====kiln=====showNativeImage"},
+         "showNativeImage_self",
+         {}},
         {[&](ADManager& a) { a.showNativeImageId(desc, "9", "1;2;3;4", "5;6;7;8;bg", 2); },
-         {"====kiln=====showNativeImage"}, "showNativeImage_selfId", {"9", "1;2;3;4", "5;6;7;8;bg", 2}},
+         {"====kiln=====showNativeImage"},
+         "showNativeImage_selfId",
+         {"9", "1;2;3;4", "5;6;7;8;bg", 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
@@ -267,8 +285,10 @@ TEST_F(AdManagerTest, UnguardedRequestsGoOutEvenWithoutAds) {
     const Case cases[] = {
         {[](ADManager& a) { a.hideBanner(); }, {"====kiln=====hideBanner"}, "hideBanner", {}},
         {[](ADManager& a) { a.hideNative(); }, {"====kiln=====hideNative"}, "hideNative", {}},
-        {[](ADManager& a) { a.nativeImageBtnClicked(); }, {"====kiln=====nativeImageBtnClicked"},
-         "nativeImageBtnClicked_self", {}},
+        {[](ADManager& a) { a.nativeImageBtnClicked(); },
+         {"====kiln=====nativeImageBtnClicked"},
+         "nativeImageBtnClicked_self",
+         {}},
         {[](ADManager& a) { a.enterGame(); }, {"enterGame"}, "engterGame", {}},
         {[](ADManager& a) { a.gameOver(); }, {"gameOver"}, "overGame", {}},
         {[](ADManager& a) { a.onEvent("lvl"); }, {"====kiln=====onEvent:lvl"}, "onEvent", {"lvl"}},
@@ -277,14 +297,23 @@ TEST_F(AdManagerTest, UnguardedRequestsGoOutEvenWithoutAds) {
         {[](ADManager& a) { a.more(); }, {"==more=="}, "more", {}},
         {[](ADManager& a) { a.haoping(); }, {}, "haoping", {}},
         {[](ADManager& a) { a.showslts(16, ""); }, {}, "slts", {16, ""}},
-        {[&](ADManager& a) { a.enterVivoGameCenter(Callback<>::of(*r, &Receiver::reward)); }, {},
-         "enterVivoGameCenter", {}},
+        {[&](ADManager& a) { a.enterVivoGameCenter(Callback<>::of(*r, &Receiver::reward)); },
+         {},
+         "enterVivoGameCenter",
+         {}},
         {[](ADManager& a) { a.exitGame(); }, {}, "exitGame", {}},
         {[](ADManager& a) { a.androidToast("hi"); }, {}, "androidToast", {"hi"}},
-        {[](ADManager& a) { a.initSDK("id", ads::Channel::OPPO, true); }, {}, "initSDK", {"id", 0, true}},
-        {[](ADManager& a) { a.initSDK("id", ads::Channel::VIVO, false); }, {}, "initSDK",
+        {[](ADManager& a) { a.initSDK("id", ads::Channel::OPPO, true); },
+         {},
+         "initSDK",
+         {"id", 0, true}},
+        {[](ADManager& a) { a.initSDK("id", ads::Channel::VIVO, false); },
+         {},
+         "initSDK",
          {"id", 2, false}},
-        {[](ADManager& a) { a.initSDK("id", static_cast<ads::Channel>(9), false); }, {}, "initSDK",
+        {[](ADManager& a) { a.initSDK("id", static_cast<ads::Channel>(9), false); },
+         {},
+         "initSDK",
          {"id", 0, false}},
     };
     for (const Case& c : cases) {
@@ -302,7 +331,8 @@ TEST_F(AdManagerTest, UnguardedRequestsGoOutEvenWithoutAds) {
 TEST_F(AdManagerTest, CallsGoToTheConfiguredHostClass) {
     make(gnhw::CN, 1, [](ADManager& a) { a.calssl = "org.example.Host"; });
     ASSERT_FALSE(host.calls().empty());
-    for (const auto& c : host.calls()) EXPECT_EQ(c.className, "org.example.Host");
+    for (const auto& c : host.calls())
+        EXPECT_EQ(c.className, "org.example.Host");
 }
 
 // ------------------------------------------------------------ interstitial cooldown
@@ -313,8 +343,8 @@ TEST_F(AdManagerTest, OneCooldownRefusesAllFourInterstitialFormsButNotFullScreen
     ad->showInsert();  // the cooldown starts at 0: the first request goes out
     run(3);            // 1.5 s of the 60
     const std::function<void()> forms[] = {
-        [&] { ad->showInsert(); }, [&] { ad->showInsertId("x"); }, [&] { ad->showInsertIdIndex(1); },
-        [&] { ad->showInsertCloseSize(50); }};
+        [&] { ad->showInsert(); }, [&] { ad->showInsertId("x"); },
+        [&] { ad->showInsertIdIndex(1); }, [&] { ad->showInsertCloseSize(50); }};
     for (const auto& f : forms) {
         size_t m = mark();
         f();
@@ -411,7 +441,7 @@ TEST_F(AdManagerTest, TimerRegistryKeysAreCallbacks) {
     size_t m = mark();
     EXPECT_FALSE(ad->setTimeOut(Callback<>::of(*r, &Receiver::reward), 0.0f));  // same key
     EXPECT_EQ(logSince(m).size(), 1u);
-    EXPECT_TRUE(ad->setTimeOut(Callback<>::of(*r, &Receiver::fail), 0.0f));    // other function
+    EXPECT_TRUE(ad->setTimeOut(Callback<>::of(*r, &Receiver::fail), 0.0f));  // other function
     EXPECT_TRUE(ad->setTimeOut(Callback<>::of(*receiver("Other"), &Receiver::reward), 0.0f));
     ASSERT_EQ(ad->times.size(), 3u);
     EXPECT_FLOAT_EQ(ad->times[0].secondsLeft, 5.0f);  // left unchanged
@@ -461,7 +491,8 @@ TEST_F(AdManagerTest, LaterNativeRequesterAloneGetsTheAnswer) {
     std::vector<std::string> firstGot;
     first->out = &firstGot;
     ad->showNativeImage(ads::DescriptionCallback::of(*first, &Receiver::description));
-    ad->showNativeImageId(ads::DescriptionCallback::of(*second, &Receiver::description), "0", "a", "b", 0);
+    ad->showNativeImageId(ads::DescriptionCallback::of(*second, &Receiver::description), "0", "a",
+                          "b", 0);
     host.post("onRetrurnBtnStr", "clickBnText,Open;logo,");
     host.deliverInbound(e);
     EXPECT_TRUE(firstGot.empty());
@@ -476,8 +507,8 @@ TEST_F(AdManagerTest, InterfaceAndCallbackFormsTogether) {
     ad->showVideo(Callback<>::of(*r, &Receiver::reward), Callback<>::of(*r, &Receiver::fail));
     EXPECT_EQ(host.count("showVideo"), 2);
 
-    for (const char* m : {"onVideoShow", "onVideoFailed", "onVideoClose", "onVideoComplete",
-                          "onVideoComplete"})
+    for (const char* m :
+         {"onVideoShow", "onVideoFailed", "onVideoClose", "onVideoComplete", "onVideoComplete"})
         host.post(m);
     host.deliverInbound(e);
     EXPECT_THAT(adc.got, ElementsAre("show 4", "failed 4", "close 4"));
@@ -541,8 +572,8 @@ TEST_F(AdManagerTest, CallbackSlotsKeepTheLatestAndRunOnEveryAnswer) {
     ad->showBanner(banner);
     ad->showBanner(Callback<>::of(*r, &Receiver::banner));
     ad->enterVivoGameCenter(Callback<>::make(0, [&] { got.push_back("center"); }));
-    for (const char* m : {"onBannerClose", "onBannerClose", "enterVivoGameCenterSucccess",
-                          "kilnExitGame"})
+    for (const char* m :
+         {"onBannerClose", "onBannerClose", "enterVivoGameCenterSucccess", "kilnExitGame"})
         host.post(m);
     host.deliverInbound(e);
     EXPECT_THAT(got, ElementsAre("banner", "banner", "center"));
@@ -592,7 +623,8 @@ TEST_F(AdManagerTest, EveryHostCallAndQueryReachesTheTrace) {
     make(gnhw::CN, 2);
     ad->showNative(1, 2, 3);
     e.setTrace(nullptr);
-    EXPECT_THAT(trace.events, ElementsAre("query getGGtype 2", "host showBanner 0", "host showNative 3"));
+    EXPECT_THAT(trace.events,
+                ElementsAre("query getGGtype 2", "host showBanner 0", "host showNative 3"));
 }
 
 }  // namespace

@@ -28,16 +28,20 @@ TEST(Callback, EqualWhenTargetAndFunctionAgree) {
         bool equal;
     };
     const Case cases[] = {
-        {"same member, same target", Callback<>::of(*t1, &Target::a), Callback<>::of(*t1, &Target::a), true},
-        {"same member, other target", Callback<>::of(*t1, &Target::a), Callback<>::of(*t2, &Target::a), false},
-        {"other member, same target", Callback<>::of(*t1, &Target::a), Callback<>::of(*t1, &Target::b), false},
+        {"same member, same target", Callback<>::of(*t1, &Target::a),
+         Callback<>::of(*t1, &Target::a), true},
+        {"same member, other target", Callback<>::of(*t1, &Target::a),
+         Callback<>::of(*t2, &Target::a), false},
+        {"other member, same target", Callback<>::of(*t1, &Target::a),
+         Callback<>::of(*t1, &Target::b), false},
         {"one lambda expression twice", fromLambda(*t1), fromLambda(*t1), true},
         {"one lambda expression, two targets", fromLambda(*t1), fromLambda(*t2), false},
         {"two lambda expressions", Callback<>::make(0, [] {}), Callback<>::make(0, [] {}), false},
         {"lambda and member", fromLambda(*t1), Callback<>::of(*t1, &Target::a), false},
         {"two empty ones", Callback<>(), Callback<>(), true},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.x == c.y, c.equal) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.x == c.y, c.equal) << c.what;
 }
 
 TEST(Callback, RunsItsFunctionOnItsTarget) {

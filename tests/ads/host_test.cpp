@@ -128,7 +128,8 @@ TEST_F(DesktopHostTest, RewardedVideoClosedEarlyGivesNoReward) {
     frame();
     EXPECT_THAT(got, ElementsAre("fail"));
     EXPECT_EQ(text("Toast"), "No reward for not watching full video");
-    for (int i = 0; i < 8; ++i) frame();
+    for (int i = 0; i < 8; ++i)
+        frame();
     EXPECT_THAT(got, ElementsAre("fail"));  // the stopped countdown pays nothing later
 }
 
@@ -175,7 +176,9 @@ TEST_F(DesktopHostTest, PagesAreShownAsAMessage) {
         {[&] { ad->yizc(); }, "Privacy policy", {}},
         {[&] { ad->more(); }, "More games", {}},
         {[&] { ad->haoping(); }, "Rate this game", {}},
-        {[&] { ad->showslts(16, "Play in moderation"); }, "Age notice: 16+\nPlay in moderation", {}},
+        {[&] { ad->showslts(16, "Play in moderation"); },
+         "Age notice: 16+\nPlay in moderation",
+         {}},
     };
     for (const Case& c : cases) {
         got.clear();

@@ -39,16 +39,20 @@ struct AnimFixture : ::testing::Test {
     }
     float childX(Prop p) const {
         switch (p) {
-            case Prop::LocalPosition: return child->transform().localPosition().x;
-            case Prop::LocalScale: return child->transform().localScale().x;
+            case Prop::LocalPosition:
+                return child->transform().localPosition().x;
+            case Prop::LocalScale:
+                return child->transform().localScale().x;
             case Prop::AnchoredPosition:
                 return child->GetComponent<engine::RectTransform>()->anchoredPosition.x;
-            case Prop::ImageAlpha: return child->GetComponent<engine::Image>()->color.a;
+            case Prop::ImageAlpha:
+                return child->GetComponent<engine::Image>()->color.a;
         }
         return -1.0f;
     }
     void run(int frames, float dt = 0.25f) {
-        for (int i = 0; i < frames; ++i) e.tick(dt);
+        for (int i = 0; i < frames; ++i)
+            e.tick(dt);
     }
 };
 

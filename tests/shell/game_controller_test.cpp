@@ -41,10 +41,14 @@ struct ShellTest : ::testing::Test {
     void build(int adType = 7, bool withAdManager = true) {
         host.settings().ggtype = adType;
         e.LoadScene([&](engine::Engine& en) {
-            if (withAdManager) game::buildAdManager(en, [](ads::ADManager& a) { a.Locale_area = ads::gnhw::CN; });
-            const char* names[] = {"Slime", "SlimeScrollView", "SoapBubbles", "BubbleWrap", "ResetWrap"};
-            for (size_t i = 0; i < groups.size(); ++i) groups[i] = &en.CreateObject(names[i]);
-            shellScene = game::buildShell(en, {groups[0], groups[1], groups[2], groups[3], groups[4]});
+            if (withAdManager)
+                game::buildAdManager(en, [](ads::ADManager& a) { a.Locale_area = ads::gnhw::CN; });
+            const char* names[] = {"Slime", "SlimeScrollView", "SoapBubbles", "BubbleWrap",
+                                   "ResetWrap"};
+            for (size_t i = 0; i < groups.size(); ++i)
+                groups[i] = &en.CreateObject(names[i]);
+            shellScene =
+                game::buildShell(en, {groups[0], groups[1], groups[2], groups[3], groups[4]});
         });
         gc = shellScene.controller;
         e.tick(1.0f / 60.0f);  // Start: picker buttons bound
@@ -52,11 +56,13 @@ struct ShellTest : ::testing::Test {
     }
     Groups shown() const {
         Groups g{};
-        for (size_t i = 0; i < g.size(); ++i) g[i] = groups[i]->activeSelf();
+        for (size_t i = 0; i < g.size(); ++i)
+            g[i] = groups[i]->activeSelf();
         return g;
     }
     void set(Groups g) {
-        for (size_t i = 0; i < g.size(); ++i) groups[i]->SetActive(g[i]);
+        for (size_t i = 0; i < g.size(); ++i)
+            groups[i]->SetActive(g[i]);
     }
     void click(const std::string& path) {
         engine::SceneObject* o = e.FindPath(path);
@@ -64,7 +70,8 @@ struct ShellTest : ::testing::Test {
         ASSERT_TRUE(o->GetComponent<engine::Button>()->Click()) << path;
     }
     void run(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) e.tick(1.0f / 60.0f);
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i)
+            e.tick(1.0f / 60.0f);
     }
 };
 
@@ -92,7 +99,8 @@ TEST_F(ShellTest, ToySwitchesSetEveryGroup) {
     };
     for (const Case& c : cases) {
         Groups opposite;
-        for (size_t i = 0; i < opposite.size(); ++i) opposite[i] = !c.expected[i];
+        for (size_t i = 0; i < opposite.size(); ++i)
+            opposite[i] = !c.expected[i];
         set(opposite);  // every group must be written, not left as it was
         shell::gameState = GameState::MENU;
         c.op(*gc);
@@ -145,7 +153,9 @@ TEST_F(ShellTest, FullscreenButtonAlternatesStartingWithWindowed) {
     }
     EXPECT_TRUE(gc->isWindowed());
     run(0.5f);
-    EXPECT_FLOAT_EQ(e.FindPath("Canvas/GameView/WindowFrame/Left")->GetComponent<engine::Image>()->color.a, 1.0f);
+    EXPECT_FLOAT_EQ(
+        e.FindPath("Canvas/GameView/WindowFrame/Left")->GetComponent<engine::Image>()->color.a,
+        1.0f);
 }
 
 TEST_F(ShellTest, OpeningTheMenuOrThePickerRequestsAnInterstitialClosingDoesNot) {
@@ -260,7 +270,9 @@ TEST(BottomScrollBinding, ButtonsTakePositionsInWalkOrderSkippingInactiveOnes) {
     e.tick(1.0f / 60.0f);
     EXPECT_EQ(b["hidden"]->listenerCount(), 0);
     EXPECT_EQ(b["extra"]->listenerCount(), 1);  // bound, to nothing
-    auto state = [&] { return std::array<bool, 3>{slime->activeSelf(), bubbles->activeSelf(), wrap->activeSelf()}; };
+    auto state = [&] {
+        return std::array<bool, 3>{slime->activeSelf(), bubbles->activeSelf(), wrap->activeSelf()};
+    };
     b["row2"]->Click();
     EXPECT_EQ(state(), (std::array<bool, 3>{false, false, true}));
     b["nested"]->Click();

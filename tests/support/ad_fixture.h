@@ -45,7 +45,8 @@ struct AdFixture : ::testing::Test {
     }
 
     void run(int frames, float dt = 0.5f) {
-        for (int i = 0; i < frames; ++i) e.tick(dt);
+        for (int i = 0; i < frames; ++i)
+            e.tick(dt);
     }
     size_t mark() { return e.log().history().size(); }
     std::vector<std::string> logSince(size_t from) {
@@ -54,12 +55,14 @@ struct AdFixture : ::testing::Test {
     }
     int logCount(const std::string& line) {
         int n = 0;
-        for (const auto& l : e.log().history()) n += l == line;
+        for (const auto& l : e.log().history())
+            n += l == line;
         return n;
     }
     std::vector<std::string> hostMethods() const {
         std::vector<std::string> m;
-        for (const auto& c : host.calls()) m.push_back(c.method);
+        for (const auto& c : host.calls())
+            m.push_back(c.method);
         return m;
     }
     std::string lastToast() const {
