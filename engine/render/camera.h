@@ -13,12 +13,12 @@ namespace engine {
 // from the camera along its view direction (negative behind it). The view is the whole screen;
 // a 0x0 screen counts as 1x1.
 class Camera : public Behaviour<Camera> {
-public:
+  public:
     static constexpr const char* kTypeName = "Camera";
 
     bool orthographic = false;
-    float fieldOfView = 60.0f;       // vertical, degrees (perspective)
-    float orthographicSize = 5.0f;   // half the view height in world units (orthographic)
+    float fieldOfView = 60.0f;      // vertical, degrees (perspective)
+    float orthographicSize = 5.0f;  // half the view height in world units (orthographic)
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     glm::vec4 backgroundColor{0.1f, 0.1f, 0.12f, 1.0f};

@@ -33,7 +33,7 @@ struct Screen {
 // The engine: the scene tree, the frame loop and the services behaviours reach (time, input,
 // log, random, audio, physics, preferences, the host). One per running game; tests make many.
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -98,7 +98,10 @@ public:
     // ---- frame
     // One frame of `seconds` (unscaled). The order, in full:
     void tick(float seconds);
-    int64_t frame() const { return time_.frameCount; }
+    // Number of the frame being run (or last run); the platform sets it before applying the
+    // frame's input, so that everything the frame causes carries its number.
+    int64_t frame() const { return frameNumber_; }
+    void setFrameNumber(int64_t f) { frameNumber_ = f; }
     bool inFrame() const { return inFrame_; }
 
     // Extension points: subsystems run before the behaviours' updates (physics contacts,
@@ -118,7 +121,7 @@ public:
     uint64_t nextId() { return ++lastId_; }
     void registerObject(SceneObject& o) { objects_[o.id()] = &o; }
 
-private:
+  private:
     friend class SceneObject;
     struct DelayedCall {
         uint64_t component;
@@ -143,6 +146,7 @@ private:
     void advanceDelayedCalls();
     void resumeRoutines();
     void applyQueuedChanges();
+    void destroyQueued();
     void destroyNow(SceneObject& o);
     void forgetComponent(Component& c);
     std::unique_ptr<SceneObject> cloneTree(const SceneObject& src, SceneObject* parent,
@@ -164,6 +168,22 @@ private:
     TraceSink* trace_ = nullptr;
     TraceSink nullTrace_;
     bool quit_ = false;
+    int64_t frameNumber_ = 0;
+
+    // Lifecycle and message calls made outside a frame (scene loads, activation, host
+    // messages). A Destroy made inside one waits until the outermost call has returned:
+    // destroying at once would free the caller (a singleton's duplicate in its own Awake).
+    class DispatchScope {
+    public:
+        explicit DispatchScope(Engine& e) : e_(e) { ++e_.dispatching_; }
+        ~DispatchScope();
+        DispatchScope(const DispatchScope&) = delete;
+        DispatchScope& operator=(const DispatchScope&) = delete;
+
+    private:
+        Engine& e_;
+    };
+    int dispatching_ = 0;
 
     uint64_t lastId_ = 0;
     int loading_ = 0;
