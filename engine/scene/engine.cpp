@@ -158,6 +158,7 @@ void Engine::componentAttached(SceneObject& o, Component& c) {
     c.updateSlot_ = updateList_.size();
     updateList_.push_back(&c);
     if (o.constructing_ || loading_ > 0 || !o.activeInHierarchy_) return;
+    DispatchScope scope(*this);
     c.awoken_ = true;
     c.Awake();
     if (c.enabled_ && !c.destroyed_ && o.activeInHierarchy_) {
@@ -191,6 +192,7 @@ void Engine::awakeAndEnable(SceneObject& o) {
 }
 
 void Engine::activateSubtree(SceneObject& root) {
+    DispatchScope scope(*this);
     // Collect first: callbacks may change the tree.
     std::vector<uint64_t> ids;
     root.walk([&](SceneObject& o) { ids.push_back(o.id_); });
@@ -201,6 +203,7 @@ void Engine::activateSubtree(SceneObject& root) {
 }
 
 void Engine::deactivateSubtree(SceneObject& root) {
+    DispatchScope scope(*this);
     std::vector<uint64_t> ids;
     root.walk([&](SceneObject& o) { ids.push_back(o.id_); });
     for (uint64_t id : ids) {
@@ -230,6 +233,7 @@ void Engine::objectActivationChanged(SceneObject& root, bool nowActive) {
 void Engine::componentEnabledChanged(Component& c, bool enabled) {
     SceneObject& o = *c.object_;
     if (o.constructing_ || !o.activeInHierarchy_ || c.destroyed_) return;
+    DispatchScope scope(*this);
     if (enabled) {
         if (!c.awoken_) {
             c.awoken_ = true;
@@ -257,13 +261,18 @@ void Engine::Destroy(SceneObject& object, float delaySeconds) {
     }
     object.pendingDestroy_ = true;
     destroyQueue_.push_back(&object);
-    if (!inFrame_) applyQueuedChanges();
+    if (!inFrame_ && dispatching_ == 0) destroyQueued();
 }
 
 void Engine::Destroy(Component& component) {
     if (component.destroyed_) return;
     componentDestroyQueue_.push_back(&component);
-    if (!inFrame_) applyQueuedChanges();
+    if (!inFrame_ && dispatching_ == 0) destroyQueued();
+}
+
+bool Engine::destroyQueued(const Component& component) const {
+    return std::find(componentDestroyQueue_.begin(), componentDestroyQueue_.end(), &component) !=
+           componentDestroyQueue_.end();
 }
 
 void Engine::DontDestroyOnLoad(SceneObject& object) {
@@ -330,6 +339,7 @@ void Engine::LoadScene(const std::function<void(Engine&)>& build) {
         r->pendingDestroy_ = true;
         destroyNow(*r);
     }
+    DispatchScope scope(*this);
     ++loading_;
     build(*this);
     --loading_;
@@ -392,6 +402,7 @@ bool Engine::SendMessage(std::string_view objectName, std::string_view method,
 }
 
 bool Engine::SendMessage(SceneObject& object, std::string_view method, std::string_view arg) {
+    DispatchScope scope(*this);
     bool ran = false;
     bool found = false;
     std::vector<uint64_t> ids;
@@ -546,6 +557,18 @@ void Engine::applyQueuedChanges() {
             ++i;
         }
     }
+    destroyQueued();
+}
+
+Engine::DispatchScope::~DispatchScope() {
+    if (--e_.dispatching_ == 0 && !e_.inFrame_ &&
+        (!e_.destroyQueue_.empty() || !e_.componentDestroyQueue_.empty()))
+        e_.destroyQueued();
+}
+
+void Engine::destroyQueued() {
+    // OnDisable and OnDestroy may destroy more: those join the queue instead of nesting.
+    DispatchScope scope(*this);
     while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
         while (!componentDestroyQueue_.empty()) {
             Component* c = componentDestroyQueue_.back();

@@ -71,6 +71,8 @@ class Engine {
     // Destruction happens at the end of the frame (or after `delaySeconds` of scaled time).
     void Destroy(SceneObject& object, float delaySeconds = 0.0f);
     void Destroy(Component& component);
+    // Whether Destroy(component) was called and the component waits for the end of the frame.
+    bool destroyQueued(const Component& component) const;
     void DontDestroyOnLoad(SceneObject& object);
 
     // Builds a scene: objects made inside `build` are awoken together when it returns, so that
@@ -144,6 +146,7 @@ class Engine {
     void advanceDelayedCalls();
     void resumeRoutines();
     void applyQueuedChanges();
+    void destroyQueued();
     void destroyNow(SceneObject& o);
     void forgetComponent(Component& c);
     std::unique_ptr<SceneObject> cloneTree(const SceneObject& src, SceneObject* parent,
@@ -166,6 +169,21 @@ class Engine {
     TraceSink nullTrace_;
     bool quit_ = false;
     int64_t frameNumber_ = 0;
+
+    // Lifecycle and message calls made outside a frame (scene loads, activation, host
+    // messages). A Destroy made inside one waits until the outermost call has returned:
+    // destroying at once would free the caller (a singleton's duplicate in its own Awake).
+    class DispatchScope {
+    public:
+        explicit DispatchScope(Engine& e) : e_(e) { ++e_.dispatching_; }
+        ~DispatchScope();
+        DispatchScope(const DispatchScope&) = delete;
+        DispatchScope& operator=(const DispatchScope&) = delete;
+
+    private:
+        Engine& e_;
+    };
+    int dispatching_ = 0;
 
     uint64_t lastId_ = 0;
     int loading_ = 0;

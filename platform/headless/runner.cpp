@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/audio/mixer.h"
+#include "engine/audio/wav.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
@@ -15,7 +16,7 @@
 #include "platform/headless/options.h"
 #include "platform/headless/script.h"
 #include "platform/headless/trace_writer.h"
-#include "engine/audio/wav.h"
+#include "platform/host/headless_host.h"
 
 namespace platform {
 
@@ -96,6 +97,10 @@ int runHeadless(const Options& opt) {
     engine::Engine engine;
     engine.screen() = {opt.width, opt.height};
     engine.random().setSeed(opt.seed.value_or(0));
+    // The host answers its two queries from the command line; its answers to requests are the
+    // script's "host" lines.
+    HeadlessHost host({opt.ggtype, languageTypeForLocale(opt.locale)});
+    engine.setHost(&host);
 
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> traceFile(nullptr, &std::fclose);
     std::unique_ptr<TraceWriter> trace;
@@ -167,6 +172,7 @@ int runHeadless(const Options& opt) {
                 engine.SendMessage("ADManager", c.text, c.arg);
             }
         }
+        host.deliverInbound(engine);
         engine.tick(kFrameSeconds);
         engine.audio().mix(block.data(), kAudioFramesPerFrame);
         if (wav.isOpen()) wav.append(block.data(), kAudioFramesPerFrame);
