@@ -232,10 +232,12 @@ TEST(SoapCuttingScene, SoapCoversTheCentreAndIsTaggedWithFlakesAtTheCutter) {
         ASSERT_TRUE(hit) << x;
         EXPECT_EQ(hit->gameObject, soap) << x;
     }
-    w.pointer.touch({450, 960});
-    w.frame();
-    w.pointer.touch({470, 960});
-    w.frames(10);
+    // A third of a second of cutting across the bar.
+    for (int f = 0; f < 20; ++f) {
+        w.pointer.touch({420.0f + 12.0f * static_cast<float>(f), 960});
+        w.frame();
+        EXPECT_TRUE(cutter->soapParticles->isPlaying()) << f;
+    }
     EXPECT_GT(cutter->soapParticles->particleCount(), 0);
 }
 
