@@ -38,15 +38,26 @@ std::atomic<bool> gCounting{false};
 }  // namespace
 
 __attribute__((noinline)) void* operator new(std::size_t n) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (gCounting.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -122,8 +133,12 @@ void run(benchmark::State& state, bool meshChanges) {
     state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;
 }
 
-void BM_SubmitSlimeScreen(benchmark::State& state) { run(state, true); }
-void BM_SubmitSlimeScreenStillMesh(benchmark::State& state) { run(state, false); }
+void BM_SubmitSlimeScreen(benchmark::State& state) {
+    run(state, true);
+}
+void BM_SubmitSlimeScreenStillMesh(benchmark::State& state) {
+    run(state, false);
+}
 
 // The interface's pointer handling for one frame (layout, hit tests, a finger dragging the
 // picker back and forth), which runs before the behaviours' updates.
@@ -139,12 +154,14 @@ void BM_InterfacePointerFrame(benchmark::State& state) {
         int phase = step % 60;
         e.input().touches.clear();
         if (phase < 59)
-            e.input().touches.push_back({0, {540.0f + 300.0f * std::sin(0.1f * float(phase)), 200.0f}});
+            e.input().touches.push_back(
+                {0, {540.0f + 300.0f * std::sin(0.1f * float(phase)), 200.0f}});
         e.time().advance(1.0f / 60.0f);
         events.process();
         ++step;
     };
-    for (int i = 0; i < 120; ++i) frame();
+    for (int i = 0; i < 120; ++i)
+        frame();
     for (auto _ : state) {
         gAllocations = 0;
         gCounting = true;
@@ -191,7 +208,8 @@ int main(int argc, char** argv) {
             args.push_back(argv[i]);
     }
     if (!raster) setenv("GALLIUM_NOOP", "1", 1);  // before the first GL context
-    benchmark::RegisterBenchmark("BM_SubmitSlimeScreen", BM_SubmitSlimeScreen)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_SubmitSlimeScreen", BM_SubmitSlimeScreen)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_SubmitSlimeScreenStillMesh", BM_SubmitSlimeScreenStillMesh)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_InterfacePointerFrame", BM_InterfacePointerFrame)

@@ -14,10 +14,10 @@ StudioEnvironment::StudioEnvironment() {
     // and dim below.
     boxes.push_back({glm::normalize(glm::vec3(-0.6f, 0.72f, -0.3f)), 0.36f, 0.26f,
                      glm::vec3(8.0f, 7.8f, 7.4f)});
-    boxes.push_back({glm::normalize(glm::vec3(0.92f, 0.1f, 0.1f)), 0.09f, 0.5f,
-                     glm::vec3(5.0f, 5.2f, 5.6f)});
-    boxes.push_back({glm::normalize(glm::vec3(0.15f, 0.85f, 0.5f)), 0.22f, 0.1f,
-                     glm::vec3(3.5f, 3.4f, 3.3f)});
+    boxes.push_back(
+        {glm::normalize(glm::vec3(0.92f, 0.1f, 0.1f)), 0.09f, 0.5f, glm::vec3(5.0f, 5.2f, 5.6f)});
+    boxes.push_back(
+        {glm::normalize(glm::vec3(0.15f, 0.85f, 0.5f)), 0.22f, 0.1f, glm::vec3(3.5f, 3.4f, 3.3f)});
     boxes.push_back({glm::normalize(glm::vec3(0.0f, -0.8f, -0.6f)), 0.7f, 0.25f,
                      glm::vec3(0.35f, 0.32f, 0.3f)});
 }
@@ -53,7 +53,8 @@ glm::vec3 StudioEnvironment::radiance(const glm::vec3& direction) const {
         float f = fu * fv;
         if (f > 0.0f) {
             // A little falloff toward the edges, as a diffuser has.
-            float r2 = (u * u) / (b.halfWidth * b.halfWidth) + (v * v) / (b.halfHeight * b.halfHeight);
+            float r2 =
+                (u * u) / (b.halfWidth * b.halfWidth) + (v * v) / (b.halfHeight * b.halfHeight);
             c += b.radiance * f * (1.0f - 0.25f * std::min(r2, 1.0f));
         }
     }
@@ -67,16 +68,24 @@ float EnvironmentCube::levelExponent(int level) {
 // GL's table: for each major axis, which direction components become s and t (sc, tc in -1..1).
 static glm::vec3 faceDirection(int face, float sc, float tc) {
     switch (face) {
-        case 0: return {1.0f, -tc, -sc};   // +x
-        case 1: return {-1.0f, -tc, sc};   // -x
-        case 2: return {sc, 1.0f, tc};     // +y
-        case 3: return {sc, -1.0f, -tc};   // -y
-        case 4: return {sc, -tc, 1.0f};    // +z
-        default: return {-sc, -tc, -1.0f};  // -z
+        case 0:
+            return {1.0f, -tc, -sc};  // +x
+        case 1:
+            return {-1.0f, -tc, sc};  // -x
+        case 2:
+            return {sc, 1.0f, tc};  // +y
+        case 3:
+            return {sc, -1.0f, -tc};  // -y
+        case 4:
+            return {sc, -tc, 1.0f};  // +z
+        default:
+            return {-sc, -tc, -1.0f};  // -z
     }
 }
 
-static float texelCoord(float i, int size) { return 2.0f * (i + 0.5f) / static_cast<float>(size) - 1.0f; }
+static float texelCoord(float i, int size) {
+    return 2.0f * (i + 0.5f) / static_cast<float>(size) - 1.0f;
+}
 
 glm::vec3 cubeTexelDirection(int face, int i, int j, int size) {
     return glm::normalize(faceDirection(face, texelCoord(static_cast<float>(i), size),
@@ -106,7 +115,8 @@ EnvironmentCube build(const StudioEnvironment& env, int size) {
     EnvironmentCube cube;
     cube.size = size;
     cube.levels = 1;
-    while ((size >> (cube.levels - 1)) > 1) ++cube.levels;
+    while ((size >> (cube.levels - 1)) > 1)
+        ++cube.levels;
     cube.data.resize(static_cast<size_t>(cube.levels));
     for (int level = 0; level < cube.levels; ++level) {
         int s = size >> level;
@@ -124,15 +134,16 @@ EnvironmentCube build(const StudioEnvironment& env, int size) {
                         // 2x2 supersampling inside the texel keeps box edges smooth.
                         for (int k = 0; k < 4; ++k) {
                             float di = (k & 1) ? 0.25f : -0.25f, dj = (k & 2) ? 0.25f : -0.25f;
-                            sum += env.radiance(faceDirection(
-                                face, texelCoord(static_cast<float>(i) + di, s),
-                                texelCoord(static_cast<float>(j) + dj, s)));
+                            sum += env.radiance(
+                                faceDirection(face, texelCoord(static_cast<float>(i) + di, s),
+                                              texelCoord(static_cast<float>(j) + dj, s)));
                         }
                         put(out, static_cast<size_t>((face * s + j) * s + i), sum * 0.25f);
                         continue;
                     }
                     // Phong lobe around the axis: cos(theta) = u^(1 / (n + 1)).
-                    glm::vec3 helper = std::fabs(axis.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+                    glm::vec3 helper =
+                        std::fabs(axis.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
                     glm::vec3 tx = glm::normalize(glm::cross(helper, axis));
                     glm::vec3 ty = glm::cross(axis, tx);
                     for (int k = 0; k < samples; ++k) {
@@ -141,8 +152,8 @@ EnvironmentCube build(const StudioEnvironment& env, int size) {
                         float cosT = std::pow(u, 1.0f / (n + 1.0f));
                         float sinT = std::sqrt(std::max(0.0f, 1.0f - cosT * cosT));
                         float phi = 6.2831853f * v;
-                        glm::vec3 d = tx * (std::cos(phi) * sinT) + ty * (std::sin(phi) * sinT) +
-                                      axis * cosT;
+                        glm::vec3 d =
+                            tx * (std::cos(phi) * sinT) + ty * (std::sin(phi) * sinT) + axis * cosT;
                         sum += env.radiance(d);
                     }
                     put(out, static_cast<size_t>((face * s + j) * s + i),

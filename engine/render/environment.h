@@ -11,7 +11,7 @@ namespace engine {
 // Directions are world directions (y up); most light sits behind and above the main camera
 // (toward -z), so that surfaces facing the camera catch it.
 class StudioEnvironment {
-public:
+  public:
     struct SoftBox {
         glm::vec3 direction;  // centre, unit length
         float halfWidth;      // radians across

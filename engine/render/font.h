@@ -11,7 +11,7 @@ namespace engine {
 // rasterised on first use at the pixel size asked for, so a steady frame that shows the same
 // texts rasterises and allocates nothing. The default face covers Chinese and Latin.
 class Font {
-public:
+  public:
     struct Glyph {
         int x = 0, y = 0, w = 0, h = 0;  // rectangle in the atlas (y down); w == 0: blank
         int left = 0;                    // pen to the bitmap's left edge, pixels
@@ -32,7 +32,7 @@ public:
     // The glyph of a code point at `pixelSize` (clamped to 4..256). A code point the face
     // lacks gives the face's missing-glyph box.
     const Glyph& glyph(uint32_t codepoint, int pixelSize);
-    float ascender(int pixelSize);   // baseline to the top of the line, pixels
+    float ascender(int pixelSize);    // baseline to the top of the line, pixels
     float lineHeight(int pixelSize);  // baseline to baseline, pixels
 
     static constexpr int kAtlasSize = 2048;
@@ -45,7 +45,7 @@ public:
     // stale, and text laid out with them must be laid out again.
     uint64_t generation() const { return generation_; }
 
-private:
+  private:
     Font() = default;
     void setSize(int pixelSize);
     bool place(int w, int h, int& x, int& y);

@@ -8,7 +8,7 @@ namespace engine::gl {
 // A linked vertex + fragment program. Sources are bodies without a #version line; the prelude
 // for the current context is put in front.
 class Program {
-public:
+  public:
     Program() = default;
     ~Program();
     Program(const Program&) = delete;
@@ -22,7 +22,7 @@ public:
     // -1 when the uniform does not exist (or was optimised away): GL ignores such uploads.
     GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
 
-private:
+  private:
     GLuint id_ = 0;
 };
 

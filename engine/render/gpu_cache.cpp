@@ -20,14 +20,16 @@ void fill(GLenum target, GLuint buffer, size_t& capacity, const void* data, size
 }  // namespace
 
 MeshCache::~MeshCache() {
-    for (auto& [key, e] : entries_) release(e);
+    for (auto& [key, e] : entries_)
+        release(e);
 }
 
 void MeshCache::release(Entry& e) {
     if (e.vao) glDeleteVertexArrays(1, &e.vao);
     glDeleteBuffers(5, e.buffers);
     e.vao = 0;
-    for (GLuint& b : e.buffers) b = 0;
+    for (GLuint& b : e.buffers)
+        b = 0;
 }
 
 void MeshCache::upload(Entry& e, const Mesh& m) {

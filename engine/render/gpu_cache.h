@@ -18,12 +18,12 @@ class Log;
 // the mesh's address and hold a weak reference, so a mesh freed and another made at the same
 // address is never mistaken for the old one; sweep() frees the buffers of dead meshes.
 class MeshCache {
-public:
+  public:
     struct Entry {
         std::weak_ptr<Mesh> owner;
         uint64_t version = ~uint64_t{0};
         GLuint vao = 0;
-        GLuint buffers[5] = {0, 0, 0, 0, 0};  // positions, normals, tangents, uvs, indices
+        GLuint buffers[5] = {0, 0, 0, 0, 0};   // positions, normals, tangents, uvs, indices
         size_t capacity[5] = {0, 0, 0, 0, 0};  // bytes allocated in each buffer
         GLsizei indexCount = 0;
         bool drawable = false;  // false: empty, or bad indices (see the log)
@@ -43,7 +43,7 @@ public:
     // Where refusals are reported (the engine being drawn).
     void setLog(Log* log) { log_ = log; }
 
-private:
+  private:
     void upload(Entry& e, const Mesh& m);
     void release(Entry& e);
     Log* log_;
@@ -54,7 +54,7 @@ private:
 // GL copies of textures (RGBA8, mipmapped, alpha premultiplied at upload so that filtering
 // never darkens transparent edges), re-uploaded when a texture's `version` changes.
 class TextureCache {
-public:
+  public:
     explicit TextureCache(Log* log) : log_(log) {}
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
@@ -68,7 +68,7 @@ public:
     void resetCounters() { uploads_ = 0; }
     void setLog(Log* log) { log_ = log; }
 
-private:
+  private:
     struct Entry {
         std::weak_ptr<const Texture> owner;
         uint64_t version = ~uint64_t{0};

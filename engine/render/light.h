@@ -9,7 +9,7 @@ namespace engine {
 // like sunlight. The renderer uses up to four active lights; with none in the scene it falls
 // back to a built-in key and fill light so that nothing renders black.
 class Light : public Behaviour<Light> {
-public:
+  public:
     static constexpr const char* kTypeName = "Light";
     enum class Type { Directional };
 

@@ -16,7 +16,9 @@ std::shared_ptr<Material> gel(std::string name, const glm::vec3& color) {
     return m;
 }
 
-glm::vec4 v4(const glm::vec3& c, float a) { return glm::vec4(c, a); }
+glm::vec4 v4(const glm::vec3& c, float a) {
+    return glm::vec4(c, a);
+}
 
 }  // namespace
 

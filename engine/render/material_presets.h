@@ -25,8 +25,7 @@ MaterialRef clearJelly(const glm::vec3& tint = {0.45f, 0.85f, 1.0f},
 MaterialRef pearly(const glm::vec3& color = {0.98f, 0.86f, 0.92f}, std::string name = "Pearly");
 MaterialRef glitter(const glm::vec3& base = {0.62f, 0.32f, 0.95f},
                     const glm::vec3& flakes = {1.0f, 0.92f, 0.75f}, std::string name = "Glitter");
-MaterialRef metallic(const glm::vec3& color = {0.95f, 0.78f, 0.42f},
-                     std::string name = "Metallic");
+MaterialRef metallic(const glm::vec3& color = {0.95f, 0.78f, 0.42f}, std::string name = "Metallic");
 MaterialRef mattePutty(const glm::vec3& color = {1.0f, 0.62f, 0.42f},
                        std::string name = "MattePutty");
 MaterialRef swirl(const glm::vec3& first = {1.0f, 0.5f, 0.7f},

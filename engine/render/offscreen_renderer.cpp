@@ -14,7 +14,6 @@ namespace engine {
 
 namespace {
 
-
 std::string eglErrorText(const char* what) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(eglGetError()));
@@ -44,7 +43,8 @@ std::unique_ptr<OffscreenRenderer> OffscreenRenderer::create(int width, int heig
     const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!clientExt || !std::strstr(clientExt, "EGL_MESA_platform_surfaceless"))
         return fail("EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)");
-    egl.display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    egl.display =
+        eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (egl.display == EGL_NO_DISPLAY) return fail(eglErrorText("eglGetPlatformDisplay"));
     EGLint major = 0, minor = 0;
     if (!eglInitialize(egl.display, &major, &minor)) return fail(eglErrorText("eglInitialize"));
@@ -98,7 +98,8 @@ bool OffscreenRenderer::resize(int width, int height, std::string* error) {
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         if (error)
             *error = "offscreen framebuffer of " + std::to_string(width) + "x" +
-                     std::to_string(height) + " is incomplete (status " + std::to_string(status) + ")";
+                     std::to_string(height) + " is incomplete (status " + std::to_string(status) +
+                     ")";
         return false;
     }
     width_ = width;
@@ -113,8 +114,9 @@ bool OffscreenRenderer::capture(Engine& engine, PixelImage& out, std::string* er
     }
     int w = engine.screen().width, h = engine.screen().height;
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-        if (error) *error = "offscreen renderer: screen size " + std::to_string(w) + "x" +
-                            std::to_string(h) + " is not a picture size";
+        if (error)
+            *error = "offscreen renderer: screen size " + std::to_string(w) + "x" +
+                     std::to_string(h) + " is not a picture size";
         return false;
     }
     if (!resize(w, h, error)) return false;

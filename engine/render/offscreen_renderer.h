@@ -13,7 +13,7 @@ class Renderer;
 // (Mesa's software rasteriser where there is no GPU) drawing into a framebuffer object. The
 // same Renderer as the window's draws it, so a picture is what the window shows at that size.
 class OffscreenRenderer {
-public:
+  public:
     // nullptr with `error` set when no such context can be made. `samples`: multisampling, as
     // for Renderer::create (the window uses the same, so that pictures match).
     static std::unique_ptr<OffscreenRenderer> create(int width, int height, std::string* error,
@@ -32,7 +32,7 @@ public:
     // Makes this renderer's context current (each renderer has its own).
     bool makeCurrent();
 
-private:
+  private:
     OffscreenRenderer() = default;
     bool resize(int width, int height, std::string* error);
 

@@ -47,7 +47,8 @@ bool writePng(const std::string& path, const PixelImage& image, std::string* err
         return false;
     };
     if (image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
+        image.rgba.size() !=
+            static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
         return fail("the picture is empty or its pixels do not match its size");
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) return fail("the file cannot be opened (does its folder exist?)");

@@ -229,7 +229,8 @@ void Renderer::ensureTarget(int width, int height) {
     glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width,
+                                     height);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
@@ -241,7 +242,8 @@ void Renderer::ensureTarget(int width, int height) {
         glBindRenderbuffer(GL_RENDERBUFFER, resolveRb_);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveRb_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  resolveRb_);
     }
 }
 
@@ -255,7 +257,8 @@ void Renderer::gatherLights(SceneObject& o) {
         lightColor_[lightCount_] = toLinear(l->color) * std::fmax(l->intensity, 0.0f);
         ++lightCount_;
     }
-    for (int i = 0; i < o.childCount(); ++i) gatherLights(o.child(i));
+    for (int i = 0; i < o.childCount(); ++i)
+        gatherLights(o.child(i));
 }
 
 void Renderer::collect(SceneObject& o, const glm::vec3& camPos, const glm::vec3& camForward) {
@@ -272,11 +275,13 @@ void Renderer::collect(SceneObject& o, const glm::vec3& camPos, const glm::vec3&
             item.entry = entry;
             item.material = mr->material ? mr->material.get() : &defaultMaterial();
             item.model = o.transform().localToWorldMatrix();
-            glm::vec3 centre = glm::vec3(item.model * glm::vec4(mf->sharedMesh->bounds.center, 1.0f));
+            glm::vec3 centre =
+                glm::vec3(item.model * glm::vec4(mf->sharedMesh->bounds.center, 1.0f));
             item.depth = glm::dot(centre - camPos, camForward);
             item.transmissive = transmissionOf(*item.material) > 0.0f;
             if (item.transmissive) {
-                translucent_.push_back({0, item.depth, static_cast<uint32_t>(transmissiveMeshes_.size()), true});
+                translucent_.push_back(
+                    {0, item.depth, static_cast<uint32_t>(transmissiveMeshes_.size()), true});
                 transmissiveMeshes_.push_back(item);
             } else {
                 opaque_.push_back(item);
@@ -297,12 +302,14 @@ void Renderer::collect(SceneObject& o, const glm::vec3& camPos, const glm::vec3&
                           static_cast<float>(s->w > 0 ? s->y : 0) / static_cast<float>(t.height));
             glm::vec2 uv1 = uv0 + glm::vec2(static_cast<float>(w) / static_cast<float>(t.width),
                                             static_cast<float>(h) / static_cast<float>(t.height));
-            const glm::vec2 corners[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+            const glm::vec2 corners[4] = {
+                {-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
             const glm::vec2 uvs[4] = {uv0, {uv1.x, uv0.y}, uv1, {uv0.x, uv1.y}};
             for (int k = 0; k < 4; ++k) {
                 q.v[k].position = glm::vec3(model * glm::vec4(corners[k], 0.0f, 1.0f));
                 q.v[k].uv = uvs[k];
-                for (int ch = 0; ch < 4; ++ch) q.v[k].color[ch] = unorm8(sr->color[ch]);
+                for (int ch = 0; ch < 4; ++ch)
+                    q.v[k].color[ch] = unorm8(sr->color[ch]);
             }
             glm::vec3 centre = glm::vec3(model[3]);
             translucent_.push_back({sr->sortingOrder, glm::dot(centre - camPos, camForward),
@@ -310,7 +317,8 @@ void Renderer::collect(SceneObject& o, const glm::vec3& camPos, const glm::vec3&
             worldQuads_.push_back(q);
         }
     }
-    for (int i = 0; i < o.childCount(); ++i) collect(o.child(i), camPos, camForward);
+    for (int i = 0; i < o.childCount(); ++i)
+        collect(o.child(i), camPos, camForward);
 }
 
 GLuint Renderer::spriteTexture(const Sprite* s) {
@@ -394,7 +402,8 @@ void Renderer::addQuad(std::vector<QuadVertex>& verts, std::vector<QuadBatch>& b
     v[2].uv = uv1;
     v[3].uv = {uv0.x, uv1.y};
     for (auto& q : v)
-        for (int ch = 0; ch < 4; ++ch) q.color[ch] = unorm8(color[ch]);
+        for (int ch = 0; ch < 4; ++ch)
+            q.color[ch] = unorm8(color[ch]);
     verts.insert(verts.end(), v, v + 4);
     if (!batches.empty()) {
         QuadBatch& b = batches.back();
@@ -407,8 +416,8 @@ void Renderer::addQuad(std::vector<QuadVertex>& verts, std::vector<QuadBatch>& b
     batches.push_back({texture, mode, scissor, index, 1});
 }
 
-void Renderer::flushQuads(const std::vector<QuadVertex>& verts, const std::vector<QuadBatch>& batches,
-                          const glm::mat4& viewProj) {
+void Renderer::flushQuads(const std::vector<QuadVertex>& verts,
+                          const std::vector<QuadBatch>& batches, const glm::mat4& viewProj) {
     if (batches.empty()) return;
     size_t quads = verts.size() / 4;
     stats_.quads += static_cast<int>(quads);
@@ -422,15 +431,17 @@ void Renderer::flushQuads(const std::vector<QuadVertex>& verts, const std::vecto
             uint32_t* o = &idx[q * 6];
             o[0] = b, o[1] = b + 1, o[2] = b + 2, o[3] = b, o[4] = b + 2, o[5] = b + 3;
         }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
-                     idx.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                     GL_STATIC_DRAW);
         quadIboQuads_ = want;
     }
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
     size_t bytes = verts.size() * sizeof(QuadVertex);
     if (bytes > quadVboCapacity_) {
         quadVboCapacity_ = std::max(bytes, quadVboCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadVboCapacity_), nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadVboCapacity_), nullptr,
+                     GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
 
@@ -452,7 +463,8 @@ void Renderer::flushQuads(const std::vector<QuadVertex>& verts, const std::vecto
             glUniform1i(quadU_.mode, mode);
         }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(b.firstQuad) * 6 *
+                                                     sizeof(uint32_t)));
         ++stats_.drawCalls;
     }
     glDisable(GL_SCISSOR_TEST);
@@ -488,11 +500,15 @@ void Renderer::drawImage(SceneObject& o, const glm::vec4& rect, const glm::ivec4
             if (!b || !b->enabled()) return false;
             if (b->targetGraphic ? b->targetGraphic != img : &b->object() != &o) return false;
             if (!b->interactable) {
-                if (b->disabledSprite) sprite = b->disabledSprite.get();
-                else color *= b->disabledColor;
+                if (b->disabledSprite)
+                    sprite = b->disabledSprite.get();
+                else
+                    color *= b->disabledColor;
             } else if (b->isPressed()) {
-                if (b->pressedSprite) sprite = b->pressedSprite.get();
-                else color *= b->pressedColor;
+                if (b->pressedSprite)
+                    sprite = b->pressedSprite.get();
+                else
+                    color *= b->pressedColor;
             }
             return true;
         };
@@ -502,12 +518,14 @@ void Renderer::drawImage(SceneObject& o, const glm::vec4& rect, const glm::ivec4
         GLuint tex = spriteTexture(sprite);
         glm::vec2 uv0(0.0f), uv1(1.0f);
         float spriteW = 0.0f, spriteH = 0.0f;
-        if (sprite && sprite->texture && sprite->texture->width > 0 && sprite->texture->height > 0) {
+        if (sprite && sprite->texture && sprite->texture->width > 0 &&
+            sprite->texture->height > 0) {
             const Texture& t = *sprite->texture;
             float tw = static_cast<float>(t.width), th = static_cast<float>(t.height);
             if (sprite->w > 0) {
                 uv0 = {static_cast<float>(sprite->x) / tw, static_cast<float>(sprite->y) / th};
-                uv1 = uv0 + glm::vec2(static_cast<float>(sprite->w) / tw, static_cast<float>(sprite->h) / th);
+                uv1 = uv0 + glm::vec2(static_cast<float>(sprite->w) / tw,
+                                      static_cast<float>(sprite->h) / th);
                 spriteW = static_cast<float>(sprite->w);
                 spriteH = static_cast<float>(sprite->h);
             } else {
@@ -517,7 +535,8 @@ void Renderer::drawImage(SceneObject& o, const glm::vec4& rect, const glm::ivec4
         }
         glm::vec2 p0(rect.x, rect.y), p1(rect.x + rect.z, rect.y + rect.w);
         if (img->type == Image::Type::Sliced && sprite && spriteW > 0.0f &&
-            (sprite->border.x > 0 || sprite->border.y > 0 || sprite->border.z > 0 || sprite->border.w > 0)) {
+            (sprite->border.x > 0 || sprite->border.y > 0 || sprite->border.z > 0 ||
+             sprite->border.w > 0)) {
             // Nine pieces: the border keeps its size (sprite pixels at 100 per unit are canvas
             // units), shrunk together when the rectangle is too small for it.
             RectTransform* rt = o.GetComponent<RectTransform>();
@@ -531,13 +550,16 @@ void Renderer::drawImage(SceneObject& o, const glm::vec4& rect, const glm::ivec4
             float xs[4] = {p0.x, p0.x + b.x, p1.x - b.z, p1.x};
             float ys[4] = {p0.y, p0.y + b.y, p1.y - b.w, p1.y};
             glm::vec2 du = (uv1 - uv0) / glm::vec2(spriteW, spriteH);
-            float us[4] = {uv0.x, uv0.x + sprite->border.x * du.x, uv1.x - sprite->border.z * du.x, uv1.x};
-            float vs[4] = {uv0.y, uv0.y + sprite->border.y * du.y, uv1.y - sprite->border.w * du.y, uv1.y};
+            float us[4] = {uv0.x, uv0.x + sprite->border.x * du.x, uv1.x - sprite->border.z * du.x,
+                           uv1.x};
+            float vs[4] = {uv0.y, uv0.y + sprite->border.y * du.y, uv1.y - sprite->border.w * du.y,
+                           uv1.y};
             for (int j = 0; j < 3; ++j)
                 for (int i = 0; i < 3; ++i) {
                     if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-                    addQuad(quadVerts_, quadBatches_, tex, QuadMode::Texture, scissor, {xs[i], ys[j]},
-                            {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, color);
+                    addQuad(quadVerts_, quadBatches_, tex, QuadMode::Texture, scissor,
+                            {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]},
+                            {us[i + 1], vs[j + 1]}, color);
                 }
             continue;
         }
@@ -559,7 +581,8 @@ void Renderer::drawImage(SceneObject& o, const glm::vec4& rect, const glm::ivec4
 void Renderer::drawText(SceneObject& o, const glm::vec4& rect, const glm::ivec4& scissor) {
     for (auto& c : o.components()) {
         auto* t = dynamic_cast<Text*>(c.get());
-        if (!t || t->destroyed() || !t->enabled() || t->text.empty() || t->color.a <= 0.0f) continue;
+        if (!t || t->destroyed() || !t->enabled() || t->text.empty() || t->color.a <= 0.0f)
+            continue;
         if (!font_) {
             if (!fontFailureLogged_ && engine_) {
                 engine_->log("renderer: no font, text is not drawn (" + fontError_ + ")");
@@ -570,7 +593,8 @@ void Renderer::drawText(SceneObject& o, const glm::vec4& rect, const glm::ivec4&
         RectTransform* rt = o.GetComponent<RectTransform>();
         float k = rt ? rt->canvasScale() : 1.0f;
         TextStyle style;
-        style.pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(t->fontSize) * k)));
+        style.pixelSize =
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(t->fontSize) * k)));
         style.align = t->alignment;
         style.verticalAlign = t->verticalAlignment;
         style.wrap = t->wrap;
@@ -590,8 +614,9 @@ void Renderer::uiTree(SceneObject& o, glm::vec4 clip, bool clipped) {
         glm::vec4 rect = rt->screenRect();
         glm::ivec4 scissor(-1);
         if (clipped) {
-            scissor = glm::ivec4(static_cast<int>(std::floor(clip.x)), static_cast<int>(std::floor(clip.y)),
-                                 static_cast<int>(std::ceil(clip.z)), static_cast<int>(std::ceil(clip.w)));
+            scissor = glm::ivec4(
+                static_cast<int>(std::floor(clip.x)), static_cast<int>(std::floor(clip.y)),
+                static_cast<int>(std::ceil(clip.z)), static_cast<int>(std::ceil(clip.w)));
         }
         bool visible = !clipped || (clip.z > 0.0f && clip.w > 0.0f);
         if (visible) {
@@ -603,12 +628,14 @@ void Renderer::uiTree(SceneObject& o, glm::vec4 clip, bool clipped) {
             clipped = true;
         }
     }
-    for (int i = 0; i < o.childCount(); ++i) uiTree(o.child(i), clip, clipped);
+    for (int i = 0; i < o.childCount(); ++i)
+        uiTree(o.child(i), clip, clipped);
 }
 
 void Renderer::drawCanvas(Canvas& canvas, int width, int height) {
     glm::vec4 screen(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
-    glm::mat4 ortho = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+    glm::mat4 ortho =
+        glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
     for (int attempt = 0; attempt < 2; ++attempt) {
         uint64_t generation = font_ ? font_->generation() : 0;
         quadVerts_.clear();
@@ -655,7 +682,8 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
         camUp_ = rot * glm::vec3(0.0f, 1.0f, 0.0f);
 
         lightCount_ = 0;
-        for (auto& r : engine.roots()) gatherLights(*r);
+        for (auto& r : engine.roots())
+            gatherLights(*r);
         if (lightCount_ == 0) {
             // No light in the scene: a warm key from the upper left and a cool fill.
             lightDir_[0] = glm::normalize(glm::vec3(0.45f, -0.6f, 0.65f));
@@ -669,7 +697,8 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
         transmissiveMeshes_.clear();
         translucent_.clear();
         worldQuads_.clear();
-        for (auto& r : engine.roots()) collect(*r, camPos, forward);
+        for (auto& r : engine.roots())
+            collect(*r, camPos, forward);
         if (particleSource_) {
             particles_.clear();
             particleSource_(engine, particles_);
@@ -688,7 +717,8 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
                 q.v[2].uv = {1, 1};
                 q.v[3].uv = {0, 1};
                 for (auto& v : q.v)
-                    for (int ch = 0; ch < 4; ++ch) v.color[ch] = unorm8(p.color[ch]);
+                    for (int ch = 0; ch < 4; ++ch)
+                        v.color[ch] = unorm8(p.color[ch]);
                 translucent_.push_back({p.sortingOrder, glm::dot(p.position - camPos, forward),
                                         static_cast<uint32_t>(worldQuads_.size()), false});
                 worldQuads_.push_back(q);
@@ -706,7 +736,8 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
         // turns the meshes' front faces clockwise on screen.
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
-        for (LitProgram& lp : lit_) setFrameUniforms(lp, viewProj, camPos);
+        for (LitProgram& lp : lit_)
+            setFrameUniforms(lp, viewProj, camPos);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_CUBE_MAP, envTexture_);
         for (const MeshItem& m : opaque_) {
@@ -715,12 +746,13 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
         }
 
         // See-through things, back to front within each sorting order.
-        std::sort(translucent_.begin(), translucent_.end(), [](const Translucent& a, const Translucent& b) {
-            if (a.order != b.order) return a.order < b.order;
-            if (a.depth != b.depth) return a.depth > b.depth;
-            if (a.isMesh != b.isMesh) return a.isMesh;
-            return a.index < b.index;
-        });
+        std::sort(translucent_.begin(), translucent_.end(),
+                  [](const Translucent& a, const Translucent& b) {
+                      if (a.order != b.order) return a.order < b.order;
+                      if (a.depth != b.depth) return a.depth > b.depth;
+                      if (a.isMesh != b.isMesh) return a.isMesh;
+                      return a.index < b.index;
+                  });
         glEnable(GL_BLEND);
         for (size_t i = 0; i < translucent_.size();) {
             const Translucent& t = translucent_[i];
@@ -779,8 +811,10 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     collectCanvases(engine, canvases_);
-    for (Canvas* c : canvases_) layoutCanvas(*c);
-    for (Canvas* c : canvases_) drawCanvas(*c, width, height);
+    for (Canvas* c : canvases_)
+        layoutCanvas(*c);
+    for (Canvas* c : canvases_)
+        drawCanvas(*c, width, height);
     glDisable(GL_BLEND);
 
     // Resolve into the caller's framebuffer.
@@ -788,7 +822,8 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
     if (samples_ > 0 && targetFramebuffer == 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
         from = resolveFbo_;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);

@@ -36,7 +36,7 @@ class Program;
 //
 // Needs a current GL context (ES 3.0, or desktop GL 3.3) for its whole life. One thread.
 class Renderer {
-public:
+  public:
     struct Stats {
         int drawCalls = 0;
         int meshes = 0;
@@ -66,7 +66,7 @@ public:
     // the reason is in the log once).
     Font* font() const { return font_.get(); }
 
-private:
+  private:
     Renderer();
     struct QuadVertex {
         glm::vec3 position;
@@ -111,9 +111,8 @@ private:
     void flushQuads(const std::vector<QuadVertex>& verts, const std::vector<QuadBatch>& batches,
                     const glm::mat4& viewProj);
     void addQuad(std::vector<QuadVertex>& verts, std::vector<QuadBatch>& batches, GLuint texture,
-                 QuadMode mode, const glm::ivec4& scissor, const glm::vec2& p0,
-                 const glm::vec2& p1, const glm::vec2& uv0, const glm::vec2& uv1,
-                 const glm::vec4& color);
+                 QuadMode mode, const glm::ivec4& scissor, const glm::vec2& p0, const glm::vec2& p1,
+                 const glm::vec2& uv0, const glm::vec2& uv1, const glm::vec4& color);
     void drawCanvas(Canvas& canvas, int width, int height);
     void uiTree(SceneObject& o, glm::vec4 clip, bool clipped);
     void drawImage(SceneObject& o, const glm::vec4& rect, const glm::ivec4& scissor);
@@ -146,7 +145,7 @@ private:
     int samples_ = 0;
     int targetWidth_ = 0, targetHeight_ = 0;
     GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;  // multisampled
-    GLuint resolveFbo_ = 0, resolveRb_ = 0;        // plain RGBA8, toward the window
+    GLuint resolveFbo_ = 0, resolveRb_ = 0;       // plain RGBA8, toward the window
     GLuint envTexture_ = 0;
     float envMaxLod_ = 0.0f;
     GLuint whiteTexture_ = 0;

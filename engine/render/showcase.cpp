@@ -25,7 +25,8 @@ MeshRef makeBlobMesh(float radius, float depthScale, int segments) {
     // One vertex per lattice point on the cube's surface, shared between faces.
     std::vector<int> index(static_cast<size_t>(side) * side * side, -1);
     auto at = [&](int i, int j, int k) -> int& {
-        return index[(static_cast<size_t>(i) * side + static_cast<size_t>(j)) * side + static_cast<size_t>(k)];
+        return index[(static_cast<size_t>(i) * side + static_cast<size_t>(j)) * side +
+                     static_cast<size_t>(k)];
     };
     auto vertex = [&](int i, int j, int k) {
         int& slot = at(i, j, k);
@@ -41,7 +42,8 @@ MeshRef makeBlobMesh(float radius, float depthScale, int segments) {
         s = glm::normalize(s);
         slot = static_cast<int>(mesh->vertices.size());
         mesh->vertices.push_back(glm::vec3(s.x * radius, s.y * radius, s.z * radius * depthScale));
-        mesh->uv.push_back({0.5f + std::atan2(s.z, s.x) / 6.2831853f, 0.5f + std::asin(std::clamp(s.y, -1.0f, 1.0f)) / 3.1415927f});
+        mesh->uv.push_back({0.5f + std::atan2(s.z, s.x) / 6.2831853f,
+                            0.5f + std::asin(std::clamp(s.y, -1.0f, 1.0f)) / 3.1415927f});
         return static_cast<uint32_t>(slot);
     };
     auto addTriangle = [&](uint32_t a, uint32_t b, uint32_t c) {
@@ -64,7 +66,8 @@ MeshRef makeBlobMesh(float radius, float depthScale, int segments) {
                         p[(axis + 2) % 3] = b + db;
                         return vertex(p[0], p[1], p[2]);
                     };
-                    uint32_t v00 = corner(0, 0), v10 = corner(1, 0), v11 = corner(1, 1), v01 = corner(0, 1);
+                    uint32_t v00 = corner(0, 0), v10 = corner(1, 0), v11 = corner(1, 1),
+                             v01 = corner(0, 1);
                     // Split along the diagonal that keeps the cells symmetric about the centre.
                     if (((a < n / 2) != (b < n / 2))) {
                         addTriangle(v00, v10, v11);
@@ -116,7 +119,8 @@ SpriteRef makeDiscSprite(int size, float softness, std::string name) {
     float c = static_cast<float>(size) * 0.5f;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            float d = std::hypot(static_cast<float>(x) + 0.5f - c, static_cast<float>(y) + 0.5f - c);
+            float d =
+                std::hypot(static_cast<float>(x) + 0.5f - c, static_cast<float>(y) + 0.5f - c);
             float a = std::clamp((c - d) / std::max(softness, 0.5f), 0.0f, 1.0f);
             tex->rgba[(static_cast<size_t>(y) * size + static_cast<size_t>(x)) * 4 + 3] =
                 static_cast<uint8_t>(std::lround(a * 255.0f));
@@ -160,7 +164,8 @@ void ShowcasePress::Update() {
         Ray ray = cam->ScreenPointToRay(glm::vec3(screen, 0.0f));
         // Ray against the blob's ellipsoid, in local space scaled to a unit sphere.
         glm::vec3 o = transform().InverseTransformPoint(ray.origin);
-        glm::vec3 d = glm::normalize(transform().InverseTransformPoint(ray.origin + ray.direction) - o);
+        glm::vec3 d =
+            glm::normalize(transform().InverseTransformPoint(ray.origin + ray.direction) - o);
         glm::vec3 k(1.0f / radius, 1.0f / radius, 1.0f / (radius * depthScale));
         glm::vec3 os = o * k, ds = d * k;
         float a = glm::dot(ds, ds), b = glm::dot(os, ds), c = glm::dot(os, os) - 1.0f;
@@ -171,7 +176,8 @@ void ShowcasePress::Update() {
         pressLocal(o + d * t, 1.0f);
     };
     if (!in.touches.empty()) {
-        for (const Touch& t : in.touches) pressAt(t.position);
+        for (const Touch& t : in.touches)
+            pressAt(t.position);
     } else if (in.mouseHeld) {
         pressAt(in.mousePosition);
     }
@@ -202,12 +208,14 @@ SpriteRef gradientSprite() {
     glm::vec3 top(0.86f, 0.84f, 0.95f), bottom(0.97f, 0.88f, 0.9f), glow(1.0f, 0.98f, 0.98f);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            float fx = (static_cast<float>(x) + 0.5f) / w - 0.5f, fy = (static_cast<float>(y) + 0.5f) / h - 0.5f;
+            float fx = (static_cast<float>(x) + 0.5f) / w - 0.5f,
+                  fy = (static_cast<float>(y) + 0.5f) / h - 0.5f;
             glm::vec3 c = glm::mix(bottom, top, fy + 0.5f);
             float r = std::sqrt(fx * fx * 2.2f + fy * fy * 0.9f);
             c = glm::mix(glow, c, std::clamp(r * 1.6f, 0.0f, 1.0f));
             uint8_t* p = &tex->rgba[(static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 4];
-            for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
             p[3] = 255;
         }
     auto s = std::make_shared<Sprite>();
@@ -239,7 +247,7 @@ void showLook(Showcase& sc, int look) {
 Showcase buildShowcase(Engine& engine, int look) {
     Showcase sc;
     sc.looks = materials::allPresets();
-    sc.lookNames = {"透明果冻 Clear Jelly", "珠光 Pearly",   "闪粉 Glitter",
+    sc.lookNames = {"透明果冻 Clear Jelly", "珠光 Pearly",        "闪粉 Glitter",
                     "金属 Metallic",        "哑光泥 Matte Putty", "双色漩涡 Swirl"};
 
     SceneObject& cam = engine.CreateObject("Main Camera");
@@ -251,12 +259,14 @@ Showcase buildShowcase(Engine& engine, int look) {
     sc.camera = &cam;
 
     SceneObject& key = engine.CreateObject("Key Light");
-    key.transform().setLocalRotation(glm::rotation(glm::vec3(0, 0, 1), glm::normalize(glm::vec3(0.55f, -0.7f, 0.45f))));
+    key.transform().setLocalRotation(
+        glm::rotation(glm::vec3(0, 0, 1), glm::normalize(glm::vec3(0.55f, -0.7f, 0.45f))));
     sc.key = key.AddComponent<Light>();
     sc.key->color = {1.0f, 0.96f, 0.9f};
     sc.key->intensity = 1.0f;
     SceneObject& fill = engine.CreateObject("Fill Light");
-    fill.transform().setLocalRotation(glm::rotation(glm::vec3(0, 0, 1), glm::normalize(glm::vec3(-0.7f, -0.15f, 0.55f))));
+    fill.transform().setLocalRotation(
+        glm::rotation(glm::vec3(0, 0, 1), glm::normalize(glm::vec3(-0.7f, -0.15f, 0.55f))));
     auto* fillLight = fill.AddComponent<Light>();
     fillLight->color = {0.75f, 0.8f, 1.0f};
     fillLight->intensity = 0.3f;

@@ -34,21 +34,21 @@ SpriteRef makeDiscSprite(int size = 128, float softness = 1.5f, std::string name
 // Dents a mesh under the pointer and lets it spring back, for looking at the materials by
 // hand before the real soft body is in: presses push vertices near the finger along +z.
 class ShowcasePress : public Behaviour<ShowcasePress> {
-public:
+  public:
     static constexpr const char* kTypeName = "ShowcasePress";
-    float radius = 2.5f;       // the blob's radii, for finding the pressed point
+    float radius = 2.5f;  // the blob's radii, for finding the pressed point
     float depthScale = 0.72f;
-    float reach = 1.1f;        // world units around the finger that give way
-    float depth = 0.9f;        // how far the centre of a press sinks
-    float spring = 90.0f;      // per second squared
-    float damping = 9.0f;      // per second
+    float reach = 1.1f;    // world units around the finger that give way
+    float depth = 0.9f;    // how far the centre of a press sinks
+    float spring = 90.0f;  // per second squared
+    float damping = 9.0f;  // per second
 
     void Start() override;
     void Update() override;
     // Dents at a point in the object's local space, by `amount` of `depth` (0..1).
     void pressLocal(const glm::vec3& point, float amount);
 
-private:
+  private:
     std::vector<glm::vec3> rest_;
     std::vector<glm::vec3> velocity_;
     std::vector<float> target_;  // wanted sink along +z this frame
@@ -61,7 +61,7 @@ struct Showcase {
     SceneObject* camera = nullptr;
     SceneObject* blob = nullptr;
     SceneObject* canvas = nullptr;
-    SceneObject* picker = nullptr;  // the scroll view
+    SceneObject* picker = nullptr;   // the scroll view
     SceneObject* content = nullptr;  // the row of buttons
     Slider* slider = nullptr;
     Text* title = nullptr;

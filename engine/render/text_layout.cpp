@@ -59,10 +59,30 @@ bool isIdeographic(uint32_t cp) {
 // Punctuation that must not begin a line: it sticks to the character before it.
 bool isClosingPunctuation(uint32_t cp) {
     switch (cp) {
-        case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F:
-        case 0xFF1A: case 0xFF1B: case 0xFF09: case 0x300D: case 0x300F: case 0x3011:
-        case 0x300B: case 0x3009: case 0x201D: case 0x2019: case 0x2026:
-        case ',': case '.': case '!': case '?': case ':': case ';': case ')':
+        case 0x3001:
+        case 0x3002:
+        case 0xFF0C:
+        case 0xFF0E:
+        case 0xFF01:
+        case 0xFF1F:
+        case 0xFF1A:
+        case 0xFF1B:
+        case 0xFF09:
+        case 0x300D:
+        case 0x300F:
+        case 0x3011:
+        case 0x300B:
+        case 0x3009:
+        case 0x201D:
+        case 0x2019:
+        case 0x2026:
+        case ',':
+        case '.':
+        case '!':
+        case '?':
+        case ':':
+        case ';':
+        case ')':
             return true;
         default:
             return false;
@@ -87,7 +107,7 @@ const std::vector<TextLine>& layoutText(Font& font, std::string_view text, const
         size_t at = i;
         uint32_t cp = nextCodepoint(text, i);
         float adv = cp == '\n' ? 0.0f : font.glyph(cp, px).advance;
-        TextScratch::Unit::Kind kind = cp == '\n'                ? TextScratch::Unit::Newline
+        TextScratch::Unit::Kind kind = cp == '\n'                  ? TextScratch::Unit::Newline
                                        : (cp == ' ' || cp == '\t') ? TextScratch::Unit::Space
                                                                    : TextScratch::Unit::Word;
         // A word character joins the word before it unless either side is a break opportunity.
@@ -160,18 +180,30 @@ const std::vector<TextLine>& layoutText(Font& font, std::string_view text, const
     const float blockHeight = step * static_cast<float>(lines.size() - 1) + lineHeight;
     float top;
     switch (style.verticalAlign) {
-        case Text::VerticalAlign::Top: top = rect.y + rect.w; break;
-        case Text::VerticalAlign::Bottom: top = rect.y + blockHeight; break;
-        default: top = rect.y + (rect.w + blockHeight) * 0.5f; break;
+        case Text::VerticalAlign::Top:
+            top = rect.y + rect.w;
+            break;
+        case Text::VerticalAlign::Bottom:
+            top = rect.y + blockHeight;
+            break;
+        default:
+            top = rect.y + (rect.w + blockHeight) * 0.5f;
+            break;
     }
     const float inv = 1.0f / static_cast<float>(Font::kAtlasSize);
     for (size_t li = 0; li < lines.size(); ++li) {
         const TextLine& l = lines[li];
         float x;
         switch (style.align) {
-            case Text::Align::Left: x = rect.x; break;
-            case Text::Align::Right: x = rect.x + rect.z - l.width; break;
-            default: x = rect.x + (rect.z - l.width) * 0.5f; break;
+            case Text::Align::Left:
+                x = rect.x;
+                break;
+            case Text::Align::Right:
+                x = rect.x + rect.z - l.width;
+                break;
+            default:
+                x = rect.x + (rect.z - l.width) * 0.5f;
+                break;
         }
         // Whole pixels keep the glyphs crisp.
         float baseline = std::round(top - ascender - step * static_cast<float>(li));
@@ -182,10 +214,12 @@ const std::vector<TextLine>& layoutText(Font& font, std::string_view text, const
             const Font::Glyph& g = font.glyph(cp, px);
             if (g.w > 0) {
                 PlacedGlyph q;
-                q.min = {pen + static_cast<float>(g.left), baseline + static_cast<float>(g.top - g.h)};
+                q.min = {pen + static_cast<float>(g.left),
+                         baseline + static_cast<float>(g.top - g.h)};
                 q.max = {q.min.x + static_cast<float>(g.w), baseline + static_cast<float>(g.top)};
                 q.uvMin = {static_cast<float>(g.x) * inv, static_cast<float>(g.y) * inv};
-                q.uvMax = {static_cast<float>(g.x + g.w) * inv, static_cast<float>(g.y + g.h) * inv};
+                q.uvMax = {static_cast<float>(g.x + g.w) * inv,
+                           static_cast<float>(g.y + g.h) * inv};
                 out.push_back(q);
             }
             pen += g.advance;

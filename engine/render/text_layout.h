@@ -19,7 +19,7 @@ class Font;
 uint32_t nextCodepoint(std::string_view text, size_t& i);
 
 struct PlacedGlyph {
-    glm::vec2 min{0.0f}, max{0.0f};  // screen pixels, origin bottom left
+    glm::vec2 min{0.0f}, max{0.0f};      // screen pixels, origin bottom left
     glm::vec2 uvMin{0.0f}, uvMax{0.0f};  // atlas; uvMin is the glyph's top-left texel
 };
 

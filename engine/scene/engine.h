@@ -33,7 +33,7 @@ struct Screen {
 // The engine: the scene tree, the frame loop and the services behaviours reach (time, input,
 // log, random, audio, physics, preferences, the host). One per running game; tests make many.
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -54,6 +54,8 @@ public:
     HostBridge* host() const { return host_; }
     void setHost(HostBridge* host) { host_ = host; }  // not owned
     TraceSink& trace() { return trace_ ? *trace_ : nullTrace_; }
+    // Whether anyone listens: lets callers skip building trace texts (paths allocate).
+    bool tracing() const { return trace_ != nullptr; }
     void setTrace(TraceSink* sink) { trace_ = sink; }  // not owned
     // The first active, enabled camera tagged "MainCamera".
     Camera* mainCamera();
@@ -71,6 +73,8 @@ public:
     // Destruction happens at the end of the frame (or after `delaySeconds` of scaled time).
     void Destroy(SceneObject& object, float delaySeconds = 0.0f);
     void Destroy(Component& component);
+    // Whether Destroy(component) was called and the component waits for the end of the frame.
+    bool destroyQueued(const Component& component) const;
     void DontDestroyOnLoad(SceneObject& object);
 
     // Builds a scene: objects made inside `build` are awoken together when it returns, so that
@@ -96,7 +100,10 @@ public:
     // ---- frame
     // One frame of `seconds` (unscaled). The order, in full:
     void tick(float seconds);
-    int64_t frame() const { return time_.frameCount; }
+    // Number of the frame being run (or last run); the platform sets it before applying the
+    // frame's input, so that everything the frame causes carries its number.
+    int64_t frame() const { return frameNumber_; }
+    void setFrameNumber(int64_t f) { frameNumber_ = f; }
     bool inFrame() const { return inFrame_; }
 
     // Extension points: subsystems run before the behaviours' updates (physics contacts,
@@ -116,12 +123,13 @@ public:
     uint64_t nextId() { return ++lastId_; }
     void registerObject(SceneObject& o) { objects_[o.id()] = &o; }
 
-private:
+  private:
     friend class SceneObject;
     struct DelayedCall {
         uint64_t component;
         const MethodTable::Method* method;
         float secondsLeft;
+        int64_t scheduledInFrame;  // frame whose time does not count (-1: between frames)
     };
     struct RoutineEntry {
         uint64_t component;
@@ -131,7 +139,11 @@ private:
     struct DelayedDestroy {
         uint64_t object;
         float secondsLeft;
+        int64_t scheduledInFrame;
     };
+    // A delay asked for during a frame starts counting with the next frame, as the frame's
+    // time has already passed when it is asked.
+    int64_t schedulingFrame() const { return inFrame_ ? time_.frameCount : -1; }
 
     void awakeAndEnable(SceneObject& o);
     void activateSubtree(SceneObject& root);
@@ -141,6 +153,7 @@ private:
     void advanceDelayedCalls();
     void resumeRoutines();
     void applyQueuedChanges();
+    void destroyQueued();
     void destroyNow(SceneObject& o);
     void forgetComponent(Component& c);
     std::unique_ptr<SceneObject> cloneTree(const SceneObject& src, SceneObject* parent,
@@ -162,6 +175,22 @@ private:
     TraceSink* trace_ = nullptr;
     TraceSink nullTrace_;
     bool quit_ = false;
+    int64_t frameNumber_ = 0;
+
+    // Lifecycle and message calls made outside a frame (scene loads, activation, host
+    // messages). A Destroy made inside one waits until the outermost call has returned:
+    // destroying at once would free the caller (a singleton's duplicate in its own Awake).
+    class DispatchScope {
+    public:
+        explicit DispatchScope(Engine& e) : e_(e) { ++e_.dispatching_; }
+        ~DispatchScope();
+        DispatchScope(const DispatchScope&) = delete;
+        DispatchScope& operator=(const DispatchScope&) = delete;
+
+    private:
+        Engine& e_;
+    };
+    int dispatching_ = 0;
 
     uint64_t lastId_ = 0;
     int loading_ = 0;

@@ -11,7 +11,8 @@ bool Button::Click() {
     if (!interactable || !isActiveAndEnabled()) return false;
     // Copy: a listener may add listeners or destroy this button.
     auto listeners = static_cast<const std::vector<std::function<void()>>&>(onClick_);
-    for (auto& fn : listeners) fn();
+    for (auto& fn : listeners)
+        fn();
     return true;
 }
 
@@ -21,7 +22,9 @@ float Slider::clampValue(float v) const {
     return wholeNumbers ? std::round(v) : v;
 }
 
-void Button::remapReferences(const CloneMap& map) { map.remap(targetGraphic); }
+void Button::remapReferences(const CloneMap& map) {
+    map.remap(targetGraphic);
+}
 
 void Slider::remapReferences(const CloneMap& map) {
     map.remap(fillRect);
@@ -49,14 +52,17 @@ void Slider::layoutVisuals() {
     }
 }
 
-void Slider::setValueWithoutNotify(float v) { value_ = clampValue(v); }
+void Slider::setValueWithoutNotify(float v) {
+    value_ = clampValue(v);
+}
 
 void Slider::setValue(float v) {
     float nv = clampValue(v);
     if (nv == value_) return;
     value_ = nv;
     auto listeners = static_cast<const std::vector<std::function<void(float)>>&>(onValueChanged_);
-    for (auto& fn : listeners) fn(value_);
+    for (auto& fn : listeners)
+        fn(value_);
 }
 
 }  // namespace engine

@@ -19,7 +19,7 @@ class RectTransform;
 // interactable. A state without its sprite keeps the normal sprite, tinted by the state's
 // colour instead. The image's own `sprite` is never changed.
 class Button : public Behaviour<Button> {
-public:
+  public:
     static constexpr const char* kTypeName = "Button";
     bool interactable = true;
     Image* targetGraphic = nullptr;
@@ -39,7 +39,7 @@ public:
     // A click as the player makes it: ignored unless active, enabled and interactable.
     bool Click();
 
-private:
+  private:
     // Listeners are bindings of the original, not copied into spawned copies.
     struct Listeners : std::vector<std::function<void()>> {
         Listeners() = default;
@@ -56,7 +56,7 @@ private:
 // stretched from the left edge to the value, and `handleRect` (a child) is centred on it. A
 // pointer pressed on the slider sets the value from its position and drags it.
 class Slider : public Behaviour<Slider> {
-public:
+  public:
     static constexpr const char* kTypeName = "Slider";
     float minValue = 0.0f;
     float maxValue = 1.0f;
@@ -78,7 +78,7 @@ public:
     void setValueWithoutNotify(float v);
     void addListener(std::function<void(float)> fn) { onValueChanged_.push_back(std::move(fn)); }
 
-private:
+  private:
     float clampValue(float v) const;
     float value_ = 0.0f;
     struct Listeners : std::vector<std::function<void(float)>> {

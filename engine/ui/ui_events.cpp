@@ -66,7 +66,8 @@ void UiEvents::hitTree(SceneObject& o, const glm::vec2& point, glm::vec4 clip, S
     }
     ScrollRect* sr = o.GetComponent<ScrollRect>();
     if (rt && sr && sr->enabled() && sr->clipContent) clip = intersect(clip, rect);
-    for (int i = 0; i < o.childCount(); ++i) hitTree(o.child(i), point, clip, hit);
+    for (int i = 0; i < o.childCount(); ++i)
+        hitTree(o.child(i), point, clip, hit);
 }
 
 SceneObject* UiEvents::raycast(const glm::vec2& point) {
@@ -74,7 +75,8 @@ SceneObject* UiEvents::raycast(const glm::vec2& point) {
     const Screen& s = engine_.screen();
     glm::vec4 screen(0.0f, 0.0f, static_cast<float>(s.width), static_cast<float>(s.height));
     SceneObject* hit = nullptr;
-    for (Canvas* c : canvases_) hitTree(c->object(), point, screen, hit);
+    for (Canvas* c : canvases_)
+        hitTree(c->object(), point, screen, hit);
     return hit;
 }
 
@@ -88,7 +90,8 @@ void UiEvents::advanceFlings(SceneObject& o, float dt) {
     if (!o.activeInHierarchy() || o.pendingDestroy()) return;
     if (ScrollRect* sr = o.GetComponent<ScrollRect>(); sr && sr->enabled() && !scrollHeld(sr->id()))
         sr->advance(dt);
-    for (int i = 0; i < o.childCount(); ++i) advanceFlings(o.child(i), dt);
+    for (int i = 0; i < o.childCount(); ++i)
+        advanceFlings(o.child(i), dt);
 }
 
 void UiEvents::setSliderFrom(uint64_t sliderId, const glm::vec2& point) {
@@ -150,7 +153,8 @@ void UiEvents::move(Pointer& p) {
     ScrollRect* sr = live<ScrollRect>(engine_, p.scroll);
     if (sr && !p.dragging) {
         glm::vec2 d = p.position - p.pressPosition;
-        float travel = std::fabs(sr->horizontal ? d.x : 0.0f) + std::fabs(sr->vertical ? d.y : 0.0f);
+        float travel =
+            std::fabs(sr->horizontal ? d.x : 0.0f) + std::fabs(sr->vertical ? d.y : 0.0f);
         if (travel > dragThreshold) {
             p.dragging = true;
             if (Button* b = live<Button>(engine_, p.button)) b->setPressed(false);
@@ -186,20 +190,24 @@ void UiEvents::release(Pointer& p) {
 void UiEvents::process() {
     float dt = engine_.time().unscaledDeltaTime;
     collectCanvases(engine_, canvases_);
-    for (Canvas* c : canvases_) layoutCanvas(*c);
-    for (Canvas* c : canvases_) advanceFlings(c->object(), dt);
+    for (Canvas* c : canvases_)
+        layoutCanvas(*c);
+    for (Canvas* c : canvases_)
+        advanceFlings(c->object(), dt);
 
     const Input& in = engine_.input();
     current_.clear();
     if (!in.touches.empty()) {
-        for (const Touch& t : in.touches) current_.push_back({t.fingerId, t.position});
+        for (const Touch& t : in.touches)
+            current_.push_back({t.fingerId, t.position});
     } else if (in.mouseHeld || in.mouseDownThisFrame) {
         current_.push_back({-1, in.mousePosition});
     }
 
     // Pointers gone since the last frame are released where they were last seen (the mouse at
     // its current position).
-    for (Pointer& p : pointers_) p.seen = false;
+    for (Pointer& p : pointers_)
+        p.seen = false;
     for (const Current& c : current_)
         for (Pointer& p : pointers_)
             if (p.id == c.id) p.seen = true;

@@ -20,7 +20,7 @@ class ScrollRect;
 //
 // Targets are kept by component id, so a control destroyed between frames is simply dropped.
 class UiEvents {
-public:
+  public:
     explicit UiEvents(Engine& engine);
 
     // Makes one for `engine` and runs it before the behaviours' updates of every frame, after
@@ -39,7 +39,7 @@ public:
     // Pixels a pointer must travel inside a scroll view before the press becomes a drag.
     float dragThreshold = 10.0f;
 
-private:
+  private:
     struct Pointer {
         int id = 0;  // finger id; -1 the mouse
         glm::vec2 position{0.0f};

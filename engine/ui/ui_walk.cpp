@@ -13,17 +13,20 @@ static void findCanvases(SceneObject& o, std::vector<Canvas*>& out) {
         out.push_back(c);
         return;  // nested canvases draw as part of this one
     }
-    for (int i = 0; i < o.childCount(); ++i) findCanvases(o.child(i), out);
+    for (int i = 0; i < o.childCount(); ++i)
+        findCanvases(o.child(i), out);
 }
 
 void collectCanvases(Engine& engine, std::vector<Canvas*>& out) {
     out.clear();
-    for (auto& r : engine.roots()) findCanvases(*r, out);
+    for (auto& r : engine.roots())
+        findCanvases(*r, out);
     // Insertion sort: stable, and unlike std::stable_sort it never asks for a buffer.
     for (size_t i = 1; i < out.size(); ++i) {
         Canvas* c = out[i];
         size_t j = i;
-        for (; j > 0 && out[j - 1]->sortingOrder > c->sortingOrder; --j) out[j] = out[j - 1];
+        for (; j > 0 && out[j - 1]->sortingOrder > c->sortingOrder; --j)
+            out[j] = out[j - 1];
         out[j] = c;
     }
 }
@@ -38,9 +41,12 @@ static void layoutTree(SceneObject& o) {
         else if (auto* s = dynamic_cast<Slider*>(c.get()))
             s->layoutVisuals();
     }
-    for (int i = 0; i < o.childCount(); ++i) layoutTree(o.child(i));
+    for (int i = 0; i < o.childCount(); ++i)
+        layoutTree(o.child(i));
 }
 
-void layoutCanvas(Canvas& canvas) { layoutTree(canvas.object()); }
+void layoutCanvas(Canvas& canvas) {
+    layoutTree(canvas.object());
+}
 
 }  // namespace engine

@@ -22,7 +22,7 @@ class RectTransform;
 // scaleFactor(): the geometric blend of the width and height ratios, weighted by
 // matchWidthOrHeight (0 follows the width, 1 the height). At the reference size it is exactly 1.
 class Canvas : public Behaviour<Canvas> {
-public:
+  public:
     static constexpr const char* kTypeName = "Canvas";
     int sortingOrder = 0;
     bool scaleWithScreenSize = true;
@@ -37,7 +37,7 @@ public:
 // canvas). Anchors are fractions of the parent; sizeDelta is added to the anchored span.
 // anchoredPosition and sizeDelta are in canvas units (pixels at the reference resolution).
 class RectTransform : public Behaviour<RectTransform> {
-public:
+  public:
     static constexpr const char* kTypeName = "RectTransform";
     glm::vec2 anchorMin{0.5f};
     glm::vec2 anchorMax{0.5f};
@@ -55,7 +55,7 @@ public:
 };
 
 class Image : public Behaviour<Image> {
-public:
+  public:
     static constexpr const char* kTypeName = "Image";
     // Simple stretches the sprite over the rectangle; Sliced keeps the sprite's border
     // unstretched (corners at their pixel size in canvas units) and stretches the middle.
@@ -71,7 +71,7 @@ public:
 
 // Shows a texture directly (downloaded pictures).
 class RawImage : public Behaviour<RawImage> {
-public:
+  public:
     static constexpr const char* kTypeName = "RawImage";
     TextureRef texture;
     glm::vec4 color{1.0f};
@@ -83,11 +83,11 @@ public:
 // A label. Lines break at '\n' and, with `wrap`, where the next word (or, in Chinese, the next
 // character) would leave the rectangle.
 class Text : public Behaviour<Text> {
-public:
+  public:
     static constexpr const char* kTypeName = "Text";
     enum class Align { Left, Center, Right };
     enum class VerticalAlign { Top, Middle, Bottom };
-    std::string text;  // UTF-8
+    std::string text;   // UTF-8
     int fontSize = 32;  // canvas units (pixels at the reference resolution)
     glm::vec4 color{0.0f, 0.0f, 0.0f, 1.0f};
     Align alignment = Align::Center;
@@ -100,7 +100,7 @@ public:
 
 // Draws a sprite in the world (2D toys), facing the camera in the plane of its object.
 class SpriteRenderer : public Behaviour<SpriteRenderer> {
-public:
+  public:
     static constexpr const char* kTypeName = "SpriteRenderer";
     SpriteRef sprite;
     glm::vec4 color{1.0f};
@@ -113,7 +113,7 @@ public:
 // vertically centred, and (with controlParentWidth) sets the object's own width to fit them:
 // the content of a horizontal scroll view. Children are expected to use a centred anchor.
 class HorizontalLayoutGroup : public Behaviour<HorizontalLayoutGroup> {
-public:
+  public:
     static constexpr const char* kTypeName = "HorizontalLayoutGroup";
     float spacing = 24.0f;  // canvas units between neighbours
     float paddingLeft = 24.0f;
@@ -129,7 +129,7 @@ public:
 // moving and slows down (decelerationRate: share of the speed left after one second); the
 // content is kept inside the viewport's span.
 class ScrollRect : public Behaviour<ScrollRect> {
-public:
+  public:
     static constexpr const char* kTypeName = "ScrollRect";
     RectTransform* content = nullptr;
     bool horizontal = true;
@@ -149,7 +149,7 @@ public:
     void advance(float seconds);
     void remapReferences(const CloneMap& map) override { map.remap(content); }
 
-private:
+  private:
     void clampContent();
 };
 

@@ -15,7 +15,7 @@ namespace platform {
 // frame's time are queued (SDL_QueueAudio), 48 kHz stereo 16-bit. The mixer runs whether or not
 // a device is open, so sounds start and end the same either way.
 class AudioQueue {
-public:
+  public:
     ~AudioQueue() { close(); }
     // False (with the reason) when no device can be opened.
     bool open(int sampleRate, std::string* why);
@@ -31,7 +31,7 @@ public:
 
     static constexpr double kMaxLatency = 0.12;  // seconds
 
-private:
+  private:
     SDL_AudioDeviceID device_ = 0;
     int rate_ = 48000;
     double carry_ = 0.0;

@@ -42,7 +42,8 @@ bool readWindow(int w, int h, engine::PixelImage& out) {
         std::swap_ranges(out.rgba.begin() + static_cast<long>(y * row),
                          out.rgba.begin() + static_cast<long>((y + 1) * row),
                          out.rgba.begin() + static_cast<long>((h - 1 - y) * row));
-    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;  // the window is opaque
+    for (size_t i = 3; i < out.rgba.size(); i += 4)
+        out.rgba[i] = 255;  // the window is opaque
     return engine::gl::drainErrors().empty();
 }
 
@@ -84,8 +85,9 @@ bool openWindow(const DesktopOptions& o, Window& w, std::string* error) {
         }
         w.context = SDL_GL_CreateContext(w.window);
         if (w.context) return true;
-        reasons += std::string(a.profile == SDL_GL_CONTEXT_PROFILE_ES ? " GL ES 3.0: " : " GL 3.3: ") +
-                   SDL_GetError() + ";";
+        reasons +=
+            std::string(a.profile == SDL_GL_CONTEXT_PROFILE_ES ? " GL ES 3.0: " : " GL 3.3: ") +
+            SDL_GetError() + ";";
         SDL_DestroyWindow(w.window);
         w.window = nullptr;
     }
@@ -109,8 +111,10 @@ bool parseDesktopArgs(int argc, char** argv, DesktopOptions& o, std::string* err
         if (a == "--size") {
             const char* v = value("WxH");
             int w = 0, h = 0;
-            if (!v || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) {
-                if (v && error) *error = std::string("--size wants WxH (64 to 8192), not '") + v + "'";
+            if (!v || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 64 || h < 64 || w > 8192 ||
+                h > 8192) {
+                if (v && error)
+                    *error = std::string("--size wants WxH (64 to 8192), not '") + v + "'";
                 return false;
             }
             o.width = w;
@@ -143,7 +147,8 @@ bool parseDesktopArgs(int argc, char** argv, DesktopOptions& o, std::string* err
     return true;
 }
 
-int runDesktop(const DesktopOptions& options, const std::function<void(engine::Engine&)>& buildScene) {
+int runDesktop(const DesktopOptions& options,
+               const std::function<void(engine::Engine&)>& buildScene) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "slimetoys: cannot start SDL video: %s\n", SDL_GetError());
         return 1;
@@ -159,7 +164,8 @@ int runDesktop(const DesktopOptions& options, const std::function<void(engine::E
         }
         // Vsync where the display offers it; the loop below paces the frames either way.
         SDL_GL_SetSwapInterval(1);
-        std::unique_ptr<engine::Renderer> renderer = engine::Renderer::create(&error, options.samples);
+        std::unique_ptr<engine::Renderer> renderer =
+            engine::Renderer::create(&error, options.samples);
         if (!renderer) {
             std::fprintf(stderr, "slimetoys: %s\n", error.c_str());
             SDL_Quit();
@@ -171,8 +177,9 @@ int runDesktop(const DesktopOptions& options, const std::function<void(engine::E
             engine.log().addSink([](std::string_view line) {
                 std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
             });
-        engine.log(std::string("renderer: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
-                   " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+        engine.log(std::string("renderer: ") +
+                   reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
                    std::to_string(renderer->samples()) + "x multisampling");
         glm::ivec2 windowSize, drawable;
         auto readSizes = [&] {
@@ -215,7 +222,8 @@ int runDesktop(const DesktopOptions& options, const std::function<void(engine::E
             input.apply(engine.input());
 
             Uint64 now = SDL_GetPerformanceCounter();
-            float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(frequency));
+            float dt = static_cast<float>(static_cast<double>(now - last) /
+                                          static_cast<double>(frequency));
             last = now;
             // The first frame, and a frame after a stall (window dragged, debugger), count as
             // one frame period, so the game never jumps.

@@ -15,10 +15,10 @@ struct DesktopOptions {
     int height = 960;  // on high-DPI screens, and the engine's screen follows the drawable
     bool resizable = true;
     bool highDpi = true;
-    int samples = 4;   // multisampling of the scene
+    int samples = 4;  // multisampling of the scene
     bool audio = true;
     bool logToStderr = true;  // every engine log line also goes to stderr, as a player log
-    int frames = -1;   // end after this many frames; -1: when the window closes or the game quits
+    int frames = -1;  // end after this many frames; -1: when the window closes or the game quits
     // The frame `screenshotFrame` (0 the first) as drawn in the window, written to this PNG.
     std::string screenshot;
     int screenshotFrame = -1;
@@ -36,6 +36,7 @@ bool parseDesktopArgs(int argc, char** argv, DesktopOptions& options, std::strin
 // queued to the audio device; without a device the game runs silent, with a warning.
 // Returns the process exit code: 0, or 1 when the window or GL cannot be made (the reason on
 // stderr).
-int runDesktop(const DesktopOptions& options, const std::function<void(engine::Engine&)>& buildScene);
+int runDesktop(const DesktopOptions& options,
+               const std::function<void(engine::Engine&)>& buildScene);
 
 }  // namespace platform

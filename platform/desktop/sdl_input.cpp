@@ -7,7 +7,8 @@ namespace platform {
 int SdlInput::freeId() const {
     for (int id = 0;; ++id) {
         bool used = false;
-        for (const Finger& f : fingers_) used = used || f.id == id;
+        for (const Finger& f : fingers_)
+            used = used || f.id == id;
         if (!used) return id;
     }
 }
@@ -19,7 +20,8 @@ void SdlInput::beginFrame() {
     std::erase_if(fingers_, [](const Finger& f) { return f.liftPending; });
     touchUp_ = before > 0 && fingers_.empty();
     touchDown_ = false;
-    for (Finger& f : fingers_) f.downThisFrame = false;
+    for (Finger& f : fingers_)
+        f.downThisFrame = false;
     mouseDown_ = false;
     mouseUp_ = false;
     if (mouseUpDeferred_) {
@@ -32,12 +34,16 @@ void SdlInput::beginFrame() {
 void SdlInput::handle(const SDL_Event& e, glm::ivec2 window, glm::ivec2 drawable) {
     auto fromWindow = [&](int x, int y) {
         // Points to pixels (high-DPI), and the origin from the top left to the bottom left.
-        float sx = window.x > 0 ? static_cast<float>(drawable.x) / static_cast<float>(window.x) : 1.0f;
-        float sy = window.y > 0 ? static_cast<float>(drawable.y) / static_cast<float>(window.y) : 1.0f;
-        return glm::vec2(static_cast<float>(x) * sx, static_cast<float>(drawable.y) - static_cast<float>(y) * sy);
+        float sx =
+            window.x > 0 ? static_cast<float>(drawable.x) / static_cast<float>(window.x) : 1.0f;
+        float sy =
+            window.y > 0 ? static_cast<float>(drawable.y) / static_cast<float>(window.y) : 1.0f;
+        return glm::vec2(static_cast<float>(x) * sx,
+                         static_cast<float>(drawable.y) - static_cast<float>(y) * sy);
     };
     auto fromNormalised = [&](float x, float y) {
-        return glm::vec2(x * static_cast<float>(drawable.x), (1.0f - y) * static_cast<float>(drawable.y));
+        return glm::vec2(x * static_cast<float>(drawable.x),
+                         (1.0f - y) * static_cast<float>(drawable.y));
     };
     switch (e.type) {
         case SDL_MOUSEMOTION:
@@ -99,7 +105,8 @@ void SdlInput::handle(const SDL_Event& e, glm::ivec2 window, glm::ivec2 drawable
 
 void SdlInput::apply(engine::Input& in) const {
     in.touches.clear();
-    for (const Finger& f : fingers_) in.touches.push_back({f.id, f.position});
+    for (const Finger& f : fingers_)
+        in.touches.push_back({f.id, f.position});
     if (!in.touches.empty()) {
         // As on a phone, the first finger is also the mouse.
         in.mousePosition = in.touches.front().position;

@@ -18,7 +18,7 @@ namespace platform {
 // - A press and release inside one frame still shows as held for that frame and released in
 //   the next, so that no tap is lost between frames.
 class SdlInput {
-public:
+  public:
     SdlInput() { fingers_.reserve(16); }
 
     // Call once per frame before the frame's events.
@@ -28,7 +28,7 @@ public:
     // Writes this frame's state.
     void apply(engine::Input& in) const;
 
-private:
+  private:
     struct Finger {
         SDL_TouchID touch;
         SDL_FingerID finger;
@@ -45,8 +45,8 @@ private:
     bool mouseDown_ = false;
     bool mouseUp_ = false;
     bool mouseUpDeferred_ = false;
-    bool touchDown_ = false;  // the first finger went down this frame
-    bool touchUp_ = false;    // the last finger went up this frame
+    bool touchDown_ = false;     // the first finger went down this frame
+    bool touchUp_ = false;       // the last finger went up this frame
     glm::vec2 lastTouch_{0.0f};  // where the last finger went up
 };
 

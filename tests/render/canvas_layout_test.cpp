@@ -14,13 +14,12 @@ TEST(CanvasScale, FollowsTheScreenAgainstTheReferenceResolution) {
         float match, expected;
     };
     const Case cases[] = {
-        {1080, 1920, 0.5f, 1.0f},   // the reference itself
-        {540, 960, 0.5f, 0.5f},     // the desktop window
-        {2160, 3840, 0.0f, 2.0f},
-        {2160, 1920, 0.0f, 2.0f},   // width only
-        {2160, 1920, 1.0f, 1.0f},   // height only
-        {2160, 960, 0.5f, 1.0f},    // twice as wide, half as high: the log-space blend is 1
-        {0, 0, 0.5f, 1.0f},         // no screen yet: no scaling, no division by zero
+        {1080, 1920, 0.5f, 1.0f},                            // the reference itself
+        {540, 960, 0.5f, 0.5f},                              // the desktop window
+        {2160, 3840, 0.0f, 2.0f}, {2160, 1920, 0.0f, 2.0f},  // width only
+        {2160, 1920, 1.0f, 1.0f},                            // height only
+        {2160, 960, 0.5f, 1.0f},  // twice as wide, half as high: the log-space blend is 1
+        {0, 0, 0.5f, 1.0f},       // no screen yet: no scaling, no division by zero
     };
     for (const Case& c : cases) {
         engine::Screen s{c.w, c.h};
@@ -76,7 +75,9 @@ TEST(HorizontalLayout, PlacesActiveChildrenInARowAndSizesTheContent) {
         }
     });
     row->layout();
-    auto left = [&](int i) { return kids[i]->GetComponent<engine::RectTransform>()->screenRect().x; };
+    auto left = [&](int i) {
+        return kids[i]->GetComponent<engine::RectTransform>()->screenRect().x;
+    };
     EXPECT_FLOAT_EQ(left(0), 5);
     EXPECT_FLOAT_EQ(left(1), 65);
     EXPECT_FLOAT_EQ(left(2), 155);
@@ -135,7 +136,8 @@ TEST(SliderVisuals, FillAndHandleFollowTheValue) {
     struct Case {
         float min, max, value, t;
     };
-    for (Case c : {Case{0, 1, 0.25f, 0.25f}, Case{-10, 10, 5, 0.75f}, Case{3, 3, 3, 0.0f}, Case{0, 1, 7, 1.0f}}) {
+    for (Case c : {Case{0, 1, 0.25f, 0.25f}, Case{-10, 10, 5, 0.75f}, Case{3, 3, 3, 0.0f},
+                   Case{0, 1, 7, 1.0f}}) {
         s->minValue = c.min;
         s->maxValue = c.max;
         s->setValueWithoutNotify(c.value);

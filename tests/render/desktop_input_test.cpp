@@ -38,7 +38,8 @@ struct Driver {
     engine::Input state;
     void frame(std::initializer_list<SDL_Event> events) {
         input.beginFrame();
-        for (const SDL_Event& e : events) input.handle(e, kWindow, kDrawable);
+        for (const SDL_Event& e : events)
+            input.handle(e, kWindow, kDrawable);
         input.apply(state);
     }
 };
@@ -160,15 +161,19 @@ TEST(DesktopArgs, WindowOptionsParseAndBadOnesAreNamed) {
         std::vector<std::string> all = {"prog"};
         all.insert(all.end(), c.args.begin(), c.args.end());
         std::vector<char*> argv;
-        for (auto& s : all) argv.push_back(s.data());
+        for (auto& s : all)
+            argv.push_back(s.data());
         platform::DesktopOptions o;
         std::string error;
-        EXPECT_EQ(platform::parseDesktopArgs(int(argv.size()), argv.data(), o, &error), c.ok) << all[1];
+        EXPECT_EQ(platform::parseDesktopArgs(int(argv.size()), argv.data(), o, &error), c.ok)
+            << all[1];
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
     }
-    std::vector<std::string> all = {"prog", "--size", "720x1280", "--frames", "3", "--screenshot", "a.png"};
+    std::vector<std::string> all = {"prog", "--size",       "720x1280", "--frames",
+                                    "3",    "--screenshot", "a.png"};
     std::vector<char*> argv;
-    for (auto& s : all) argv.push_back(s.data());
+    for (auto& s : all)
+        argv.push_back(s.data());
     platform::DesktopOptions o;
     ASSERT_TRUE(platform::parseDesktopArgs(int(argv.size()), argv.data(), o, nullptr));
     EXPECT_EQ(o.width, 720);

@@ -20,7 +20,8 @@ engine::SpriteRef flat(glm::vec4 c) {
     tex->width = tex->height = 2;
     tex->rgba.resize(16);
     for (int i = 0; i < 4; ++i)
-        for (int k = 0; k < 4; ++k) tex->rgba[size_t(i * 4 + k)] = uint8_t(c[k] * 255);
+        for (int k = 0; k < 4; ++k)
+            tex->rgba[size_t(i * 4 + k)] = uint8_t(c[k] * 255);
     auto s = std::make_shared<engine::Sprite>();
     s->texture = tex;
     s->pixelsPerUnit = 0.1f;  // 20 world units: fills the view behind the blob
@@ -41,7 +42,8 @@ engine::PixelImage blobPicture(engine::MaterialRef material, glm::vec4 backdrop 
         }
         if (lightIntensity >= 0) {
             auto& l = en.CreateObject("Light");
-            l.transform().setLocalRotation(glm::rotation(glm::vec3(0, 0, 1), glm::normalize(glm::vec3(0.3f, -0.5f, 0.8f))));
+            l.transform().setLocalRotation(
+                glm::rotation(glm::vec3(0, 0, 1), glm::normalize(glm::vec3(0.3f, -0.5f, 0.8f))));
             l.AddComponent<engine::Light>()->intensity = lightIntensity;
         }
         auto& o = en.CreateObject("Blob");
@@ -63,14 +65,16 @@ TEST(Materials, EveryPresetLooksUnlikeTheOthersAndUnlikeThePlainMaterial) {
     std::vector<engine::MaterialRef> presets = engine::materials::allPresets();
     ASSERT_EQ(presets.size(), 6u);
     std::vector<engine::PixelImage> pics;
-    for (auto& m : presets) pics.push_back(blobPicture(m));
+    for (auto& m : presets)
+        pics.push_back(blobPicture(m));
     auto plain = std::make_shared<engine::Material>();
     plain->color = presets[0]->color;  // same colour, no look parameters
     engine::PixelImage plainPic = blobPicture(plain);
     for (size_t i = 0; i < pics.size(); ++i) {
         EXPECT_GT(blobDiff(pics[i], plainPic), 3.0) << presets[i]->name << " looks plain";
         for (size_t j = i + 1; j < pics.size(); ++j)
-            EXPECT_GT(blobDiff(pics[i], pics[j]), 3.0) << presets[i]->name << " vs " << presets[j]->name;
+            EXPECT_GT(blobDiff(pics[i], pics[j]), 3.0)
+                << presets[i]->name << " vs " << presets[j]->name;
     }
 }
 

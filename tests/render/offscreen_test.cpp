@@ -94,7 +94,8 @@ TEST(Offscreen, BlobIsDrawnWhereTheCameraLooksAndTheBackgroundAround) {
 
 TEST(Offscreen, ScreenshotWritesThePictureAsPng) {
     BlobScene s;
-    std::string path = (std::filesystem::temp_directory_path() / "slimetoys_render_shot.png").string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / "slimetoys_render_shot.png").string();
     std::string error;
     ASSERT_TRUE(offscreen().screenshot(s.e, path, &error)) << error;
     engine::PixelImage fromFile;
@@ -131,7 +132,8 @@ TEST(Offscreen, BadMeshesAreRefusedWithALogLineAndTheFrameGoesOn) {
         bool drawn;
     };
     const Case cases[] = {
-        {"index past the vertices", [](engine::Mesh& m) { m.triangles[4] = uint32_t(m.vertices.size()) + 7; }, false},
+        {"index past the vertices",
+         [](engine::Mesh& m) { m.triangles[4] = uint32_t(m.vertices.size()) + 7; }, false},
         {"no vertices", [](engine::Mesh& m) { m.vertices.clear(); }, false},
         {"normals of the wrong length", [](engine::Mesh& m) { m.normals.resize(3); }, true},
         {"a broken last triangle", [](engine::Mesh& m) { m.triangles.push_back(0); }, true},
@@ -150,7 +152,8 @@ TEST(Offscreen, BadMeshesAreRefusedWithALogLineAndTheFrameGoesOn) {
         EXPECT_EQ(blobThere, c.drawn);
         if (std::string(c.what) == "index past the vertices") {
             bool logged = false;
-            for (auto& line : s.e.log().history()) logged = logged || line.find("past its") != std::string::npos;
+            for (auto& line : s.e.log().history())
+                logged = logged || line.find("past its") != std::string::npos;
             EXPECT_TRUE(logged);
         }
     }
@@ -177,7 +180,8 @@ TEST(Offscreen, ATextureWhosePixelsDoNotMatchItsSizeIsDrawnWhiteWithALogLine) {
     EXPECT_EQ(p[0], 255);
     EXPECT_EQ(p[1], 255);
     bool logged = false;
-    for (auto& line : e.log().history()) logged = logged || line.find("'Short'") != std::string::npos;
+    for (auto& line : e.log().history())
+        logged = logged || line.find("'Short'") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 
@@ -189,7 +193,8 @@ TEST(Offscreen, SpritesDrawBySortingOrderThenBackToFront) {
         tex->width = tex->height = 4;
         tex->rgba.assign(64, 0);
         for (int i = 0; i < 16; ++i)
-            for (int k = 0; k < 4; ++k) tex->rgba[size_t(i * 4 + k)] = uint8_t(c[k] * 255);
+            for (int k = 0; k < 4; ++k)
+                tex->rgba[size_t(i * 4 + k)] = uint8_t(c[k] * 255);
         auto s = std::make_shared<engine::Sprite>();
         s->texture = tex;
         s->pixelsPerUnit = 1.0f;  // 4 world units
@@ -227,9 +232,10 @@ TEST(Offscreen, ParticlesFromTheHookAreDrawnAsSoftDiscs) {
     engine::Engine e;
     smallScreen(e);
     e.LoadScene([](engine::Engine& en) { addMainCamera(en, {0, 0, 0, 1}); });
-    offscreen().renderer().setParticleSource([](engine::Engine&, std::vector<engine::ParticleQuad>& out) {
-        out.push_back({{0.0f, 0.0f, 0.0f}, 2.0f, {1.0f, 1.0f, 0.0f, 1.0f}, 0});
-    });
+    offscreen().renderer().setParticleSource(
+        [](engine::Engine&, std::vector<engine::ParticleQuad>& out) {
+            out.push_back({{0.0f, 0.0f, 0.0f}, 2.0f, {1.0f, 1.0f, 0.0f, 1.0f}, 0});
+        });
     engine::PixelImage img = capture(e);
     offscreen().renderer().setParticleSource(nullptr);
     const uint8_t* centre = img.at(kWidth / 2, kHeight / 2);
@@ -250,7 +256,8 @@ engine::SpriteRef solidSprite(glm::vec4 c, const char* name) {
     tex->width = tex->height = 2;
     tex->rgba.resize(16);
     for (int i = 0; i < 4; ++i)
-        for (int k = 0; k < 4; ++k) tex->rgba[size_t(i * 4 + k)] = uint8_t(c[k] * 255);
+        for (int k = 0; k < 4; ++k)
+            tex->rgba[size_t(i * 4 + k)] = uint8_t(c[k] * 255);
     auto s = std::make_shared<engine::Sprite>();
     s->name = name;
     s->texture = tex;

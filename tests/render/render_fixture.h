@@ -35,7 +35,8 @@ inline engine::PixelImage capture(engine::Engine& e) {
 }
 
 // The game's camera: (0, 0, -15) looking along +z, 60 degrees, tagged "MainCamera".
-inline engine::Camera& addMainCamera(engine::Engine& e, glm::vec4 background = {0.2f, 0.2f, 0.25f, 1.0f}) {
+inline engine::Camera& addMainCamera(engine::Engine& e,
+                                     glm::vec4 background = {0.2f, 0.2f, 0.25f, 1.0f}) {
     auto& o = e.CreateObject("Main Camera");
     o.setTag("MainCamera");
     o.transform().setLocalPosition({0.0f, 0.0f, -15.0f});
@@ -55,8 +56,8 @@ struct Diff {
     int maxDiff = 0;
     double meanDiff = 0.0;
 };
-inline Diff compare(const engine::PixelImage& a, const engine::PixelImage& b, int x0, int y0, int x1,
-                    int y1) {
+inline Diff compare(const engine::PixelImage& a, const engine::PixelImage& b, int x0, int y0,
+                    int x1, int y1) {
     Diff d;
     long sum = 0, n = 0;
     for (int y = std::max(0, y0); y < std::min(a.height, y1); ++y)

@@ -21,7 +21,8 @@ constexpr int kPx = 32;
 
 float widthOf(const std::string& s) {
     float w = 0;
-    for (size_t i = 0; i < s.size();) w += font().glyph(engine::nextCodepoint(s, i), kPx).advance;
+    for (size_t i = 0; i < s.size();)
+        w += font().glyph(engine::nextCodepoint(s, i), kPx).advance;
     return w;
 }
 
@@ -32,7 +33,8 @@ std::vector<std::string> lines(const std::string& text, float width, bool wrap =
     engine::TextScratch scratch;
     std::vector<engine::PlacedGlyph> glyphs;
     std::vector<std::string> out;
-    for (const auto& l : engine::layoutText(font(), text, style, {0, 0, width, 500}, scratch, glyphs))
+    for (const auto& l :
+         engine::layoutText(font(), text, style, {0, 0, width, 500}, scratch, glyphs))
         out.push_back(text.substr(l.begin, l.end - l.begin));
     return out;
 }

@@ -13,7 +13,8 @@ constexpr glm::vec4 kBackground{0.1f, 0.1f, 0.1f, 1.0f};
 
 // A label of `text` in a 180 x 60 rectangle at the screen's centre (canvas units are pixels
 // here: the canvas does not scale).
-engine::PixelImage label(const std::string& text, engine::Text::Align align = engine::Text::Align::Center) {
+engine::PixelImage label(const std::string& text,
+                         engine::Text::Align align = engine::Text::Align::Center) {
     engine::Engine e;
     smallScreen(e);
     e.LoadScene([&](engine::Engine& en) {

@@ -112,7 +112,8 @@ TEST(UiEvents, PressAndReleaseOverTheSameButtonClicksOnce) {
         SCOPED_TRACE(c.what);
         Ui ui;
         glm::vec2 at = ui.centreOf(ui.buttons[0]);
-        for (glm::vec2 p : c.path) ui.frame({{0, at + p}});
+        for (glm::vec2 p : c.path)
+            ui.frame({{0, at + p}});
         ui.frame({});
         EXPECT_EQ(ui.clicks[0], c.clicks);
         EXPECT_EQ(ui.clicks[1] + ui.clicks[2], 0);
@@ -150,22 +151,26 @@ TEST(UiEvents, ADragInTheScrollViewScrollsAndCancelsTheButtonPress) {
     EXPECT_LT(ui.contentX(), start - 29.0f);
     // The content never leaves the view's span: a long drag to the right stops at the start.
     glm::vec2 b0 = ui.centreOf(ui.buttons[0]);
-    for (int i = 0; i < 10; ++i) ui.frame({{0, b0 + glm::vec2(40.0f * float(i), 0)}});
+    for (int i = 0; i < 10; ++i)
+        ui.frame({{0, b0 + glm::vec2(40.0f * float(i), 0)}});
     ui.frame({});
-    for (int i = 0; i < 30; ++i) ui.frame({});
+    for (int i = 0; i < 30; ++i)
+        ui.frame({});
     EXPECT_FLOAT_EQ(ui.scroll->horizontalNormalizedPosition(), 0.0f);
 }
 
 TEST(UiEvents, AFlungListKeepsMovingSlowsDownAndStopsInRange) {
     Ui ui;
     glm::vec2 at = ui.centreOf(ui.buttons[2]);
-    for (int i = 0; i < 6; ++i) ui.frame({{0, at - glm::vec2(12.0f * float(i), 0)}});
+    for (int i = 0; i < 6; ++i)
+        ui.frame({{0, at - glm::vec2(12.0f * float(i), 0)}});
     ui.frame({});
     float released = ui.contentX();
     ui.frame({});
     float after = ui.contentX();
     EXPECT_LT(after, released);  // still moving left after the finger lifted
-    for (int i = 0; i < 600; ++i) ui.frame({});
+    for (int i = 0; i < 600; ++i)
+        ui.frame({});
     EXPECT_FLOAT_EQ(ui.scroll->velocity.x, 0.0f);
     float t = ui.scroll->horizontalNormalizedPosition();
     EXPECT_GE(t, 0.0f);

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     }
     if (!file.empty()) {
         bool sized = false;
-        for (char* a : rest) sized = sized || !std::strcmp(a, "--size");
+        for (char* a : rest)
+            sized = sized || !std::strcmp(a, "--size");
         if (sized) {
             w = options.width;
             h = options.height;

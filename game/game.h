@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace game {
+
+// What the command line chooses about the game itself.
+struct GameSettings {
+    std::string toy = "slime";  // slime, bubbles, wrap or soap
+    std::string locale = "EN";  // the ad manager's region: EN, CN or APP
+};
+
+// The toys this build contains, in the bottom picker's order.
+const std::vector<std::string>& toys();
+bool hasToy(std::string_view name);
+
+// Builds the game's one scene and shows the chosen toy.
+void buildGameScene(engine::Engine& engine, const GameSettings& settings);
+
+}  // namespace game

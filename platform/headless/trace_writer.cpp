@@ -1,0 +1,116 @@
+#include "platform/headless/trace_writer.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/engine.h"
+#include "engine/ui/widgets.h"
+
+namespace platform {
+
+using Json = nlohmann::ordered_json;
+
+// Text from the game may hold bytes that are not UTF-8; they must not abort the trace.
+static std::string text(std::string_view s) {
+    return std::string(s);
+}
+
+template <class J>
+void TraceWriter::emit(J& event) {
+    std::string line = event.dump(-1, ' ', false, Json::error_handler_t::replace);
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), out_);
+}
+
+static Json header(engine::Engine& e, const char* kind) {
+    Json j;
+    j["frame"] = e.frame();
+    j["event"] = kind;
+    return j;
+}
+
+void TraceWriter::log(std::string_view t) {
+    Json j = header(engine_, "log");
+    j["text"] = text(t);
+    emit(j);
+}
+
+void TraceWriter::hostCall(std::string_view method, const std::vector<engine::HostArg>& args) {
+    Json j = header(engine_, "host");
+    j["method"] = text(method);
+    Json a = Json::array();
+    for (const auto& arg : args)
+        std::visit([&](const auto& v) { a.push_back(v); }, arg);
+    j["args"] = a;
+    emit(j);
+}
+
+void TraceWriter::query(std::string_view method, int result) {
+    Json j = header(engine_, "query");
+    j["method"] = text(method);
+    j["result"] = result;
+    emit(j);
+}
+
+void TraceWriter::audio(std::string_view source, bool play, std::string_view clip) {
+    Json j = header(engine_, "audio");
+    j["source"] = text(source);
+    j["action"] = play ? "play" : "stop";
+    j["clip"] = text(clip);
+    emit(j);
+}
+
+void TraceWriter::volume(std::string_view source, float v) {
+    Json j = header(engine_, "volume");
+    j["source"] = text(source);
+    j["volume"] = v;
+    emit(j);
+}
+
+void TraceWriter::particles(std::string_view source, bool play) {
+    Json j = header(engine_, "particles");
+    j["source"] = text(source);
+    j["action"] = play ? "play" : "stop";
+    emit(j);
+}
+
+void TraceWriter::pref(std::string_view key, int value) {
+    Json j = header(engine_, "pref");
+    j["key"] = text(key);
+    j["value"] = value;
+    emit(j);
+}
+
+static void dumpObject(engine::SceneObject& o, int depth, std::string& out) {
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += o.name();
+    out += o.activeSelf() ? (o.activeInHierarchy() ? " active" : " active(hidden by parent)")
+                          : " inactive";
+    for (auto& c : o.components()) {
+        if (c->destroyed()) continue;
+        out += ' ';
+        out += c->typeName();
+        std::string detail = c->describe();
+        if (detail.empty()) {
+            if (auto* t = dynamic_cast<engine::Text*>(c.get()))
+                detail = "\"" + t->text + "\"";
+            else if (auto* im = dynamic_cast<engine::Image*>(c.get()))
+                detail = "sprite=" + (im->sprite ? im->sprite->name : std::string("none"));
+            else if (auto* sr = dynamic_cast<engine::SpriteRenderer*>(c.get()))
+                detail = "sprite=" + (sr->sprite ? sr->sprite->name : std::string("none"));
+        }
+        if (!c->enabled()) detail = detail.empty() ? "disabled" : "disabled " + detail;
+        if (!detail.empty()) out += "(" + detail + ")";
+    }
+    out += '\n';
+    for (int i = 0; i < o.childCount(); ++i)
+        dumpObject(o.child(i), depth + 1, out);
+}
+
+std::string dumpScene(engine::Engine& engine) {
+    std::string out;
+    for (auto& r : engine.roots())
+        dumpObject(*r, 0, out);
+    return out;
+}
+
+}  // namespace platform
