@@ -17,9 +17,10 @@ struct ParticleQuad {
     int sortingOrder = 0;      // drawn with the sprites of the same order
 };
 
-// The hook through which particle systems reach the renderer: called once per drawn frame, it
-// appends the live particles of every active system to `out` (which the renderer clears and
-// keeps, so a steady frame allocates nothing). Set with Renderer::setParticleSource.
+// ParticleSystem components are drawn without any set-up (their live particles, with the
+// system's texture or a soft dot). This hook is for particles from anywhere else: called once
+// per drawn frame, it appends them to `out` (which the renderer clears and keeps, so a steady
+// frame allocates nothing). Set with Renderer::setParticleSource.
 using ParticleSource = std::function<void(Engine&, std::vector<ParticleQuad>& out)>;
 
 }  // namespace engine

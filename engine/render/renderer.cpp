@@ -8,6 +8,7 @@
 #include <glm/mat3x3.hpp>
 
 #include "engine/mesh/mesh_filter.h"
+#include "engine/particles/particle_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/environment.h"
 #include "engine/render/font.h"
@@ -286,6 +287,11 @@ void Renderer::collect(SceneObject& o, const glm::vec3& camPos, const glm::vec3&
             } else {
                 opaque_.push_back(item);
             }
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
+            GLuint tex = ps->texture ? textures_->get(ps->texture, whiteTexture_) : whiteTexture_;
+            QuadMode mode = ps->texture ? QuadMode::Texture : QuadMode::Disc;
+            for (const Particle& p : ps->particles())
+                addBillboard(p.position, p.size, p.color, 0, tex, mode, camPos, camForward);
         } else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) {
             const Sprite* s = sr->sprite.get();
             if (!s || !s->texture) continue;
@@ -319,6 +325,31 @@ void Renderer::collect(SceneObject& o, const glm::vec3& camPos, const glm::vec3&
     }
     for (int i = 0; i < o.childCount(); ++i)
         collect(o.child(i), camPos, camForward);
+}
+
+void Renderer::addBillboard(const glm::vec3& position, float size, const glm::vec4& color,
+                            int order, GLuint texture, QuadMode mode, const glm::vec3& camPos,
+                            const glm::vec3& camForward) {
+    // A square facing the camera (in its plane), `size` across.
+    float h = size * 0.5f;
+    WorldQuad q;
+    q.texture = texture;
+    q.mode = mode;
+    glm::vec3 rx = camRight_ * h, uy = camUp_ * h;
+    q.v[0].position = position - rx - uy;
+    q.v[1].position = position + rx - uy;
+    q.v[2].position = position + rx + uy;
+    q.v[3].position = position - rx + uy;
+    q.v[0].uv = {0, 0};
+    q.v[1].uv = {1, 0};
+    q.v[2].uv = {1, 1};
+    q.v[3].uv = {0, 1};
+    for (auto& v : q.v)
+        for (int ch = 0; ch < 4; ++ch)
+            v.color[ch] = unorm8(color[ch]);
+    translucent_.push_back({order, glm::dot(position - camPos, camForward),
+                            static_cast<uint32_t>(worldQuads_.size()), false});
+    worldQuads_.push_back(q);
 }
 
 GLuint Renderer::spriteTexture(const Sprite* s) {
@@ -702,27 +733,9 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
         if (particleSource_) {
             particles_.clear();
             particleSource_(engine, particles_);
-            for (const ParticleQuad& p : particles_) {
-                float h = p.size * 0.5f;
-                WorldQuad q;
-                q.texture = whiteTexture_;
-                q.mode = QuadMode::Disc;
-                glm::vec3 rx = camRight_ * h, uy = camUp_ * h;
-                q.v[0].position = p.position - rx - uy;
-                q.v[1].position = p.position + rx - uy;
-                q.v[2].position = p.position + rx + uy;
-                q.v[3].position = p.position - rx + uy;
-                q.v[0].uv = {0, 0};
-                q.v[1].uv = {1, 0};
-                q.v[2].uv = {1, 1};
-                q.v[3].uv = {0, 1};
-                for (auto& v : q.v)
-                    for (int ch = 0; ch < 4; ++ch)
-                        v.color[ch] = unorm8(p.color[ch]);
-                translucent_.push_back({p.sortingOrder, glm::dot(p.position - camPos, forward),
-                                        static_cast<uint32_t>(worldQuads_.size()), false});
-                worldQuads_.push_back(q);
-            }
+            for (const ParticleQuad& p : particles_)
+                addBillboard(p.position, p.size, p.color, p.sortingOrder, whiteTexture_,
+                             QuadMode::Disc, camPos, forward);
         }
 
         // Opaque meshes, front to back (cheaper depth rejection).

@@ -103,6 +103,9 @@ class Renderer {
     void ensureTarget(int width, int height);
     void collect(SceneObject& o, const glm::vec3& camPos, const glm::vec3& camForward);
     void gatherLights(SceneObject& o);
+    void addBillboard(const glm::vec3& position, float size, const glm::vec4& color, int order,
+                      GLuint texture, QuadMode mode, const glm::vec3& camPos,
+                      const glm::vec3& camForward);
     struct LitProgram;
     void drawMesh(const MeshItem& item, LitProgram& program, int pass);
     void setMaterialUniforms(const LitProgram& program, const Material& m);

@@ -230,6 +230,7 @@ int runDesktop(const DesktopOptions& options,
             int rate = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
             float period = 1.0f / static_cast<float>(rate);
             if (frame == 0 || dt > 0.1f) dt = period;
+            if (options.beforeFrame) options.beforeFrame(engine, dt);
             engine.tick(dt);
             audio.queueFrame(engine.audio(), dt);
 
@@ -263,6 +264,7 @@ int runDesktop(const DesktopOptions& options,
             }
         }
         audio.close();
+        if (options.beforeExit) options.beforeExit(engine);
     }
     SDL_Quit();
     return code;

@@ -22,6 +22,11 @@ struct DesktopOptions {
     // The frame `screenshotFrame` (0 the first) as drawn in the window, written to this PNG.
     std::string screenshot;
     int screenshotFrame = -1;
+    // Every frame after the input is read and before engine.tick, with the frame's unscaled
+    // seconds (host answers and host countdowns go here).
+    std::function<void(engine::Engine&, float seconds)> beforeFrame;
+    // After the last frame, while the engine still lives (let go of what points into it).
+    std::function<void(engine::Engine&)> beforeExit;
 };
 
 // Reads the window options from a command line: --size WxH, --frames N, --screenshot FILE,

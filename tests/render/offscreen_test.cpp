@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/mesh/mesh_filter.h"
+#include "engine/particles/particle_system.h"
 #include "engine/render/material_presets.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/png_image.h"
@@ -329,4 +330,26 @@ TEST(Offscreen, AScrollViewClipsWhatLiesOutsideIt) {
     EXPECT_EQ(img.at(cx + 45, cy)[0], 255);  // inside the view
     EXPECT_EQ(img.at(cx + 55, cy)[0], 0);    // beyond its edge, though inside the image
     EXPECT_EQ(img.at(cx - 55, cy)[0], 0);
+}
+
+TEST(Offscreen, LiveParticlesOfParticleSystemsAreDrawn) {
+    engine::Engine e;
+    smallScreen(e);
+    engine::ParticleSystem* ps = nullptr;
+    e.LoadScene([&](engine::Engine& en) {
+        addMainCamera(en, {0, 0, 0, 1});
+        auto& o = en.CreateObject("Puff");
+        ps = o.AddComponent<engine::ParticleSystem>();
+        ps->startSpeed = {0.0f, 0.0f};
+        ps->startSize = {2.0f, 2.0f};
+        ps->startLifetime = {10.0f, 10.0f};
+        ps->startColorMin = ps->startColorMax = {0.0f, 1.0f, 1.0f, 1.0f};
+    });
+    EXPECT_EQ(capture(e).at(kWidth / 2, kHeight / 2)[1], 0);
+    ps->Emit(3);
+    ASSERT_EQ(ps->particleCount(), 3);
+    const uint8_t* p = capture(e).at(kWidth / 2, kHeight / 2);
+    EXPECT_GT(p[1], 200);
+    EXPECT_GT(p[2], 200);
+    EXPECT_LT(p[0], 10);
 }
