@@ -65,8 +65,6 @@ class Image : public Behaviour<Image> {
     bool raycastTarget = true;
     Type type = Type::Simple;
     bool preserveAspect = false;  // Simple only: fit the sprite inside the rectangle
-
-    std::string describe() const override { return sprite ? sprite->name : std::string(); }
 };
 
 // Shows a texture directly (downloaded pictures).
@@ -76,8 +74,6 @@ class RawImage : public Behaviour<RawImage> {
     TextureRef texture;
     glm::vec4 color{1.0f};
     bool raycastTarget = true;
-
-    std::string describe() const override { return texture ? texture->name : std::string(); }
 };
 
 // A label. Lines break at '\n' and, with `wrap`, where the next word (or, in Chinese, the next
@@ -94,8 +90,6 @@ class Text : public Behaviour<Text> {
     VerticalAlign verticalAlignment = VerticalAlign::Middle;
     bool wrap = true;
     float lineSpacing = 1.0f;  // multiple of the font's line height
-
-    std::string describe() const override { return text; }
 };
 
 // Draws a sprite in the world (2D toys), facing the camera in the plane of its object.
@@ -105,8 +99,6 @@ class SpriteRenderer : public Behaviour<SpriteRenderer> {
     SpriteRef sprite;
     glm::vec4 color{1.0f};
     int sortingOrder = 0;
-
-    std::string describe() const override { return sprite ? sprite->name : std::string(); }
 };
 
 // Places the active children of its object in a row, left to right, each at its own width and

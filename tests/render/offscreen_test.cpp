@@ -307,7 +307,7 @@ TEST(Offscreen, ButtonsShowTheSpriteOrTintOfTheirState) {
         EXPECT_NEAR(p[0], c.expected.x, 2);
         EXPECT_NEAR(p[1], c.expected.y, 2);
         EXPECT_NEAR(p[2], c.expected.z, 2);
-        EXPECT_EQ(image->describe(), "Normal");  // the image's own sprite is never swapped
+        EXPECT_EQ(image->sprite->name, "Normal");  // the image's own sprite is never swapped
     }
 }
 
@@ -348,7 +348,8 @@ TEST(Offscreen, LiveParticlesOfParticleSystemsAreDrawn) {
     EXPECT_EQ(capture(e).at(kWidth / 2, kHeight / 2)[1], 0);
     ps->Emit(3);
     ASSERT_EQ(ps->particleCount(), 3);
-    const uint8_t* p = capture(e).at(kWidth / 2, kHeight / 2);
+    engine::PixelImage img = capture(e);
+    const uint8_t* p = img.at(kWidth / 2, kHeight / 2);
     EXPECT_GT(p[1], 200);
     EXPECT_GT(p[2], 200);
     EXPECT_LT(p[0], 10);
