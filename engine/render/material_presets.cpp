@@ -36,7 +36,7 @@ MaterialRef pearly(const glm::vec3& color, std::string name) {
     m->params["subsurface"] = v4(color * glm::vec3(0.8f, 0.65f, 0.85f), 0.45f);
     m->params["surface"] = {0.3f, 0.0f, 1.0f, 0.05f};
     m->params["translucency"] = {0.0f, 0.4f, 0.25f, 0.0f};
-    m->params["pearl"] = {0.9f, 1.4f, 0.05f, 0.0f};
+    m->params["pearl"] = {1.0f, 1.6f, 0.05f, 0.0f};
     m->params["rim"] = v4(glm::vec3(1.0f, 0.95f, 1.0f), 0.25f);
     return m;
 }
@@ -44,7 +44,7 @@ MaterialRef pearly(const glm::vec3& color, std::string name) {
 MaterialRef glitter(const glm::vec3& base, const glm::vec3& flakes, std::string name) {
     auto m = gel(std::move(name), base);
     m->params["subsurface"] = v4(base * 0.5f, 0.5f);
-    m->params["surface"] = {0.18f, 0.0f, 1.0f, 0.04f};
+    m->params["surface"] = {0.1f, 0.0f, 1.0f, 0.04f};
     m->params["translucency"] = {0.35f, 0.4f, 0.35f, 0.3f};
     m->params["glitter"] = {11.0f, 0.36f, 3.0f, 0.7f};
     m->params["glitterColor"] = v4(flakes, 1.0f);

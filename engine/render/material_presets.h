@@ -22,7 +22,7 @@ namespace engine::materials {
 //   "swirl"        scale, band softness, twist, amount; "swirlColor" rgb (the second colour)
 MaterialRef clearJelly(const glm::vec3& tint = {0.45f, 0.85f, 1.0f},
                        std::string name = "ClearJelly");
-MaterialRef pearly(const glm::vec3& color = {0.98f, 0.86f, 0.92f}, std::string name = "Pearly");
+MaterialRef pearly(const glm::vec3& color = {0.98f, 0.82f, 0.9f}, std::string name = "Pearly");
 MaterialRef glitter(const glm::vec3& base = {0.62f, 0.32f, 0.95f},
                     const glm::vec3& flakes = {1.0f, 0.92f, 0.75f}, std::string name = "Glitter");
 MaterialRef metallic(const glm::vec3& color = {0.95f, 0.78f, 0.42f}, std::string name = "Metallic");
