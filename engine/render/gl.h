@@ -1,8 +1,14 @@
 #pragma once
 // The one place that includes the GL headers. epoxy resolves entry points for whatever context
 // is current (EGL offscreen, SDL's desktop or ES context), so the same calls serve all of them.
-// Only the OpenGL ES 3.0 subset is used: it is what phones and WebGL2 offer.
+// Only the OpenGL ES 3.0 subset is used: it is what phones and WebGL2 offer, where the
+// platform's own GLES3 header takes epoxy's place.
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>
+#define SLIMETOYS_GL_ES_ONLY 1
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <string>
 
@@ -16,6 +22,10 @@ enum Attrib : GLuint {
     kUv = 3,
     kColor = 4,
 };
+
+// The current context: desktop GL (else GL ES), and its version times ten (30 for ES 3.0).
+bool isDesktopGl();
+int contextVersion();
 
 // The line every shader starts with: GLSL ES 3.00 on ES contexts, 3.30 core on desktop GL
 // (the bodies are written in the common subset of both).

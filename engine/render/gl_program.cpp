@@ -4,8 +4,24 @@
 
 namespace engine::gl {
 
+#ifdef SLIMETOYS_GL_ES_ONLY
+bool isDesktopGl() {
+    return false;
+}
+int contextVersion() {
+    return 30;
+}
+#else
+bool isDesktopGl() {
+    return epoxy_is_desktop_gl();
+}
+int contextVersion() {
+    return epoxy_gl_version();
+}
+#endif
+
 const char* shaderPrelude() {
-    if (epoxy_is_desktop_gl()) return "#version 330 core\n";
+    if (isDesktopGl()) return "#version 330 core\n";
     return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
 }
 

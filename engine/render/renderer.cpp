@@ -99,8 +99,8 @@ std::unique_ptr<Renderer> Renderer::create(std::string* error, int samples) {
 }
 
 bool Renderer::init(std::string* error, int samples) {
-    int version = epoxy_gl_version();
-    bool desktop = epoxy_is_desktop_gl();
+    int version = gl::contextVersion();
+    bool desktop = gl::isDesktopGl();
     if ((desktop && version < 33) || (!desktop && version < 30)) {
         if (error)
             *error = std::string("the GL context offers ") + (desktop ? "OpenGL " : "OpenGL ES ") +
@@ -157,7 +157,9 @@ bool Renderer::init(std::string* error, int samples) {
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
     // ES 3.0 filters across cube faces always; desktop GL only when asked.
+#ifdef GL_TEXTURE_CUBE_MAP_SEAMLESS
     if (desktop) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+#endif
     envMaxLod_ = static_cast<float>(cube.levels - 1);
 
     const uint8_t white[4] = {255, 255, 255, 255};
