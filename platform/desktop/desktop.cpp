@@ -65,6 +65,9 @@ bool openWindow(const DesktopOptions& o, Window& w, std::string* error) {
     struct Attempt {
         int profile, major, minor;
     } attempts[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}, {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}};
+    // SLIMETOYS_DESKTOP_GL=1 tries desktop GL first (to check that path on a machine with ES).
+    if (const char* d = std::getenv("SLIMETOYS_DESKTOP_GL"); d && d[0] == '1')
+        std::swap(attempts[0], attempts[1]);
     std::string reasons;
     for (const Attempt& a : attempts) {
         SDL_GL_ResetAttributes();
