@@ -17,13 +17,17 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
 class Spinner : public engine::Behaviour<Spinner> {
-public:
+  public:
     static constexpr const char* kTypeName = "Spinner";
     float angle = 0.0f;
     void Update() override { angle += 90.0f * engine().time().deltaTime; }
@@ -33,15 +37,18 @@ void BM_EmptyFrame(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
     engine::Engine e;
     e.LoadScene([n](engine::Engine& en) {
-        for (int i = 0; i < n; ++i) en.CreateObject("o").AddComponent<Spinner>();
+        for (int i = 0; i < n; ++i)
+            en.CreateObject("o").AddComponent<Spinner>();
     });
-    for (int i = 0; i < 3; ++i) e.tick(1.0f / 60.0f);  // starts done, lists settled
+    for (int i = 0; i < 3; ++i)
+        e.tick(1.0f / 60.0f);  // starts done, lists settled
     long before = gAllocations.load();
-    for (auto _ : state) e.tick(1.0f / 60.0f);
+    for (auto _ : state)
+        e.tick(1.0f / 60.0f);
     long allocs = gAllocations.load() - before;
-    state.counters["ns_per_update"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_update"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }

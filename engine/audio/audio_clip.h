@@ -5,7 +5,9 @@
 
 namespace engine {
 
-// PCM sound, interleaved float samples in [-1, 1].
+// PCM sound, interleaved float samples in [-1, 1]. Mono or stereo at any rate; the mixer
+// resamples to its own. Sources share clips through AudioClipRef, and a sounding clip is read
+// in place: hazard, a clip must not be edited while any source or fading tail holds it.
 struct AudioClip {
     std::string name;
     int sampleRate = 48000;

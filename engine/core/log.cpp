@@ -7,7 +7,8 @@ namespace engine {
 
 void Log::write(std::string_view line) {
     if (keepHistory_) history_.emplace_back(line);
-    for (auto& sink : sinks_) sink(line);
+    for (auto& sink : sinks_)
+        sink(line);
 }
 
 std::string formatFloat(float value) {
@@ -21,7 +22,8 @@ std::string formatFloat(float value) {
     std::string mantissa = e == std::string::npos ? s : s.substr(0, e);
     std::string exponent = e == std::string::npos ? "" : s.substr(e);
     if (mantissa.find('.') != std::string::npos) {
-        while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
+        while (!mantissa.empty() && mantissa.back() == '0')
+            mantissa.pop_back();
         if (!mantissa.empty() && mantissa.back() == '.') mantissa.pop_back();
     }
     if (mantissa == "-0") mantissa = "0";

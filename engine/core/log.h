@@ -8,7 +8,7 @@ namespace engine {
 
 // The engine's developer log. Every line also reaches each sink (the runner's trace, stderr).
 class Log {
-public:
+  public:
     using Sink = std::function<void(std::string_view)>;
 
     void write(std::string_view line);
@@ -16,7 +16,7 @@ public:
     const std::vector<std::string>& history() const { return history_; }
     void keepHistory(bool keep) { keepHistory_ = keep; }
 
-private:
+  private:
     std::vector<Sink> sinks_;
     std::vector<std::string> history_;
     bool keepHistory_ = true;

@@ -5,7 +5,7 @@ namespace engine {
 
 // The game's uniform generator (PCG32), seedable so that scripted runs repeat exactly.
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 0x5eed) { setSeed(seed); }
     void setSeed(uint64_t seed);
 
@@ -15,7 +15,7 @@ public:
     // a <= x <= b, both ends included.
     float range(float a, float b);
 
-private:
+  private:
     uint64_t state_ = 0;
     uint64_t inc_ = 0;
 };

@@ -9,7 +9,7 @@ namespace engine {
 // Observer of what the game does that a test or bug report wants to see: the runner writes
 // these as trace events. Every method has an empty default.
 class TraceSink {
-public:
+  public:
     virtual ~TraceSink() = default;
     virtual void log(std::string_view) {}
     virtual void hostCall(std::string_view /*method*/, const std::vector<HostArg>&) {}

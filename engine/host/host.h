@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class Engine;
+
 // One boxed argument of a host static call.
 using HostArg = std::variant<std::string, int32_t, bool>;
 
@@ -15,12 +17,17 @@ using HostArg = std::variant<std::string, int32_t, bool>;
 // class, and integer queries on the current activity. Answers come back later as inbound
 // messages (Engine::SendMessage to the object "ADManager"), between frames.
 class HostBridge {
-public:
+  public:
     virtual ~HostBridge() = default;
     virtual void callStatic(std::string_view className, std::string_view method,
                             const std::vector<HostArg>& args) = 0;
     // An integer query on the host's current activity; empty when the query fails.
     virtual std::optional<int> queryInt(std::string_view method) = 0;
+    // Hands the answers that arrived since the last call to the scene, each as
+    // Engine::SendMessage("ADManager", method, arg), in arrival order. The platform's loop
+    // calls it between frames, never inside one. Answers that arrive while it runs (a handler
+    // that asks the host again) wait for the next gap, so a chatty host cannot stall a frame.
+    virtual void deliverInbound(Engine&) {}
 };
 
 }  // namespace engine

@@ -14,9 +14,9 @@ struct Touch {
 struct Input {
     std::vector<Touch> touches;
     glm::vec2 mousePosition{0.0f};
-    bool mouseHeld = false;          // primary button (or a touch) is down this frame
+    bool mouseHeld = false;  // primary button (or a touch) is down this frame
     bool mouseDownThisFrame = false;
-    bool mouseUpThisFrame = false;   // released in this frame
+    bool mouseUpThisFrame = false;  // released in this frame
 
     int touchCount() const { return static_cast<int>(touches.size()); }
     const Touch& touch(int i) const { return touches[static_cast<size_t>(i)]; }

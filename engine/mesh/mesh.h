@@ -19,7 +19,7 @@ struct Bounds {
 
 // Triangle mesh in its object's local space. Tangents carry the bitangent sign in w.
 class Mesh {
-public:
+  public:
     std::string name;
     std::vector<glm::vec3> vertices;
     std::vector<glm::vec3> normals;

@@ -7,7 +7,7 @@ namespace engine {
 // Holds the mesh of its object. `sharedMesh` may be shared by many objects; mesh() gives this
 // object its own copy the first time it is asked, so that changing it leaves the others alone.
 class MeshFilter : public Behaviour<MeshFilter> {
-public:
+  public:
     static constexpr const char* kTypeName = "MeshFilter";
     MeshFilter() = default;
     MeshFilter(const MeshFilter& o) : Behaviour(o), sharedMesh(o.sharedMesh) {}
@@ -21,7 +21,7 @@ public:
         return sharedMesh.get();
     }
 
-private:
+  private:
     bool ownsInstance_ = false;
 };
 

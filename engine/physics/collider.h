@@ -29,7 +29,7 @@ struct Collision {
 
 // A 3D collision shape on its object, placed by the object's transform (scale included).
 class Collider : public Component {
-public:
+  public:
     Collider() = default;
     Collider(const Collider& o) : Component(o), center(o.center), layer(o.layer) {}
     glm::vec3 center{0.0f};  // local offset
@@ -44,26 +44,26 @@ public:
 };
 
 class SphereCollider : public Behaviour<SphereCollider, Collider> {
-public:
+  public:
     static constexpr const char* kTypeName = "SphereCollider";
     float radius = 0.5f;
 };
 
 class BoxCollider : public Behaviour<BoxCollider, Collider> {
-public:
+  public:
     static constexpr const char* kTypeName = "BoxCollider";
     glm::vec3 size{1.0f};
 };
 
 class MeshCollider : public Behaviour<MeshCollider, Collider> {
-public:
+  public:
     static constexpr const char* kTypeName = "MeshCollider";
     std::shared_ptr<const Mesh> sharedMesh;  // shape taken when the collider is enabled
 };
 
 // Makes its object a simulated body: gravity moves it and contacts report collisions.
 class Rigidbody : public Behaviour<Rigidbody> {
-public:
+  public:
     static constexpr const char* kTypeName = "Rigidbody";
     float mass = 1.0f;
     bool useGravity = true;

@@ -22,7 +22,7 @@ struct RaycastHit {
 // 3D physics: ray casts against the enabled colliders of active objects, and simulated bodies
 // whose first contacts are delivered as OnCollisionEnter before the behaviours' updates.
 class PhysicsWorld {
-public:
+  public:
     static constexpr int kIgnoreRaycastLayer = 2;
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld();
@@ -36,7 +36,7 @@ public:
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
 
-private:
+  private:
     struct Impl;
     Engine& engine_;
     std::unique_ptr<Impl> impl_;

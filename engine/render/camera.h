@@ -11,12 +11,12 @@ namespace engine {
 // Looks along its object's local +z (world forward). Screen points are pixels, origin bottom
 // left, z the distance from the camera along its view direction.
 class Camera : public Behaviour<Camera> {
-public:
+  public:
     static constexpr const char* kTypeName = "Camera";
 
     bool orthographic = false;
-    float fieldOfView = 60.0f;       // vertical, degrees (perspective)
-    float orthographicSize = 5.0f;   // half the view height in world units (orthographic)
+    float fieldOfView = 60.0f;      // vertical, degrees (perspective)
+    float orthographicSize = 5.0f;  // half the view height in world units (orthographic)
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     glm::vec4 backgroundColor{0.1f, 0.1f, 0.12f, 1.0f};

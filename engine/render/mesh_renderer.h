@@ -6,7 +6,7 @@ namespace engine {
 
 // Draws its object's MeshFilter mesh with a material.
 class MeshRenderer : public Behaviour<MeshRenderer> {
-public:
+  public:
     static constexpr const char* kTypeName = "MeshRenderer";
     MaterialRef material;
 };

@@ -5,8 +5,12 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return object_->transform(); }
-Engine& Component::engine() const { return object_->engine(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
+Engine& Component::engine() const {
+    return object_->engine();
+}
 
 const MethodTable& Component::methods() const {
     static const MethodTable empty;
@@ -26,8 +30,14 @@ bool Component::isActiveAndEnabled() const {
 void Component::Invoke(std::string_view method, float seconds) {
     engine().invoke(*this, method, seconds);
 }
-void Component::CancelInvoke() { engine().cancelInvokes(*this); }
-void Component::StartCoroutine(Routine routine) { engine().startRoutine(*this, std::move(routine)); }
-void Component::StopAllCoroutines() { engine().stopRoutines(*this); }
+void Component::CancelInvoke() {
+    engine().cancelInvokes(*this);
+}
+void Component::StartCoroutine(Routine routine) {
+    engine().startRoutine(*this, std::move(routine));
+}
+void Component::StopAllCoroutines() {
+    engine().stopRoutines(*this);
+}
 
 }  // namespace engine

@@ -26,7 +26,7 @@ class Routine;
 // Update; Update every frame while the object is active and the component enabled; OnDisable on
 // deactivation; OnDestroy at the end of the frame in which it was destroyed.
 class Component {
-public:
+  public:
     Component() = default;
     // Copies carry settings only: a copy is a new, unattached component.
     Component(const Component& other) : enabled_(other.enabled_) {}
@@ -80,7 +80,7 @@ public:
     template <class T>
     T* GetComponent() const;
 
-private:
+  private:
     friend class Engine;
     friend class SceneObject;
     SceneObject* object_ = nullptr;  // owner, never owned
@@ -97,7 +97,7 @@ private:
 // Gives a component its clone() and typeName() from its copy constructor and a literal name.
 template <class Derived, class Base = Component>
 class Behaviour : public Base {
-public:
+  public:
     using Base::Base;
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
@@ -106,7 +106,7 @@ public:
     const MethodTable& methods() const override {
         static const MethodTable table = [] {
             MethodTable t;
-            if constexpr (requires(MethodTable& m) { Derived::describeMethods(m); })
+            if constexpr (requires(MethodTable & m) { Derived::describeMethods(m); })
                 Derived::describeMethods(t);
             return t;
         }();
@@ -116,7 +116,7 @@ public:
 
 // Maps template objects and components to their copies during a spawn.
 class CloneMap {
-public:
+  public:
     void add(const SceneObject* from, SceneObject* to) { objects_[from] = to; }
     void add(const Component* from, Component* to) { components_[from] = to; }
 
@@ -136,10 +136,11 @@ public:
     }
     template <class T>
     void remap(std::vector<T*>& refs) const {
-        for (auto*& r : refs) remap(r);
+        for (auto*& r : refs)
+            remap(r);
     }
 
-private:
+  private:
     std::unordered_map<const SceneObject*, SceneObject*> objects_;
     std::unordered_map<const Component*, Component*> components_;
 };

@@ -22,9 +22,14 @@ Engine::Engine()
 }
 
 Engine::~Engine() {
+    // The trace sink is not owned and is often gone by now (declared after the engine); the
+    // teardown's stops and log lines are not part of any frame, so they are not traced.
+    trace_ = nullptr;
     // Tear the scene down with the lifecycle (OnDisable, OnDestroy) while services still live.
-    for (auto& r : roots_) r->pendingDestroy_ = true;
-    while (!roots_.empty()) destroyNow(*roots_.back());
+    for (auto& r : roots_)
+        r->pendingDestroy_ = true;
+    while (!roots_.empty())
+        destroyNow(*roots_.back());
     routines_.clear();
     newRoutines_.clear();
 }
@@ -123,7 +128,8 @@ SceneObject& Engine::Instantiate(const SceneObject& original, SceneObject* paren
     SceneObject& ref = *copy;
     (parent ? parent->children_ : roots_).push_back(std::move(copy));
     ref.walk([&](SceneObject& o) {
-        for (auto& c : o.components_) c->remapReferences(map);
+        for (auto& c : o.components_)
+            c->remapReferences(map);
     });
     ref.refreshActive(!parent || parent->activeInHierarchy_);
     if (loading_ == 0) finishConstruction(ref);
@@ -152,6 +158,7 @@ void Engine::componentAttached(SceneObject& o, Component& c) {
     c.updateSlot_ = updateList_.size();
     updateList_.push_back(&c);
     if (o.constructing_ || loading_ > 0 || !o.activeInHierarchy_) return;
+    DispatchScope scope(*this);
     c.awoken_ = true;
     c.Awake();
     if (c.enabled_ && !c.destroyed_ && o.activeInHierarchy_) {
@@ -185,6 +192,7 @@ void Engine::awakeAndEnable(SceneObject& o) {
 }
 
 void Engine::activateSubtree(SceneObject& root) {
+    DispatchScope scope(*this);
     // Collect first: callbacks may change the tree.
     std::vector<uint64_t> ids;
     root.walk([&](SceneObject& o) { ids.push_back(o.id_); });
@@ -195,6 +203,7 @@ void Engine::activateSubtree(SceneObject& root) {
 }
 
 void Engine::deactivateSubtree(SceneObject& root) {
+    DispatchScope scope(*this);
     std::vector<uint64_t> ids;
     root.walk([&](SceneObject& o) { ids.push_back(o.id_); });
     for (uint64_t id : ids) {
@@ -224,6 +233,7 @@ void Engine::objectActivationChanged(SceneObject& root, bool nowActive) {
 void Engine::componentEnabledChanged(Component& c, bool enabled) {
     SceneObject& o = *c.object_;
     if (o.constructing_ || !o.activeInHierarchy_ || c.destroyed_) return;
+    DispatchScope scope(*this);
     if (enabled) {
         if (!c.awoken_) {
             c.awoken_ = true;
@@ -251,18 +261,19 @@ void Engine::Destroy(SceneObject& object, float delaySeconds) {
     }
     object.pendingDestroy_ = true;
     destroyQueue_.push_back(&object);
-    if (!inFrame_) applyQueuedChanges();
+    if (!inFrame_ && dispatching_ == 0) destroyQueued();
 }
 
 void Engine::Destroy(Component& component) {
     if (component.destroyed_) return;
     componentDestroyQueue_.push_back(&component);
-    if (!inFrame_) applyQueuedChanges();
+    if (!inFrame_ && dispatching_ == 0) destroyQueued();
 }
 
 void Engine::DontDestroyOnLoad(SceneObject& object) {
     SceneObject* root = &object;
-    while (root->parent_) root = root->parent_;
+    while (root->parent_)
+        root = root->parent_;
     root->persistent_ = true;
 }
 
@@ -302,7 +313,8 @@ void Engine::destroyNow(SceneObject& o) {
             }
         }
     for (SceneObject* x : all) {
-        for (auto& c : x->components_) forgetComponent(*c);
+        for (auto& c : x->components_)
+            forgetComponent(*c);
         objects_.erase(x->id_);
         std::erase(destroyQueue_, x);
     }
@@ -322,15 +334,19 @@ void Engine::LoadScene(const std::function<void(Engine&)>& build) {
         r->pendingDestroy_ = true;
         destroyNow(*r);
     }
-    size_t firstNew = roots_.size();
+    DispatchScope scope(*this);
     ++loading_;
     build(*this);
     --loading_;
-    // Collect the new roots first: waking them may create or destroy roots.
-    std::vector<uint64_t> fresh;
-    for (size_t i = firstNew; i < roots_.size(); ++i) fresh.push_back(roots_[i]->id_);
-    for (auto& r : roots_) r->walk([](SceneObject& o) { o.constructing_ = false; });
-    for (uint64_t id : fresh)
+    // Every root, not only the new ones: the build may have added children to persistent
+    // objects. Waking is idempotent for what is already awake. Ids first: waking may create or
+    // destroy roots.
+    std::vector<uint64_t> ids;
+    for (auto& r : roots_) {
+        r->walk([](SceneObject& o) { o.constructing_ = false; });
+        ids.push_back(r->id_);
+    }
+    for (uint64_t id : ids)
         if (SceneObject* r = objectById(id); r && r->activeInHierarchy_) activateSubtree(*r);
 }
 
@@ -381,10 +397,12 @@ bool Engine::SendMessage(std::string_view objectName, std::string_view method,
 }
 
 bool Engine::SendMessage(SceneObject& object, std::string_view method, std::string_view arg) {
+    DispatchScope scope(*this);
     bool ran = false;
     bool found = false;
     std::vector<uint64_t> ids;
-    for (auto& c : object.components_) ids.push_back(c->id_);
+    for (auto& c : object.components_)
+        ids.push_back(c->id_);
     for (uint64_t id : ids) {
         Component* c = componentById(id);
         if (!c || c->destroyed_) continue;
@@ -444,7 +462,8 @@ void Engine::advanceDelayedCalls() {
     // Calls added while firing wait for the next frame.
     size_t n = delayedCalls_.size();
     std::vector<DelayedCall> due;
-    for (size_t i = 0; i < n; ++i) delayedCalls_[i].secondsLeft -= dt;
+    for (size_t i = 0; i < n; ++i)
+        delayedCalls_[i].secondsLeft -= dt;
     for (size_t i = 0; i < n;) {
         if (delayedCalls_[i].secondsLeft <= 0.0f) {
             due.push_back(delayedCalls_[i]);
@@ -474,18 +493,23 @@ void Engine::resumeRoutines() {
         Routine::Wait& w = e.routine.wait();
         bool ready = false;
         switch (w.kind) {
-            case Routine::Wait::Kind::NextFrame: ready = true; break;
+            case Routine::Wait::Kind::NextFrame:
+                ready = true;
+                break;
             case Routine::Wait::Kind::Seconds:
                 w.seconds -= dt;
                 ready = w.seconds <= 0.0f;
                 break;
-            case Routine::Wait::Kind::Until: ready = !w.condition || w.condition(); break;
+            case Routine::Wait::Kind::Until:
+                ready = !w.condition || w.condition();
+                break;
         }
         if (ready && !resumeRoutine(e)) e.routine = Routine();
     }
     resumingRoutines_ = false;
     std::erase_if(routines_, [](const RoutineEntry& e) { return !e.routine.valid(); });
-    for (auto& e : newRoutines_) routines_.push_back(std::move(e));
+    for (auto& e : newRoutines_)
+        routines_.push_back(std::move(e));
     newRoutines_.clear();
 }
 
@@ -528,6 +552,18 @@ void Engine::applyQueuedChanges() {
             ++i;
         }
     }
+    destroyQueued();
+}
+
+Engine::DispatchScope::~DispatchScope() {
+    if (--e_.dispatching_ == 0 && !e_.inFrame_ &&
+        (!e_.destroyQueue_.empty() || !e_.componentDestroyQueue_.empty()))
+        e_.destroyQueued();
+}
+
+void Engine::destroyQueued() {
+    // OnDisable and OnDestroy may destroy more: those join the queue instead of nesting.
+    DispatchScope scope(*this);
     while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
         while (!componentDestroyQueue_.empty()) {
             Component* c = componentDestroyQueue_.back();
@@ -550,7 +586,8 @@ void Engine::applyQueuedChanges() {
     }
     if (updateListHoles_) {
         std::erase(updateList_, nullptr);
-        for (size_t i = 0; i < updateList_.size(); ++i) updateList_[i]->updateSlot_ = i;
+        for (size_t i = 0; i < updateList_.size(); ++i)
+            updateList_[i]->updateSlot_ = i;
         updateListHoles_ = false;
     }
 }
@@ -559,11 +596,13 @@ void Engine::tick(float seconds) {
     inFrame_ = true;
     time_.advance(seconds);
     runPendingStarts();
-    for (auto& h : preUpdate_) h(*this);  // physics contacts, pointer events
+    for (auto& h : preUpdate_)
+        h(*this);  // physics contacts, pointer events
     updateBehaviours();
     advanceDelayedCalls();
     resumeRoutines();
-    for (auto& h : postFrame_) h(*this);
+    for (auto& h : postFrame_)
+        h(*this);
     applyQueuedChanges();
     inFrame_ = false;
     ++time_.frameCount;

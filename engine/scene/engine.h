@@ -33,7 +33,7 @@ struct Screen {
 // The engine: the scene tree, the frame loop and the services behaviours reach (time, input,
 // log, random, audio, physics, preferences, the host). One per running game; tests make many.
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -119,7 +119,7 @@ public:
     uint64_t nextId() { return ++lastId_; }
     void registerObject(SceneObject& o) { objects_[o.id()] = &o; }
 
-private:
+  private:
     friend class SceneObject;
     struct DelayedCall {
         uint64_t component;
@@ -144,6 +144,7 @@ private:
     void advanceDelayedCalls();
     void resumeRoutines();
     void applyQueuedChanges();
+    void destroyQueued();
     void destroyNow(SceneObject& o);
     void forgetComponent(Component& c);
     std::unique_ptr<SceneObject> cloneTree(const SceneObject& src, SceneObject* parent,
@@ -166,6 +167,21 @@ private:
     TraceSink nullTrace_;
     bool quit_ = false;
     int64_t frameNumber_ = 0;
+
+    // Lifecycle and message calls made outside a frame (scene loads, activation, host
+    // messages). A Destroy made inside one waits until the outermost call has returned:
+    // destroying at once would free the caller (a singleton's duplicate in its own Awake).
+    class DispatchScope {
+    public:
+        explicit DispatchScope(Engine& e) : e_(e) { ++e_.dispatching_; }
+        ~DispatchScope();
+        DispatchScope(const DispatchScope&) = delete;
+        DispatchScope& operator=(const DispatchScope&) = delete;
+
+    private:
+        Engine& e_;
+    };
+    int dispatching_ = 0;
 
     uint64_t lastId_ = 0;
     int loading_ = 0;

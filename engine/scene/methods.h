@@ -12,7 +12,7 @@ class Component;
 // messages, scene bindings). Built once per type; a call resolves its name once and keeps the
 // entry, so nothing compares strings every frame.
 class MethodTable {
-public:
+  public:
     enum class Arg { None, String, Int, Float };
     struct Method {
         Arg arg = Arg::None;
@@ -61,7 +61,7 @@ public:
     static bool parseInt(std::string_view text, int& out);
     static bool parseFloat(std::string_view text, float& out);
 
-private:
+  private:
     std::unordered_map<std::string, Method> methods_;
 };
 

@@ -17,7 +17,7 @@ namespace engine {
 // Hazard: a routine's frame lives until it finishes or its owner is deactivated or destroyed;
 // references it holds must outlive that (pointers to the owner's own fields are safe).
 class Routine {
-public:
+  public:
     // What the routine waits for before it may be resumed.
     struct Wait {
         enum class Kind { NextFrame, Seconds, Until } kind = Kind::NextFrame;
@@ -57,7 +57,7 @@ public:
     Wait& wait() { return handle_.promise().wait; }
     void resume() { handle_.resume(); }
 
-private:
+  private:
     void reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -75,7 +75,9 @@ struct WaitAwaiter {
 }  // namespace detail
 
 struct NextFrame {
-    auto operator co_await() const { return detail::WaitAwaiter{{Routine::Wait::Kind::NextFrame, 0, {}}}; }
+    auto operator co_await() const {
+        return detail::WaitAwaiter{{Routine::Wait::Kind::NextFrame, 0, {}}};
+    }
 };
 struct WaitSeconds {
     float seconds;

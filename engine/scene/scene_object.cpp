@@ -43,7 +43,8 @@ void SceneObject::SetActive(bool active) {
 
 void SceneObject::refreshActive(bool parentActive) {
     activeInHierarchy_ = parentActive && activeSelf_;
-    for (auto& ch : children_) ch->refreshActive(activeInHierarchy_);
+    for (auto& ch : children_)
+        ch->refreshActive(activeInHierarchy_);
 }
 
 SceneObject* SceneObject::Find(std::string_view path) const {
@@ -71,12 +72,14 @@ bool SceneObject::isDescendantOf(const SceneObject& other) const {
 
 void SceneObject::walk(const std::function<void(SceneObject&)>& visit) {
     visit(*this);
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->walk(visit);
+    for (size_t i = 0; i < children_.size(); ++i)
+        children_[i]->walk(visit);
 }
 
 std::string SceneObject::path() const {
     std::string p = name_;
-    for (const SceneObject* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;
+    for (const SceneObject* o = parent_; o; o = o->parent_)
+        p = o->name_ + "/" + p;
     return p;
 }
 

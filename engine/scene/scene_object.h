@@ -16,7 +16,7 @@ class Engine;
 // A node of the scene tree: name, tag, transform, own activation flag, children in order and
 // components. Objects are owned by their parent (roots by the engine).
 class SceneObject {
-public:
+  public:
     SceneObject(Engine& engine, std::string name, uint64_t id);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
@@ -89,7 +89,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class Engine;
     void attach(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);
@@ -102,9 +102,9 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
-    bool persistent_ = false;  // survives scene loads (roots only)
-    bool constructing_ = false;  // built by a load or a spawn: lifecycle waits for its end
-    SceneObject* parent_ = nullptr;                    // back-pointer, never owns
+    bool persistent_ = false;        // survives scene loads (roots only)
+    bool constructing_ = false;      // built by a load or a spawn: lifecycle waits for its end
+    SceneObject* parent_ = nullptr;  // back-pointer, never owns
     std::vector<std::unique_ptr<SceneObject>> children_;  // owns
     std::vector<std::unique_ptr<Component>> components_;  // owns
 };

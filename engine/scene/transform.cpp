@@ -24,11 +24,14 @@ glm::mat4 Transform::localMatrix() const {
 
 glm::mat4 Transform::localToWorldMatrix() const {
     glm::mat4 m = localMatrix();
-    for (Transform* p = parent(); p; p = p->parent()) m = p->localMatrix() * m;
+    for (Transform* p = parent(); p; p = p->parent())
+        m = p->localMatrix() * m;
     return m;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 glm::vec3 Transform::position() const {
     Transform* p = parent();

@@ -9,7 +9,7 @@ class SceneObject;
 
 // Placement of a scene object relative to its parent (local) and to the world.
 class Transform {
-public:
+  public:
     explicit Transform(SceneObject& owner) : owner_(&owner) {}
 
     SceneObject& object() const { return *owner_; }
@@ -37,7 +37,7 @@ public:
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     glm::vec3 TransformDirection(const glm::vec3& local) const;  // rotation only
 
-private:
+  private:
     friend class SceneObject;
     SceneObject* owner_;
     glm::vec3 localPosition_{0.0f};

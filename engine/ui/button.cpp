@@ -9,7 +9,8 @@ bool Button::Click() {
     if (!interactable || !isActiveAndEnabled()) return false;
     // Copy: a listener may add listeners or destroy this button.
     auto listeners = static_cast<const std::vector<std::function<void()>>&>(onClick_);
-    for (auto& fn : listeners) fn();
+    for (auto& fn : listeners)
+        fn();
     return true;
 }
 
@@ -19,14 +20,17 @@ float Slider::clampValue(float v) const {
     return wholeNumbers ? std::round(v) : v;
 }
 
-void Slider::setValueWithoutNotify(float v) { value_ = clampValue(v); }
+void Slider::setValueWithoutNotify(float v) {
+    value_ = clampValue(v);
+}
 
 void Slider::setValue(float v) {
     float nv = clampValue(v);
     if (nv == value_) return;
     value_ = nv;
     auto listeners = static_cast<const std::vector<std::function<void(float)>>&>(onValueChanged_);
-    for (auto& fn : listeners) fn(value_);
+    for (auto& fn : listeners)
+        fn(value_);
 }
 
 }  // namespace engine

@@ -8,7 +8,7 @@ namespace engine {
 
 // A clickable control. Listeners run in the order added.
 class Button : public Behaviour<Button> {
-public:
+  public:
     static constexpr const char* kTypeName = "Button";
     bool interactable = true;
 
@@ -18,7 +18,7 @@ public:
     // A click as the player makes it: ignored unless active, enabled and interactable.
     bool Click();
 
-private:
+  private:
     // Listeners are bindings of the original, not copied into spawned copies.
     struct Listeners : std::vector<std::function<void()>> {
         Listeners() = default;
@@ -30,7 +30,7 @@ private:
 
 // A value in [minValue, maxValue]; listeners get the new value when it changes.
 class Slider : public Behaviour<Slider> {
-public:
+  public:
     static constexpr const char* kTypeName = "Slider";
     float minValue = 0.0f;
     float maxValue = 1.0f;
@@ -42,7 +42,7 @@ public:
     void setValueWithoutNotify(float v);
     void addListener(std::function<void(float)> fn) { onValueChanged_.push_back(std::move(fn)); }
 
-private:
+  private:
     float clampValue(float v) const;
     float value_ = 0.0f;
     struct Listeners : std::vector<std::function<void(float)>> {

@@ -14,7 +14,7 @@ namespace engine {
 // Root of a screen-space interface tree. Children with RectTransforms lay out inside it;
 // higher sortingOrder draws later (on top).
 class Canvas : public Behaviour<Canvas> {
-public:
+  public:
     static constexpr const char* kTypeName = "Canvas";
     int sortingOrder = 0;
 };
@@ -22,7 +22,7 @@ public:
 // Layout rectangle of an interface object, relative to its parent rectangle (the screen for a
 // canvas). Anchors are fractions of the parent; sizeDelta is added to the anchored span.
 class RectTransform : public Behaviour<RectTransform> {
-public:
+  public:
     static constexpr const char* kTypeName = "RectTransform";
     glm::vec2 anchorMin{0.5f};
     glm::vec2 anchorMax{0.5f};
@@ -38,7 +38,7 @@ public:
 };
 
 class Image : public Behaviour<Image> {
-public:
+  public:
     static constexpr const char* kTypeName = "Image";
     SpriteRef sprite;
     glm::vec4 color{1.0f};
@@ -47,17 +47,17 @@ public:
 
 // Shows a texture directly (downloaded pictures).
 class RawImage : public Behaviour<RawImage> {
-public:
+  public:
     static constexpr const char* kTypeName = "RawImage";
     TextureRef texture;
     glm::vec4 color{1.0f};
 };
 
 class Text : public Behaviour<Text> {
-public:
+  public:
     static constexpr const char* kTypeName = "Text";
     enum class Align { Left, Center, Right };
-    std::string text;  // UTF-8
+    std::string text;   // UTF-8
     int fontSize = 32;  // pixels
     glm::vec4 color{0.0f, 0.0f, 0.0f, 1.0f};
     Align alignment = Align::Center;
@@ -65,7 +65,7 @@ public:
 
 // Draws a sprite in the world (2D toys), facing the camera in the plane of its object.
 class SpriteRenderer : public Behaviour<SpriteRenderer> {
-public:
+  public:
     static constexpr const char* kTypeName = "SpriteRenderer";
     SpriteRef sprite;
     glm::vec4 color{1.0f};

@@ -5,7 +5,8 @@
 namespace platform {
 
 const char* usage() {
-    return "usage: slimetoys [--headless] [--script FILE] [--frames N] [--size WxH] [--trace FILE]\n"
+    return "usage: slimetoys [--headless] [--script FILE] [--frames N] [--size WxH] [--trace "
+           "FILE]\n"
            "                 [--prefs FILE] [--locale EN|CN|APP] [--ggtype N] [--seed N]\n"
            "                 [--audio FILE.wav] [--toy slime|bubbles|wrap|soap]\n";
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/audio/mixer.h"
+#include "engine/audio/wav.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
@@ -15,7 +16,7 @@
 #include "platform/headless/options.h"
 #include "platform/headless/script.h"
 #include "platform/headless/trace_writer.h"
-#include "platform/headless/wav_file.h"
+#include "platform/host/headless_host.h"
 
 namespace platform {
 
@@ -86,14 +87,20 @@ int runHeadless(const Options& opt) {
         auto parsed = parseScript(ss.str(), opt.script, error);
         if (!parsed) return fail(error);
         script = std::move(*parsed);
-        std::stable_sort(script.begin(), script.end(),
-                         [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
+        std::stable_sort(
+            script.begin(), script.end(),
+            [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
     }
-    if (opt.toyGiven && !game::hasToy(opt.toy)) return fail("toy '" + opt.toy + "' is not in this build");
+    if (opt.toyGiven && !game::hasToy(opt.toy))
+        return fail("toy '" + opt.toy + "' is not in this build");
 
     engine::Engine engine;
     engine.screen() = {opt.width, opt.height};
     engine.random().setSeed(opt.seed.value_or(0));
+    // The host answers its two queries from the command line; its answers to requests are the
+    // script's "host" lines.
+    HeadlessHost host({opt.ggtype, languageTypeForLocale(opt.locale)});
+    engine.setHost(&host);
 
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> traceFile(nullptr, &std::fclose);
     std::unique_ptr<TraceWriter> trace;
@@ -103,13 +110,18 @@ int runHeadless(const Options& opt) {
         trace = std::make_unique<TraceWriter>(engine, traceFile.get());
         engine.setTrace(trace.get());
     }
-    WavFile wav;
+    // The engine outlives the trace: detach it first, whatever way this function ends.
+    struct DetachTrace {
+        engine::Engine& e;
+        ~DetachTrace() { e.setTrace(nullptr); }
+    } detachTrace{engine};
+    engine::WavWriter wav;
     if (!opt.audio.empty()) {
         std::string error;
         if (!wav.open(opt.audio, engine::AudioMixer::kSampleRate, 2, error)) return fail(error);
     }
     engine.setPrefs(std::make_unique<engine::Prefs>(opt.prefs.empty() ? engine::Prefs::defaultPath()
-                                                                       : opt.prefs));
+                                                                      : opt.prefs));
 
     game::GameSettings settings;
     settings.toy = game::hasToy(opt.toy) ? opt.toy : "";
@@ -124,18 +136,24 @@ int runHeadless(const Options& opt) {
     for (int64_t f = 0; f < frames && !quit; ++f) {
         engine.setFrameNumber(f);
         size_t first = next;
-        while (next < script.size() && script[next].frame == f) ++next;
+        while (next < script.size() && script[next].frame == f)
+            ++next;
         // Input and messages first: they happen before the frame runs.
         for (size_t i = first; i < next; ++i) {
             const ScriptCommand& c = script[i];
             switch (c.verb) {
-                case ScriptCommand::Verb::Touch: pointer.touch(c.id, {c.x, c.y}); break;
-                case ScriptCommand::Verb::Lift: pointer.lift(c.id); break;
+                case ScriptCommand::Verb::Touch:
+                    pointer.touch(c.id, {c.x, c.y});
+                    break;
+                case ScriptCommand::Verb::Lift:
+                    pointer.lift(c.id);
+                    break;
                 case ScriptCommand::Verb::Mouse:
                     pointer.mouse = {c.x, c.y};
                     pointer.mouseHeld = c.down;
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         pointer.apply(engine.input());
@@ -145,7 +163,8 @@ int runHeadless(const Options& opt) {
                 engine::SceneObject* o = engine.FindPath(c.text);
                 engine::Button* b = o ? o->GetComponent<engine::Button>() : nullptr;
                 if (!b)
-                    engine.log("runner: line " + std::to_string(c.line) + ": no button at " + c.text);
+                    engine.log("runner: line " + std::to_string(c.line) + ": no button at " +
+                               c.text);
                 else if (!b->Click())
                     engine.log("runner: line " + std::to_string(c.line) + ": button " + c.text +
                                " is hidden or not interactable");
@@ -153,6 +172,7 @@ int runHeadless(const Options& opt) {
                 engine.SendMessage("ADManager", c.text, c.arg);
             }
         }
+        host.deliverInbound(engine);
         engine.tick(kFrameSeconds);
         engine.audio().mix(block.data(), kAudioFramesPerFrame);
         if (wav.isOpen()) wav.append(block.data(), kAudioFramesPerFrame);
@@ -164,10 +184,13 @@ int runHeadless(const Options& opt) {
             } else if (c.verb == ScriptCommand::Verb::Screenshot) {
                 std::string error;
                 auto& shot = screenshotHandler();
-                if (!shot) error = "no renderer in this build";
-                else if (!shot(engine, c.text, error)) {}
-                else continue;
-                std::fprintf(stderr, "slimetoys: screenshot %s: %s\n", c.text.c_str(), error.c_str());
+                if (!shot)
+                    error = "no renderer in this build";
+                else if (!shot(engine, c.text, error)) {
+                } else
+                    continue;
+                std::fprintf(stderr, "slimetoys: screenshot %s: %s\n", c.text.c_str(),
+                             error.c_str());
                 engine.log("runner: screenshot " + c.text + ": " + error);
             } else if (c.verb == ScriptCommand::Verb::Quit) {
                 quit = true;
@@ -177,7 +200,8 @@ int runHeadless(const Options& opt) {
     }
     std::string error;
     if (wav.isOpen() && !wav.close(error)) return fail(error);
-    if (traceFile && std::fflush(traceFile.get()) != 0) return fail("cannot write trace " + opt.trace);
+    if (traceFile && std::fflush(traceFile.get()) != 0)
+        return fail("cannot write trace " + opt.trace);
     return 0;
 }
 

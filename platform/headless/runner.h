@@ -15,7 +15,8 @@ int runMain(int argc, char** argv);
 int runHeadless(const Options& options);
 
 // Back ends that are not always built register themselves here from main().
-using ScreenshotFn = std::function<bool(engine::Engine&, const std::string& png, std::string& error)>;
+using ScreenshotFn =
+    std::function<bool(engine::Engine&, const std::string& png, std::string& error)>;
 ScreenshotFn& screenshotHandler();
 using WindowFn = std::function<int(const Options&)>;
 WindowFn& windowHandler();

@@ -12,7 +12,8 @@ std::vector<std::string> splitWords(const std::string& s) {
     std::vector<std::string> out;
     std::istringstream in(s);
     std::string w;
-    while (in >> w) out.push_back(w);
+    while (in >> w)
+        out.push_back(w);
     return out;
 }
 
@@ -32,20 +33,23 @@ bool toFloat(const std::string& s, float& out) {
 std::string restAfterWords(const std::string& line, int n) {
     size_t i = 0;
     for (int w = 0; w < n; ++w) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
     }
-    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+        ++i;
     std::string rest = line.substr(i);
-    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.pop_back();
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+        rest.pop_back();
     return rest;
 }
 
 }  // namespace
 
 std::optional<std::vector<ScriptCommand>> parseScript(const std::string& source,
-                                                      const std::string& name,
-                                                      std::string& error) {
+                                                      const std::string& name, std::string& error) {
     std::vector<ScriptCommand> out;
     std::istringstream in(source);
     std::string raw;
@@ -77,14 +81,16 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& source,
         if (verb == "touch") {
             if (!needArgs(3, "FRAME touch ID X Y")) return std::nullopt;
             int64_t id = 0;
-            if (!toInt(w[2], id) || id < 0 || id > 1000000) return fail("bad finger id '" + w[2] + "'");
+            if (!toInt(w[2], id) || id < 0 || id > 1000000)
+                return fail("bad finger id '" + w[2] + "'");
             if (!toFloat(w[3], c.x) || !toFloat(w[4], c.y)) return fail("bad screen point");
             c.verb = ScriptCommand::Verb::Touch;
             c.id = static_cast<int>(id);
         } else if (verb == "lift") {
             if (!needArgs(1, "FRAME lift ID")) return std::nullopt;
             int64_t id = 0;
-            if (!toInt(w[2], id) || id < 0 || id > 1000000) return fail("bad finger id '" + w[2] + "'");
+            if (!toInt(w[2], id) || id < 0 || id > 1000000)
+                return fail("bad finger id '" + w[2] + "'");
             c.verb = ScriptCommand::Verb::Lift;
             c.id = static_cast<int>(id);
         } else if (verb == "mouse") {

@@ -10,7 +10,9 @@ namespace platform {
 using Json = nlohmann::ordered_json;
 
 // Text from the game may hold bytes that are not UTF-8; they must not abort the trace.
-static std::string text(std::string_view s) { return std::string(s); }
+static std::string text(std::string_view s) {
+    return std::string(s);
+}
 
 template <class J>
 void TraceWriter::emit(J& event) {
@@ -100,12 +102,14 @@ static void dumpObject(engine::SceneObject& o, int depth, std::string& out) {
         if (!detail.empty()) out += "(" + detail + ")";
     }
     out += '\n';
-    for (int i = 0; i < o.childCount(); ++i) dumpObject(o.child(i), depth + 1, out);
+    for (int i = 0; i < o.childCount(); ++i)
+        dumpObject(o.child(i), depth + 1, out);
 }
 
 std::string dumpScene(engine::Engine& engine) {
     std::string out;
-    for (auto& r : engine.roots()) dumpObject(*r, 0, out);
+    for (auto& r : engine.roots())
+        dumpObject(*r, 0, out);
     return out;
 }
 

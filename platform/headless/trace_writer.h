@@ -12,7 +12,7 @@ namespace platform {
 
 // Writes the runner's trace: JSON Lines, one event a line, each with the current frame.
 class TraceWriter : public engine::TraceSink {
-public:
+  public:
     TraceWriter(engine::Engine& engine, std::FILE* out) : engine_(engine), out_(out) {}
 
     void log(std::string_view text) override;
@@ -23,7 +23,7 @@ public:
     void particles(std::string_view source, bool play) override;
     void pref(std::string_view key, int value) override;
 
-private:
+  private:
     template <class J>
     void emit(J& event);
     engine::Engine& engine_;

@@ -39,9 +39,9 @@ TEST(FormatFloat, GeneralFormatWithSevenDigits) {
         float v;
         const char* text;
     } cases[] = {
-        {880.0f, "880"},        {1.0f / 3.0f, "0.3333333"}, {59.98333f, "59.98333"},
-        {0.0f, "0"},            {-2.5f, "-2.5"},            {9999999.0f, "9999999"},
-        {0.016666668f, "0.01666667"},
+        {880.0f, "880"}, {1.0f / 3.0f, "0.3333333"}, {59.98333f, "59.98333"},      {0.0f, "0"},
+        {-2.5f, "-2.5"}, {9999999.0f, "9999999"},    {0.016666668f, "0.01666667"},
     };
-    for (const auto& c : cases) EXPECT_EQ(engine::formatFloat(c.v), c.text) << c.v;
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::formatFloat(c.v), c.text) << c.v;
 }

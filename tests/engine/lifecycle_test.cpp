@@ -16,7 +16,7 @@ std::vector<std::string>* gEvents = nullptr;
 
 // Records every lifecycle call as "name:Call".
 class Recorder : public engine::Behaviour<Recorder> {
-public:
+  public:
     static constexpr const char* kTypeName = "Recorder";
     std::string label = "r";
     // Settings a scene author fills in; checked in Awake.
@@ -49,7 +49,7 @@ public:
         t.add("number", &Recorder::number);
     }
 
-private:
+  private:
     void rec(const std::string& what) {
         if (gEvents) gEvents->push_back(label + ":" + what);
     }
@@ -57,7 +57,7 @@ private:
 
 // Holds references that a spawned copy must point into itself.
 class Linker : public engine::Behaviour<Linker> {
-public:
+  public:
     static constexpr const char* kTypeName = "Linker";
     SceneObject* target = nullptr;
     Recorder* recorder = nullptr;
@@ -68,7 +68,7 @@ public:
 };
 
 class LifecycleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gEvents = &events; }
     void TearDown() override { gEvents = nullptr; }
     std::vector<std::string> take() { return std::exchange(events, {}); }
@@ -111,33 +111,40 @@ TEST_F(LifecycleTest, ActivationCases) {
         bool childActiveInHierarchy;
     };
     std::vector<Case> cases = {
-        {"deactivate parent", [](SceneObject& p, SceneObject&) { p.SetActive(false); },
-         {"c:OnDisable"}, false},
-        {"deactivate child", [](SceneObject&, SceneObject& c) { c.SetActive(false); },
-         {"c:OnDisable"}, false},
+        {"deactivate parent",
+         [](SceneObject& p, SceneObject&) { p.SetActive(false); },
+         {"c:OnDisable"},
+         false},
+        {"deactivate child",
+         [](SceneObject&, SceneObject& c) { c.SetActive(false); },
+         {"c:OnDisable"},
+         false},
         {"child off, then parent off: nothing more",
          [](SceneObject& p, SceneObject& c) {
              c.SetActive(false);
              p.SetActive(false);
          },
-         {"c:OnDisable"}, false},
+         {"c:OnDisable"},
+         false},
         {"parent off and on: enable again, no second Start",
          [](SceneObject& p, SceneObject&) {
              p.SetActive(false);
              p.SetActive(true);
          },
-         {"c:OnDisable", "c:OnEnable"}, true},
+         {"c:OnDisable", "c:OnEnable"},
+         true},
         {"child off, parent off, parent on: child stays off",
          [](SceneObject& p, SceneObject& c) {
              c.SetActive(false);
              p.SetActive(false);
              p.SetActive(true);
          },
-         {"c:OnDisable"}, false},
-        {"component disabled", [](SceneObject&, SceneObject& c) {
-             c.GetComponent<Recorder>()->setEnabled(false);
-         },
-         {"c:OnDisable"}, true},
+         {"c:OnDisable"},
+         false},
+        {"component disabled",
+         [](SceneObject&, SceneObject& c) { c.GetComponent<Recorder>()->setEnabled(false); },
+         {"c:OnDisable"},
+         true},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -256,7 +263,8 @@ TEST_F(LifecycleTest, DelayedCallsAndRoutinesAcrossDeactivationAndDestruction) {
         EXPECT_EQ(steps, 1);  // runs at once up to its first wait
         tc.act(o);
         take();
-        for (int i = 0; i < 5; ++i) en.tick(1.0f / 60.0f);
+        for (int i = 0; i < 5; ++i)
+            en.tick(1.0f / 60.0f);
         auto ev = take();
         bool fired = std::find(ev.begin(), ev.end(), "o:ping") != ev.end();
         EXPECT_EQ(fired, tc.invokeFires);
@@ -340,7 +348,8 @@ TEST_F(LifecycleTest, FindingObjectsAndComponents) {
 
     auto labels = [](const std::vector<Recorder*>& v) {
         std::vector<std::string> out;
-        for (auto* r : v) out.push_back(r->label);
+        for (auto* r : v)
+            out.push_back(r->label);
         return out;
     };
     EXPECT_EQ(labels(root.GetComponentsInChildren<Recorder>()), (Events{"root", "a1", "b"}));

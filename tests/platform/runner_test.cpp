@@ -22,7 +22,7 @@ struct RunResult {
 };
 
 class RunnerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("runner_test_" + std::to_string(::getpid()) + "_" +
@@ -43,7 +43,7 @@ protected:
     }
     RunResult run(const std::string& args) const {
         std::string cmd = std::string(SLIMETOYS_BINARY) + " " + args + " --prefs " +
-                          file("prefs.json") + " 2>" + file("stderr.txt");
+                          file("prefs.txt") + " 2>" + file("stderr.txt");
         int rc = std::system(cmd.c_str());
         return {WEXITSTATUS(rc), read("stderr.txt")};
     }
@@ -51,7 +51,8 @@ protected:
         std::vector<nlohmann::json> out;
         std::istringstream in(read(name));
         std::string line;
-        while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
+        while (std::getline(in, line))
+            out.push_back(nlohmann::json::parse(line));
         return out;
     }
     fs::path dir;
@@ -108,9 +109,12 @@ TEST_F(RunnerTest, TraceAudioAndDumpOfAScriptedRun) {
     write("s.txt",
           "# a host message, then a dump\n"
           "3 host noSuchMethod some text\n"
-          "4 dump " + file("dump.txt") + "\n"
-          "9 quit\n"
-          "20 dump " + file("late.txt") + "\n");
+          "4 dump " +
+              file("dump.txt") +
+              "\n"
+              "9 quit\n"
+              "20 dump " +
+              file("late.txt") + "\n");
     auto r = run("--headless --script " + file("s.txt") + " --trace " + file("t.jsonl") +
                  " --audio " + file("a.wav"));
     ASSERT_EQ(r.status, 0) << r.stderrText;
@@ -140,7 +144,8 @@ TEST_F(RunnerTest, FramesOptionOverridesScriptLength) {
 
 TEST(ScriptParse, HostArgumentKeepsTheRestOfTheLine) {
     std::string error;
-    auto s = platform::parseScript("7 host onRetrurnBtnStr a  b c\n3 host onVideoShow\n", "x", error);
+    auto s =
+        platform::parseScript("7 host onRetrurnBtnStr a  b c\n3 host onVideoShow\n", "x", error);
     ASSERT_TRUE(s) << error;
     ASSERT_EQ(s->size(), 2u);
     EXPECT_EQ((*s)[0].text, "onRetrurnBtnStr");

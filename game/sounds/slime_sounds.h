@@ -1,0 +1,28 @@
+#pragma once
+// The slimes' squish sounds, synthesised at start-up: one voice per kind of slime.
+#include <array>
+
+#include "engine/audio/audio_clip.h"
+
+namespace sounds {
+
+enum class SlimeVoice { Rubbery, Runny, Jelly, Putty, Crunchy, Fluffy };
+
+inline constexpr std::array<SlimeVoice, 6> kSlimeVoices{
+    SlimeVoice::Rubbery, SlimeVoice::Runny,   SlimeVoice::Jelly,
+    SlimeVoice::Putty,   SlimeVoice::Crunchy, SlimeVoice::Fluffy};
+
+// Lower-case name used in clip names ("rubbery"); throws std::invalid_argument for a value
+// outside the enum.
+const char* slimeVoiceName(SlimeVoice voice);
+
+struct SlimeSounds {
+    engine::AudioClipRef loop;     // squish while pressed and dragged: 1 to 3 s, loops seamlessly
+    engine::AudioClipRef release;  // letting go: 0.2 to 1 s, ends in silence
+};
+
+// Builds both clips, named "slime_<voice>_loop" and "slime_<voice>_release". The same voice
+// gives the same samples every time. Throws std::invalid_argument for a value outside the enum.
+SlimeSounds makeSlimeSounds(SlimeVoice voice);
+
+}  // namespace sounds

@@ -1,0 +1,272 @@
+#include "platform/host/desktop_host.h"
+
+#include <cmath>
+#include <variant>
+
+#include "engine/scene/engine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/widgets.h"
+
+namespace platform {
+
+namespace {
+
+using HostRef = std::shared_ptr<DesktopHost*>;
+
+// Drives the host's countdowns from inside the frame, on unscaled time.
+class HostOverlay : public engine::Behaviour<HostOverlay> {
+  public:
+    static constexpr const char* kTypeName = "HostOverlay";
+    HostRef host;
+    void Update() override {
+        if (host && *host) (*host)->advance(engine().time().unscaledDeltaTime);
+    }
+};
+
+const glm::vec4 kDim{0.0f, 0.0f, 0.0f, 0.6f};
+const glm::vec4 kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+const glm::vec4 kPanel{0.95f, 0.95f, 0.95f, 1.0f};
+const glm::vec4 kStrip{0.25f, 0.25f, 0.28f, 1.0f};
+const glm::vec4 kWhite{1.0f};
+const glm::vec4 kInk{0.1f, 0.1f, 0.1f, 1.0f};
+
+// A rectangle inside `parent`: anchors as fractions of the parent, then offset and size in
+// pixels (size added to the anchored span).
+engine::SceneObject& box(engine::Engine& e, const std::string& name, engine::SceneObject* parent,
+                         glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pos, glm::vec2 size,
+                         const glm::vec4* color) {
+    engine::SceneObject& o = e.CreateObject(name, parent);
+    auto* rt = o.AddComponent<engine::RectTransform>();
+    rt->anchorMin = anchorMin;
+    rt->anchorMax = anchorMax;
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    if (color) o.AddComponent<engine::Image>()->color = *color;
+    return o;
+}
+
+engine::SceneObject& fill(engine::Engine& e, const std::string& name, engine::SceneObject* parent,
+                          const glm::vec4* color) {
+    return box(e, name, parent, {0, 0}, {1, 1}, {0, 0}, {0, 0}, color);
+}
+
+engine::Text& label(engine::Engine& e, engine::SceneObject* parent, const std::string& text,
+                    int fontSize, glm::vec4 color) {
+    engine::SceneObject& o = fill(e, "Label", parent, nullptr);
+    auto* t = o.AddComponent<engine::Text>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->color = color;
+    return *t;
+}
+
+void button(engine::Engine& e, const std::string& name, engine::SceneObject* parent,
+            const std::string& caption, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
+            HostRef host, void (DesktopHost::*action)()) {
+    engine::SceneObject& o = box(e, name, parent, anchor, anchor, pos, size, &kStrip);
+    label(e, &o, caption, 40, kWhite);
+    o.AddComponent<engine::Button>()->addListener([host, action] {
+        if (*host) ((*host)->*action)();
+    });
+}
+
+std::string argText(const engine::HostArg& a) {
+    if (auto* s = std::get_if<std::string>(&a)) return *s;
+    if (auto* i = std::get_if<int32_t>(&a)) return std::to_string(*i);
+    return std::get<bool>(a) ? "true" : "false";
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(engine::Engine& engine, HostSettings settings, DesktopHostOptions options)
+    : HeadlessHost(settings),
+      engine_(engine),
+      options_(std::move(options)),
+      self_(std::make_shared<DesktopHost*>(this)) {
+    build();
+}
+
+DesktopHost::~DesktopHost() {
+    *self_ = nullptr;
+}
+
+void DesktopHost::build() {
+    engine::Engine& e = engine_;
+    engine::SceneObject& root = e.CreateObject("HostOverlay");
+    rootId_ = root.id();
+    e.DontDestroyOnLoad(root);
+    root.AddComponent<engine::Canvas>()->sortingOrder = 1000;  // above every game canvas
+    auto* rt = root.AddComponent<engine::RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    root.AddComponent<HostOverlay>()->host = self_;
+
+    auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, 80}, {0, 160}, &kStrip);
+    label(e, &banner, "Banner ad", 44, kWhite);
+
+    auto& insert = fill(e, "Interstitial", &root, &kDim);
+    auto& insertPanel =
+        box(e, "Panel", &insert, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 1200}, &kPanel);
+    label(e, &insertPanel, "Interstitial ad", 56, kInk);
+    button(e, "Close", &insertPanel, "X", {1, 1}, {-70, -70}, {100, 100}, self_,
+           &DesktopHost::closeInterstitial);
+
+    auto& full = fill(e, "FullScreenVideo", &root, &kBlack);
+    label(e, &full, "Full-screen video ad", 56, kWhite);
+    button(e, "Close", &full, "X", {1, 1}, {-80, -80}, {110, 110}, self_,
+           &DesktopHost::closeFullScreenVideo);
+
+    auto& video = fill(e, "RewardedVideo", &root, &kBlack);
+    label(e, &video, "Rewarded video ad", 56, kWhite);
+    auto& countdown =
+        box(e, "Countdown", &video, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -160}, {900, 100}, nullptr);
+    label(e, &countdown, "", 44, kWhite);
+    button(e, "Close", &video, "X", {1, 1}, {-80, -80}, {110, 110}, self_,
+           &DesktopHost::closeRewardedVideo);
+
+    auto& native =
+        box(e, "Native", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 500}, {700, 300}, &kPanel);
+    label(e, &native, "Native ad", 44, kInk);
+
+    auto& msg = fill(e, "Message", &root, &kDim);
+    auto& msgPanel = box(e, "Panel", &msg, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 600}, &kPanel);
+    label(e, &msgPanel, "", 44, kInk);
+    button(e, "OK", &msgPanel, "OK", {0.5f, 0}, {0, 90}, {300, 110}, self_,
+           &DesktopHost::confirmMessage);
+
+    auto& toastBox = box(e, "Toast", &root, {0.5f, 0}, {0.5f, 0}, {0, 360}, {900, 110}, &kDim);
+    label(e, &toastBox, "", 40, kWhite);
+
+    for (const char* name : {"Banner", "Interstitial", "FullScreenVideo", "RewardedVideo", "Native",
+                             "Message", "Toast"})
+        show(name, false);
+}
+
+engine::SceneObject* DesktopHost::overlay() const {
+    return engine_.objectById(rootId_);
+}
+
+engine::SceneObject* DesktopHost::part(const std::string& name) const {
+    engine::SceneObject* root = overlay();
+    return root ? root->Find(name) : nullptr;
+}
+
+bool DesktopHost::showing(const std::string& name) const {
+    engine::SceneObject* o = part(name);
+    return o && o->activeSelf();
+}
+
+void DesktopHost::show(const std::string& name, bool on) {
+    if (engine::SceneObject* o = part(name)) o->SetActive(on);
+}
+
+void DesktopHost::setText(const std::string& path, const std::string& text) {
+    engine::SceneObject* o = part(path + "/Label");
+    if (auto* t = o ? o->GetComponent<engine::Text>() : nullptr) t->text = text;
+}
+
+void DesktopHost::message(const std::string& text, std::function<void()> onConfirm) {
+    setText("Message/Panel", text);
+    onConfirm_ = std::move(onConfirm);
+    show("Message", true);
+}
+
+void DesktopHost::toast(const std::string& text) {
+    setText("Toast", text);
+    toastLeft_ = options_.toastSeconds;
+    show("Toast", true);
+}
+
+void DesktopHost::onCall(const Call& c) {
+    const std::string& m = c.method;
+    auto arg = [&](size_t i) { return i < c.args.size() ? argText(c.args[i]) : std::string(); };
+    if (m == "showBanner") {
+        show("Banner", true);
+    } else if (m == "hideBanner") {
+        show("Banner", false);
+    } else if (m == "showInsert" || m == "showInsertId" || m == "showInsertIdIndex" ||
+               m == "showInsertSzie") {
+        setText("Interstitial/Panel",
+                c.args.empty() ? "Interstitial ad" : "Interstitial ad " + arg(0));
+        show("Interstitial", true);
+    } else if (m == "FullScreenVideo") {
+        show("FullScreenVideo", true);
+    } else if (m == "showVideo") {
+        if (showing("RewardedVideo")) {
+            post("onVideoFailed");  // one video at a time, as an ad network has
+            return;
+        }
+        videoRunning_ = true;
+        rewardLeft_ = options_.rewardSeconds;
+        advance(0.0f);
+        show("RewardedVideo", true);
+        post("onVideoShow");
+    } else if (m == "androidToast") {
+        toast(arg(0));
+    } else if (m == "showNative") {
+        show("Native", true);
+    } else if (m == "hideNative") {
+        show("Native", false);
+    } else if (m == "showNativeImage_self" || m == "showNativeImage_selfId") {
+        post("onRetrurnBtnStr", options_.nativeDescription);
+    } else if (m == "nativeImageBtnClicked_self") {
+        message("The native ad's page opens here");
+    } else if (m == "enterVivoGameCenter") {
+        message("Game center", [this] { post("enterVivoGameCenterSucccess"); });
+    } else if (m == "yszc") {
+        message("Privacy policy");
+    } else if (m == "more") {
+        message("More games");
+    } else if (m == "haoping") {
+        message("Rate this game");
+    } else if (m == "slts") {
+        message("Age notice: " + arg(0) + "+\n" + arg(1));
+    } else if (m == "exitGame") {
+        engine_.Quit();
+    }
+    // initSDK, engterGame, overGame, onEvent, sendAdAction: SDK bookkeeping, nothing to see.
+}
+
+void DesktopHost::advance(float seconds) {
+    if (videoRunning_) {
+        rewardLeft_ -= seconds;
+        if (rewardLeft_ <= 0.0f) {
+            rewardLeft_ = 0.0f;
+            videoRunning_ = false;
+            setText("RewardedVideo/Countdown", "Reward earned: close the video");
+            post("onVideoComplete");
+        } else {
+            setText("RewardedVideo/Countdown",
+                    "Reward in " + std::to_string(static_cast<int>(std::ceil(rewardLeft_))) + " s");
+        }
+    }
+    if (toastLeft_ > 0.0f) {
+        toastLeft_ -= seconds;
+        if (toastLeft_ <= 0.0f) show("Toast", false);
+    }
+}
+
+void DesktopHost::closeInterstitial() {
+    show("Interstitial", false);
+}
+
+void DesktopHost::closeFullScreenVideo() {
+    show("FullScreenVideo", false);
+}
+
+void DesktopHost::closeRewardedVideo() {
+    if (!showing("RewardedVideo")) return;
+    show("RewardedVideo", false);
+    if (videoRunning_) {
+        videoRunning_ = false;
+        post("onVideoClose");
+    }
+}
+
+void DesktopHost::confirmMessage() {
+    show("Message", false);
+    if (auto done = std::exchange(onConfirm_, {})) done();
+}
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/host/headless_host.h"
+
+namespace engine {
+class Engine;
+class SceneObject;
+}  // namespace engine
+
+namespace platform {
+
+struct DesktopHostOptions {
+    float rewardSeconds = 5.0f;  // a rewarded video pays after this many unscaled seconds
+    float toastSeconds = 2.5f;
+    // What the native ad network "delivers" for a self-rendered native ad: a caption and no
+    // pictures, so nothing is downloaded on the desktop.
+    std::string nativeDescription = "clickBnText,Open;logo,;img,;icon,";
+};
+
+// The host as it behaves on a phone, drawn with the engine's interface objects so that every
+// ad flow can be seen on the desktop: a banner strip at the bottom while shown, interstitials
+// and full-screen videos the player closes, a rewarded video with a countdown (onVideoShow,
+// then onVideoComplete, or onVideoClose when closed early), toasts for a few seconds, and the
+// game center, privacy policy, more games, rating and age notice as a message. exitGame ends
+// the game. Answers are queued and handed over between frames (deliverInbound).
+//
+// The overlay is one persistent root object, "HostOverlay", drawn above the game's canvases.
+// It may outlive this host or die before it: both sides check.
+class DesktopHost : public HeadlessHost {
+  public:
+    explicit DesktopHost(engine::Engine& engine, HostSettings settings = {},
+                         DesktopHostOptions options = {});
+    ~DesktopHost() override;
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    engine::SceneObject* overlay() const;
+    // A named part of the overlay ("Banner", "Interstitial", "FullScreenVideo", "RewardedVideo",
+    // "Native", "Message", "Toast"), or nothing when the overlay is gone.
+    engine::SceneObject* part(const std::string& name) const;
+    bool showing(const std::string& name) const;
+
+    // The player's actions; the overlay's buttons call these.
+    void closeInterstitial();
+    void closeFullScreenVideo();
+    void closeRewardedVideo();
+    void confirmMessage();
+
+    // Countdowns of the rewarded video and the toast, by unscaled frame time.
+    void advance(float seconds);
+    float rewardSecondsLeft() const { return rewardLeft_; }
+
+  protected:
+    void onCall(const Call& call) override;
+
+  private:
+    void build();
+    void show(const std::string& name, bool on);
+    void setText(const std::string& name, const std::string& text);
+    void message(const std::string& text, std::function<void()> onConfirm = {});
+    void toast(const std::string& text);
+
+    engine::Engine& engine_;
+    DesktopHostOptions options_;
+    uint64_t rootId_ = 0;
+    std::shared_ptr<DesktopHost*> self_;  // cleared on destruction; the overlay holds copies
+    bool videoRunning_ = false;           // counting down, reward not yet given
+    float rewardLeft_ = 0.0f;
+    float toastLeft_ = 0.0f;
+    std::function<void()> onConfirm_;
+};
+
+}  // namespace platform

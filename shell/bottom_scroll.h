@@ -1,0 +1,32 @@
+#pragma once
+#include "engine/scene/component.h"
+
+namespace engine {
+class Animator;
+class Transform;
+}  // namespace engine
+
+namespace shell {
+
+class GameController;
+
+// The sliding toy picker at the bottom. Before its first frame it binds the buttons under
+// `buttonsParent` by position: 0 slime, 1 soap bubbles, 2 bubble wrap; later ones do nothing.
+class BottomScroll : public engine::Behaviour<BottomScroll> {
+  public:
+    static constexpr const char* kTypeName = "BottomScroll";
+
+    GameController* gameController = nullptr;
+    engine::Animator* bottomScrollPanelAnimator = nullptr;  // "Open", "Close"
+    engine::Transform* buttonsParent = nullptr;
+
+    void Start() override;
+    void remapReferences(const engine::CloneMap& map) override;
+    static void describeMethods(engine::MethodTable& t);
+
+    void OpenBottomScroll();
+    void CloseBottomScroll();
+    void SetGame(int gameIndex);
+};
+
+}  // namespace shell

@@ -1,0 +1,223 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ads/ad_manager.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/widgets.h"
+#include "platform/host/desktop_host.h"
+#include "platform/host/headless_host.h"
+
+using ads::ADManager;
+using ads::Callback;
+using testing::ElementsAre;
+
+namespace {
+
+// ------------------------------------------------------------ headless host
+
+TEST(HeadlessHost, AnswersBothQueriesFromItsSettingsAndNothingElse) {
+    platform::HeadlessHost host({4, 1});
+    EXPECT_EQ(host.queryInt("getGGtype"), 4);
+    EXPECT_EQ(host.queryInt("getLanguageType"), 1);
+    EXPECT_EQ(host.queryInt("getggtype"), std::nullopt);  // names are exact
+    EXPECT_THAT(host.queries(), ElementsAre("getGGtype", "getLanguageType", "getggtype"));
+    EXPECT_EQ(platform::HeadlessHost().queryInt("getGGtype"), 1);  // the command line's default
+}
+
+TEST(HeadlessHost, LanguageFollowsTheRegion) {
+    struct Case {
+        const char* locale;
+        int language;
+    };
+    for (Case c : {Case{"EN", 2}, Case{"CN", 1}, Case{"APP", 1}, Case{"cn", 2}, Case{"", 2}})
+        EXPECT_EQ(platform::languageTypeForLocale(c.locale), c.language) << c.locale;
+}
+
+// Stands in for the ad manager: answers "ping" by asking the host again.
+struct Echo : engine::Behaviour<Echo> {
+    static constexpr const char* kTypeName = "Echo";
+    platform::HeadlessHost* host = nullptr;
+    std::vector<std::string> got;
+    void ping(const std::string& arg) {
+        got.push_back(arg);
+        host->post("ping", arg + "+");
+    }
+    static void describeMethods(engine::MethodTable& t) { t.add("ping", &Echo::ping); }
+};
+
+TEST(HeadlessHost, DeliversPostsInOrderAndKeepsLaterOnesForTheNextGap) {
+    engine::Engine e;
+    platform::HeadlessHost host;
+    auto* echo = e.CreateObject("ADManager").AddComponent<Echo>();
+    echo->host = &host;
+    host.post("ping", "a");
+    host.post("ping", "b");
+    EXPECT_TRUE(echo->got.empty());  // nothing answers by itself
+    host.deliverInbound(e);
+    EXPECT_THAT(echo->got, ElementsAre("a", "b"));
+    EXPECT_EQ(host.pendingCount(), 2u);
+    host.deliverInbound(e);
+    EXPECT_THAT(echo->got, ElementsAre("a", "b", "a+", "b+"));
+}
+
+// ------------------------------------------------------------ desktop host
+
+struct DesktopHostTest : ::testing::Test {
+    engine::Engine e;
+    std::unique_ptr<platform::DesktopHost> host;
+    ADManager* ad = nullptr;
+    std::vector<std::string> got;
+
+    void SetUp() override {
+        ADManager::_instance = nullptr;
+        platform::DesktopHostOptions options;
+        options.rewardSeconds = 2.0f;
+        options.toastSeconds = 1.0f;
+        host = std::make_unique<platform::DesktopHost>(e, platform::HostSettings{1, 2}, options);
+        e.setHost(host.get());
+        e.LoadScene([&](engine::Engine& en) {
+            ad = en.CreateObject("ADManager").AddComponent<ADManager>();
+        });
+        frame();
+    }
+    // One frame as the platform runs it: answers first, then the frame.
+    void frame(float dt = 0.5f) {
+        host->deliverInbound(e);
+        e.tick(dt);
+    }
+    std::string text(const std::string& part) {
+        engine::SceneObject* o = host->part(part + "/Label");
+        return o ? o->GetComponent<engine::Text>()->text : "(missing)";
+    }
+    void click(const std::string& part) {
+        engine::SceneObject* o = host->part(part);
+        ASSERT_NE(o, nullptr) << part;
+        EXPECT_TRUE(o->GetComponent<engine::Button>()->Click()) << part;
+    }
+    Callback<> note(const char* what) {
+        return Callback<>::make(0, [this, what] { got.push_back(what); });
+    }
+};
+
+TEST_F(DesktopHostTest, RewardedVideoCountsDownThenPays) {
+    ad->showVideo(note("reward"), note("fail"));
+    EXPECT_TRUE(host->showing("RewardedVideo"));
+    frame();  // onVideoShow arrives
+    EXPECT_EQ(text("Toast"), "Watch the full video for a reward");
+    EXPECT_EQ(text("RewardedVideo/Countdown"), "Reward in 2 s");
+    frame();
+    frame();
+    frame();  // 2 s of video have run
+    EXPECT_TRUE(got.empty());
+    frame();  // onVideoComplete arrives
+    EXPECT_THAT(got, ElementsAre("reward"));
+    EXPECT_EQ(text("Toast"), "Reward for success");
+    click("RewardedVideo/Close");
+    frame();
+    EXPECT_FALSE(host->showing("RewardedVideo"));
+    EXPECT_THAT(got, ElementsAre("reward"));  // closing after the reward is no early close
+}
+
+TEST_F(DesktopHostTest, RewardedVideoClosedEarlyGivesNoReward) {
+    ad->showVideo(note("reward"), note("fail"));
+    frame();
+    click("RewardedVideo/Close");
+    frame();
+    EXPECT_THAT(got, ElementsAre("fail"));
+    EXPECT_EQ(text("Toast"), "No reward for not watching full video");
+    for (int i = 0; i < 8; ++i)
+        frame();
+    EXPECT_THAT(got, ElementsAre("fail"));  // the stopped countdown pays nothing later
+}
+
+TEST_F(DesktopHostTest, SecondRewardedVideoWhileOneRunsFails) {
+    ad->showVideo(note("reward"), note("fail"));
+    ad->showVideo(note("reward"), note("fail"));
+    frame();
+    EXPECT_THAT(got, ElementsAre("fail"));
+}
+
+TEST_F(DesktopHostTest, BannerInterstitialAndFullScreenVideoShowUntilClosed) {
+    EXPECT_TRUE(host->showing("Banner"));  // the ad manager's first banner
+    ad->hideBanner();
+    EXPECT_FALSE(host->showing("Banner"));
+    ad->showInsertId("p3");
+    EXPECT_TRUE(host->showing("Interstitial"));
+    EXPECT_EQ(text("Interstitial/Panel"), "Interstitial ad p3");
+    click("Interstitial/Panel/Close");
+    EXPECT_FALSE(host->showing("Interstitial"));
+    ad->showFullScreenVideo();
+    EXPECT_TRUE(host->showing("FullScreenVideo"));
+    click("FullScreenVideo/Close");
+    EXPECT_FALSE(host->showing("FullScreenVideo"));
+}
+
+TEST_F(DesktopHostTest, ToastLastsAFewSeconds) {
+    ad->androidToast("hello");
+    EXPECT_TRUE(host->showing("Toast"));
+    EXPECT_EQ(text("Toast"), "hello");
+    frame();
+    EXPECT_TRUE(host->showing("Toast"));
+    frame();
+    EXPECT_FALSE(host->showing("Toast"));
+}
+
+TEST_F(DesktopHostTest, PagesAreShownAsAMessage) {
+    struct Case {
+        std::function<void()> call;
+        std::string text;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {[&] { ad->enterVivoGameCenter(note("center")); }, "Game center", {"center"}},
+        {[&] { ad->yizc(); }, "Privacy policy", {}},
+        {[&] { ad->more(); }, "More games", {}},
+        {[&] { ad->haoping(); }, "Rate this game", {}},
+        {[&] { ad->showslts(16, "Play in moderation"); },
+         "Age notice: 16+\nPlay in moderation",
+         {}},
+    };
+    for (const Case& c : cases) {
+        got.clear();
+        c.call();
+        EXPECT_TRUE(host->showing("Message"));
+        EXPECT_EQ(text("Message/Panel"), c.text);
+        click("Message/Panel/OK");
+        frame();
+        EXPECT_FALSE(host->showing("Message"));
+        EXPECT_EQ(got, c.after) << c.text;
+    }
+}
+
+TEST_F(DesktopHostTest, NativeDescriptionComesBackBetweenFrames) {
+    std::vector<std::string> descriptions;
+    ad->showNativeImage(ads::DescriptionCallback::make(
+        0, [&](std::optional<std::string> d) { descriptions.push_back(d.value_or("none")); }));
+    EXPECT_TRUE(descriptions.empty());
+    frame();
+    EXPECT_THAT(descriptions, ElementsAre("clickBnText,Open;logo,;img,;icon,"));
+}
+
+TEST_F(DesktopHostTest, ExitGameEndsTheGame) {
+    EXPECT_FALSE(e.quitRequested());
+    ad->exitGame();
+    EXPECT_TRUE(e.quitRequested());
+}
+
+TEST_F(DesktopHostTest, OverlaySurvivesSceneLoadsAndOutlivesTheHostSafely) {
+    e.LoadScene([](engine::Engine& en) { en.CreateObject("Other"); });
+    ASSERT_NE(host->overlay(), nullptr);
+    ad->showInsert();
+    engine::SceneObject* insert = host->part("Interstitial");
+    ASSERT_TRUE(insert->activeSelf());
+    e.setHost(nullptr);
+    host.reset();
+    e.tick(0.5f);  // the overlay's countdown driver finds no host
+    EXPECT_TRUE(insert->Find("Panel/Close")->GetComponent<engine::Button>()->Click());
+    EXPECT_TRUE(insert->activeSelf());  // nobody left to close it
+}
+
+}  // namespace
