@@ -6,12 +6,13 @@
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "game/shell/shell_scene.h"
+#include "game/slime/slime_toy.h"
 #include "shell/game_controller.h"
 
 namespace game {
 
 const std::vector<std::string>& toys() {
-    static const std::vector<std::string> list = {};
+    static const std::vector<std::string> list = {"slime"};
     return list;
 }
 
@@ -33,7 +34,11 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
             a.Locale_area = ads::parseRegion(settings.locale).value_or(ads::gnhw::EN);
         });
         // The toys' groups join here as their builders land.
-        shellScene = buildShell(e, ToyGroups{});
+        ToyGroups groups;
+        SlimeToy slime = buildSlimeToy(e, nullptr);
+        groups.slimeObject = slime.slime;
+        groups.slimeScrollView = slime.scrollView;
+        shellScene = buildShell(e, groups);
     });
     // After the scene woke: the controller showed the slime on creation.
     if (!settings.toy.empty()) switchToToy(*shellScene.controller, settings.toy);
