@@ -44,36 +44,38 @@ struct Entry {
     float params[8];
 };
 
-// Rough guide to the numbers: held still, the dent under a finger settles near
-// 60 * targetElevation * pressure / (sum * bounceSpeed) (60 frames a second, the forward push
-// is per frame), less as the dent deepens and the finger point is left behind; the wobble
-// decays as exp(-stiffness t / 2) and swings at sqrt(bounceSpeed) / (2 pi) Hz; aoe and sum set
-// how wide the dent is; follow and maxFollow how far displaced vertices keep sliding.
+// Rough guide to the numbers. Held still, the dent under a finger settles near
+// 60 * targetElevation * pressure / (sum * bounceSpeed) (60 frames a second; the forward push
+// is per frame), a little less as the dent deepens away from the finger's point. Its depth
+// halves at r = sum^(1/aoe) from the finger, and the far side of the blob, 3 away, is pushed by
+// sum / (3^aoe + sum) of it (kept to a few percent, or the whole blob would move). The wobble
+// decays as exp(-stiffness t / 2) and swings at sqrt(bounceSpeed) / (2 pi) Hz; follow and
+// maxFollow set how far sideways-displaced vertices keep sliding with a dragged finger.
 const Entry kEntries[] = {
     {"Rubber Ruby", sounds::SlimeVoice::Rubbery,
      {{0.86f, 0.08f, 0.16f}, {0.38f, 0.0f, 0.6f, 0.15f}, {0.05f, 0.3f, 0.1f, 0.0f},
       {0.45f, 0.02f, 0.06f, 0.3f}},
-     {260.0f, 16.0f, 30.0f, 0.045f, 0.02f, 0.01f, 2.0f, 1.2f}},
+     {260.0f, 16.0f, 10.0f, 0.033f, 0.02f, 0.01f, 2.0f, 0.3f}},
     {"Lagoon Ooze", sounds::SlimeVoice::Runny,
      {{0.18f, 0.75f, 0.78f}, {0.05f, 0.0f, 1.0f, 0.02f}, {0.75f, 0.5f, 0.4f, 0.2f},
       {0.02f, 0.3f, 0.4f, 0.7f}},
-     {22.0f, 8.0f, 9.0f, 0.02f, 0.18f, 0.06f, 1.5f, 0.6f}},
+     {22.0f, 8.0f, 9.0f, 0.02f, 0.18f, 0.06f, 2.0f, 0.7f}},
     {"Berry Jelly", sounds::SlimeVoice::Jelly,
      {{0.95f, 0.36f, 0.62f}, {0.08f, 0.0f, 1.0f, 0.04f}, {0.6f, 0.45f, 0.35f, 0.15f},
       {0.55f, 0.05f, 0.25f, 0.6f}},
-     {130.0f, 2.2f, 18.0f, 0.05f, 0.05f, 0.025f, 2.0f, 1.0f}},
+     {130.0f, 2.2f, 11.0f, 0.0325f, 0.05f, 0.025f, 2.0f, 0.5f}},
     {"Peach Putty", sounds::SlimeVoice::Putty,
      {{1.0f, 0.62f, 0.42f}, {0.62f, 0.0f, 0.15f, 0.5f}, {0.0f, 0.4f, 0.05f, 0.0f},
       {0.85f, 0.35f, 0.2f, 0.35f}},
-     {35.0f, 22.0f, 12.0f, 0.03f, 0.35f, 0.04f, 2.5f, 0.8f}},
+     {35.0f, 22.0f, 7.0f, 0.0203f, 0.35f, 0.04f, 2.5f, 0.487f}},
     {"Crystal Crunch", sounds::SlimeVoice::Crunchy,
      {{0.62f, 0.32f, 0.95f}, {0.2f, 0.1f, 0.9f, 0.08f}, {0.35f, 0.35f, 0.2f, 0.1f},
       {0.25f, 0.1f, 0.55f, 0.5f}, {60.0f, 0.3f, 1.4f, 0.6f}, "glitter"},
-     {170.0f, 10.0f, 40.0f, 0.03f, 0.0f, 0.0f, 3.0f, 1.5f}},
+     {170.0f, 10.0f, 3.0f, 0.0151f, 0.0f, 0.0f, 3.0f, 0.064f}},
     {"Cloud Fluff", sounds::SlimeVoice::Fluffy,
      {{0.98f, 0.86f, 0.92f}, {0.7f, 0.0f, 0.3f, 0.4f}, {0.1f, 0.6f, 0.15f, 0.0f},
       {0.9f, 0.7f, 0.85f, 0.5f}, {0.6f, 1.5f, 0.1f, 0.0f}, "pearl"},
-     {45.0f, 6.0f, 6.0f, 0.04f, 0.08f, 0.04f, 1.0f, 0.5f}},
+     {45.0f, 6.0f, 6.0f, 0.04f, 0.08f, 0.04f, 2.0f, 0.9f}},
 };
 
 uint8_t channel(float v) {

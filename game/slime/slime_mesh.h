@@ -15,11 +15,12 @@ struct SlimeMeshShape {
     int rings = 120;                // pole to pole
 };
 
-// (rings + 1) * (segments + 1) vertices. Bad sizes (fewer than 3 segments or 2 rings, or a
-// size that does not fit the 32-bit index) give an empty mesh.
+// 2 * segments + (rings - 1) * (segments + 1) vertices, every one on a triangle. Bad sizes
+// (fewer than 3 segments or 2 rings, or a size that does not fit the 32-bit index) give an
+// empty mesh.
 engine::MeshRef makeSlimeMesh(const SlimeMeshShape& shape = {});
 
-// The shape with about `vertices` vertices (segments twice the rings).
+// The shape with about `vertices` vertices (segments twice the rings); at least 12.
 SlimeMeshShape slimeShapeWithVertices(int vertices);
 
 }  // namespace game
