@@ -311,6 +311,8 @@ SLIME_INLINE f4 load4(const float* p) {
     return v;
 }
 SLIME_INLINE void store4(float* p, f4 v) { std::memcpy(p, &v, sizeof v); }
+// Eight-wide, used only inside functions (passing one by value would depend on AVX).
+using f8 = float __attribute__((vector_size(32)));
 SLIME_INLINE f4 splat(float x) { return f4{x, x, x, x}; }
 SLIME_INLINE f4 yzx(f4 v) { return __builtin_shufflevector(v, v, 1, 2, 0, 3); }
 SLIME_INLINE f4 zxy(f4 v) { return __builtin_shufflevector(v, v, 2, 0, 1, 3); }
@@ -396,18 +398,22 @@ void normalsPass(const Topology& topo, const float* pos4, int n, int stride, flo
             ready = reach;
         }
         for (int j = 0; j < kBlock; ++j) {
-            f4 a = splat(0.0f), b = a, c = a;
+            // Normal and tangent terms side by side in one 8-wide sum (two halves on the
+            // baseline), the bitangent in a 4-wide one: lane by lane the same additions.
+            f8 ab = f8{};
+            f4 c = splat(0.0f);
             if (base + j < n) {
                 const auto i = static_cast<size_t>(base + j);
                 for (uint32_t k = topo.cornerStart[i]; k < topo.cornerStart[i + 1]; ++k) {
                     const float* f = topo.ring + topo.cornerSlots[k];
-                    a += load4(f);
-                    b += load4(f + 4);
+                    f8 terms;
+                    std::memcpy(&terms, f, sizeof terms);
+                    ab += terms;
                     c += load4(f + 8);
                 }
             }
-            store4(ns + 4 * j, a);
-            store4(ts + 4 * j, b);
+            store4(ns + 4 * j, __builtin_shufflevector(ab, ab, 0, 1, 2, 3));
+            store4(ts + 4 * j, __builtin_shufflevector(ab, ab, 4, 5, 6, 7));
             store4(bs + 4 * j, c);
         }
         const bool whole = base + kBlock <= n;

@@ -101,10 +101,10 @@ engine::SpriteRef makeBlobIcon(const glm::vec3& color, const std::string& name, 
             float nz = std::sqrt(1.0f - d2);
             float light = std::clamp(0.35f + 0.65f * (-0.45f * dx + 0.55f * dy + 0.7f * nz), 0.0f, 1.0f);
             float hx = dx + 0.35f, hy = dy - 0.4f;
-            float spec = std::exp(-(hx * hx + hy * hy) * 18.0f);
+            float highlight = std::exp(-(hx * hx + hy * hy) * 18.0f);
             float edge = std::clamp((1.0f - std::sqrt(d2)) * radius, 0.0f, 1.0f);  // 1 px rim
             uint8_t* p = &tex->rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
-            glm::vec3 rgb = color * light + glm::vec3(spec);
+            glm::vec3 rgb = color * light + glm::vec3(highlight);
             p[0] = channel(rgb.r);
             p[1] = channel(rgb.g);
             p[2] = channel(rgb.b);
