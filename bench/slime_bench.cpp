@@ -54,11 +54,12 @@ struct Scene {
             jelly->stiffness = kStiffness;
         });
         engine.tick(kDt);  // set-up
-        const glm::vec2 spots[] = {{0.0f, 0.0f}, {0.8f, 0.5f}, {-0.9f, 0.3f}, {0.4f, -1.0f},
-                                   {-0.5f, -0.7f}};
+        const glm::vec2 spots[] = {
+            {0.0f, 0.0f}, {0.8f, 0.5f}, {-0.9f, 0.3f}, {0.4f, -1.0f}, {-0.5f, -0.7f}};
         for (int k = 0; k < fingerCount; ++k) {
             glm::vec2 s = spots[k % 5];
-            float z = -shape.depth * std::sqrt(1.0f - glm::dot(s, s) / (shape.radius * shape.radius));
+            float z =
+                -shape.depth * std::sqrt(1.0f - glm::dot(s, s) / (shape.radius * shape.radius));
             fingers.push_back(slime->transform().TransformPoint({s.x, s.y, z}));
         }
     }
@@ -101,7 +102,8 @@ void BM_PerVertex(benchmark::State& state) {
 
 void sizes(benchmark::internal::Benchmark* b) {
     for (int v : {10000, 40000, 160000})
-        for (int f : {1, 5}) b->Args({v, f});
+        for (int f : {1, 5})
+            b->Args({v, f});
     b->ArgNames({"vertices", "fingers"})->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(BM_Jellyfier)->Apply(sizes);
@@ -109,7 +111,7 @@ BENCHMARK(BM_PerVertex)->Apply(sizes);
 
 // Console output, plus the CPU time of each run kept for the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
@@ -127,7 +129,7 @@ public:
         }
     }
 
-private:
+  private:
     std::map<std::string, double> cpu_;
 };
 

@@ -38,7 +38,7 @@ struct PressPlan {
     float qx, qy, qz;
     float pressure, targetElevation, follow, maxFollow, aoe, sum, dt;
     float aoeHigh, aoeLow;  // aoe split for powApprox
-    float followZ;  // z of the follow vector: 0 * follow, a signed zero
+    float followZ;          // z of the follow vector: 0 * follow, a signed zero
     PowerKind power;
     bool follows;  // maxFollow > 0: otherwise no length is below it
 };
@@ -97,8 +97,11 @@ SLIME_INLINE float powApprox(float x, float a, float aHi, float aLo) {
     ni = ni < -127 ? -127 : ni;
     ni = ni > 128 ? 128 : ni;
     float scale = std::bit_cast<float>((ni + 127) << 23);
-    float p = 1.0f + f * (0.693147214f + f * (0.24022651f + f * (0.05550313f +
-                     f * (0.00961804436f + f * (0.00134058971f + f * 0.00015466179f)))));
+    float p =
+        1.0f + f * (0.693147214f +
+                    f * (0.24022651f +
+                         f * (0.05550313f +
+                              f * (0.00961804436f + f * (0.00134058971f + f * 0.00015466179f)))));
     return p * scale;
 }
 
@@ -128,7 +131,8 @@ SLIME_INLINE void distanceAndPower(const float* __restrict px, const float* __re
                 if (!(rr[j] >= FLT_MIN && rr[j] <= FLT_MAX)) pw[j] = std::pow(rr[j], p.aoe);
     }
     if constexpr (K == PowerKind::Library)
-        for (int j = 0; j < kBlock; ++j) pw[j] = std::pow(rr[j], p.aoe);
+        for (int j = 0; j < kBlock; ++j)
+            pw[j] = std::pow(rr[j], p.aoe);
 }
 
 // a where `take`, else b, by bits: a plain select here lets the compiler turn the store into a
@@ -142,15 +146,25 @@ SLIME_INLINE float pick(bool take, float a, float b) {
 // Velocity from one press for one block; ex, ey: displacement from rest.
 SLIME_INLINE void pressBlock(const float* __restrict px, const float* __restrict py,
                              const float* __restrict pz, const float* __restrict ex,
-                             const float* __restrict ey, float* __restrict vx,
-                             float* __restrict vy, float* __restrict vz, float* __restrict rr,
-                             float* __restrict pw, const PressPlan& p) {
+                             const float* __restrict ey, float* __restrict vx, float* __restrict vy,
+                             float* __restrict vz, float* __restrict rr, float* __restrict pw,
+                             const PressPlan& p) {
     switch (p.power) {
-        case PowerKind::Zero: distanceAndPower<PowerKind::Zero>(px, py, pz, rr, pw, p); break;
-        case PowerKind::One: distanceAndPower<PowerKind::One>(px, py, pz, rr, pw, p); break;
-        case PowerKind::Two: distanceAndPower<PowerKind::Two>(px, py, pz, rr, pw, p); break;
-        case PowerKind::Approx: distanceAndPower<PowerKind::Approx>(px, py, pz, rr, pw, p); break;
-        case PowerKind::Library: distanceAndPower<PowerKind::Library>(px, py, pz, rr, pw, p); break;
+        case PowerKind::Zero:
+            distanceAndPower<PowerKind::Zero>(px, py, pz, rr, pw, p);
+            break;
+        case PowerKind::One:
+            distanceAndPower<PowerKind::One>(px, py, pz, rr, pw, p);
+            break;
+        case PowerKind::Two:
+            distanceAndPower<PowerKind::Two>(px, py, pz, rr, pw, p);
+            break;
+        case PowerKind::Approx:
+            distanceAndPower<PowerKind::Approx>(px, py, pz, rr, pw, p);
+            break;
+        case PowerKind::Library:
+            distanceAndPower<PowerKind::Library>(px, py, pz, rr, pw, p);
+            break;
     }
     // v += d * (f dt) + (0, 0, targetElevation f), f = pressure / (r^aoe + sum); then the
     // follow term g = (ex, ey, 0) * follow / r, added only when |g| < maxFollow and r != 0.
@@ -188,11 +202,10 @@ SLIME_INLINE void pressBlock(const float* __restrict px, const float* __restrict
 
 // Spring, damping and move for one block (semi-implicit Euler); the new positions also go to
 // the mesh's vertex array (x y z) and to the x y z 0 copy for the triangle pass.
-SLIME_INLINE void integrateBlock(float* __restrict px, float* __restrict py,
-                                 float* __restrict pz, const float* __restrict ex,
-                                 const float* __restrict ey, const float* __restrict ez,
-                                 float* __restrict vx, float* __restrict vy,
-                                 float* __restrict vz, float* __restrict out3,
+SLIME_INLINE void integrateBlock(float* __restrict px, float* __restrict py, float* __restrict pz,
+                                 const float* __restrict ex, const float* __restrict ey,
+                                 const float* __restrict ez, float* __restrict vx,
+                                 float* __restrict vy, float* __restrict vz, float* __restrict out3,
                                  float* __restrict pos4, float bounce, float damp, float dt) {
     for (int j = 0; j < kBlock; ++j) {
         float wx = (vx[j] - ex[j] * bounce * dt) * damp;
@@ -279,7 +292,8 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
         } else {
             // The last block: only its real vertices reach the mesh and the bounds.
             const int real = c.n - base;
-            for (int j = 0; j < 3 * real; ++j) out3[3 * base + j] = tail[j];
+            for (int j = 0; j < 3 * real; ++j)
+                out3[3 * base + j] = tail[j];
             for (int j = 0; j < real; ++j) {
                 const float v[3] = {px[j], py[j], pz[j]};
                 for (int a = 0; a < 3; ++a) {
@@ -310,12 +324,20 @@ SLIME_INLINE f4 load4(const float* p) {
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-SLIME_INLINE void store4(float* p, f4 v) { std::memcpy(p, &v, sizeof v); }
+SLIME_INLINE void store4(float* p, f4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
 // Eight-wide, used only inside functions (passing one by value would depend on AVX).
 using f8 = float __attribute__((vector_size(32)));
-SLIME_INLINE f4 splat(float x) { return f4{x, x, x, x}; }
-SLIME_INLINE f4 yzx(f4 v) { return __builtin_shufflevector(v, v, 1, 2, 0, 3); }
-SLIME_INLINE f4 zxy(f4 v) { return __builtin_shufflevector(v, v, 2, 0, 1, 3); }
+SLIME_INLINE f4 splat(float x) {
+    return f4{x, x, x, x};
+}
+SLIME_INLINE f4 yzx(f4 v) {
+    return __builtin_shufflevector(v, v, 1, 2, 0, 3);
+}
+SLIME_INLINE f4 zxy(f4 v) {
+    return __builtin_shufflevector(v, v, 2, 0, 1, 3);
+}
 
 // Per triangle: the area normal cross(e1, e2) and the uv-solved tangent and bitangent
 // directions, lane by lane the operations of Mesh::RecalculateNormals and RecalculateTangents
@@ -434,7 +456,8 @@ void JellyBody::build(const engine::Mesh& mesh) {
     stride_ = (n_ + kBlock - 1) / kBlock * kBlock;
     auto column = [&](std::vector<float>& col, int axis) {
         col.assign(static_cast<size_t>(stride_), 0.0f);
-        for (int i = 0; i < n_; ++i) col[ix(i)] = mesh.vertices[ix(i)][axis];
+        for (int i = 0; i < n_; ++i)
+            col[ix(i)] = mesh.vertices[ix(i)][axis];
     };
     column(rx_, 0);
     column(ry_, 1);
@@ -447,7 +470,8 @@ void JellyBody::build(const engine::Mesh& mesh) {
     vz_ = vx_;
     pos4_.assign(4 * static_cast<size_t>(stride_), 0.0f);
     for (int i = 0; i < n_; ++i)
-        for (int a = 0; a < 3; ++a) pos4_[4 * ix(i) + static_cast<size_t>(a)] = mesh.vertices[ix(i)][a];
+        for (int a = 0; a < 3; ++a)
+            pos4_[4 * ix(i) + static_cast<size_t>(a)] = mesh.vertices[ix(i)][a];
     pendingCount_ = 0;
 
     hasUv_ = mesh.uv.size() == mesh.vertices.size();
@@ -455,8 +479,8 @@ void JellyBody::build(const engine::Mesh& mesh) {
     dropped_ = 0;
     const auto count = static_cast<uint32_t>(n_);
     for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
-        JellyTriangle tri{mesh.triangles[t], mesh.triangles[t + 1], mesh.triangles[t + 2],
-                     0, 0, 0, 0, 0, false};
+        JellyTriangle tri{
+            mesh.triangles[t], mesh.triangles[t + 1], mesh.triangles[t + 2], 0, 0, 0, 0, 0, false};
         if (tri.a >= count || tri.b >= count || tri.c >= count) {
             ++dropped_;
             continue;
@@ -472,8 +496,10 @@ void JellyBody::build(const engine::Mesh& mesh) {
     }
     cornerStart_.assign(static_cast<size_t>(n_) + 1, 0);
     for (const JellyTriangle& tri : triangles_)
-        for (uint32_t v : {tri.a, tri.b, tri.c}) ++cornerStart_[v + 1];
-    for (size_t i = 1; i < cornerStart_.size(); ++i) cornerStart_[i] += cornerStart_[i - 1];
+        for (uint32_t v : {tri.a, tri.b, tri.c})
+            ++cornerStart_[v + 1];
+    for (size_t i = 1; i < cornerStart_.size(); ++i)
+        cornerStart_[i] += cornerStart_[i - 1];
     cornerTriangles_.assign(cornerStart_.back(), 0);
     std::vector<uint32_t> fill(cornerStart_.begin(), cornerStart_.end() - 1);
     for (uint32_t t = 0; t < triangles_.size(); ++t)
@@ -498,7 +524,8 @@ void JellyBody::build(const engine::Mesh& mesh) {
         if (lo != UINT32_MAX) window = std::max(window, reach - lo);
     }
     uint32_t ring = 1;
-    while (ring < window) ring *= 2;
+    while (ring < window)
+        ring *= 2;
     ringMask_ = ring - 1;
     ring_.assign(12 * size_t{ring}, 0.0f);
     cornerSlots_.resize(cornerTriangles_.size());
@@ -517,8 +544,8 @@ void JellyBody::flushPresses() {
     std::array<PressPlan, kMaxPending> plans;
     for (int k = 0; k < pendingCount_; ++k)
         plans[static_cast<size_t>(k)] = plan(pending_[static_cast<size_t>(k)]);
-    Columns c{rx_.data(), ry_.data(), rz_.data(), px_.data(), py_.data(), pz_.data(), vx_.data(),
-              vy_.data(), vz_.data(), pos4_.data(), n_, stride_};
+    Columns c{rx_.data(), ry_.data(), rz_.data(), px_.data(),   py_.data(), pz_.data(),
+              vx_.data(), vy_.data(), vz_.data(), pos4_.data(), n_,         stride_};
     glm::vec3 lo, hi;
     vertexPass(c, plans.data(), pendingCount_, nullptr, 0.0f, 0.0f, 0.0f, lo, hi);
     pendingCount_ = 0;
@@ -531,8 +558,8 @@ void JellyBody::step(float bounceSpeed, float stiffness, float deltaTime, engine
     std::array<PressPlan, kMaxPending> plans;
     for (int k = 0; k < pendingCount_; ++k)
         plans[static_cast<size_t>(k)] = plan(pending_[static_cast<size_t>(k)]);
-    Columns c{rx_.data(), ry_.data(), rz_.data(), px_.data(), py_.data(), pz_.data(), vx_.data(),
-              vy_.data(), vz_.data(), pos4_.data(), n_, stride_};
+    Columns c{rx_.data(), ry_.data(), rz_.data(), px_.data(),   py_.data(), pz_.data(),
+              vx_.data(), vy_.data(), vz_.data(), pos4_.data(), n_,         stride_};
     glm::vec3 lo, hi;
     vertexPass(c, plans.data(), pendingCount_, &mesh.vertices[0].x, bounceSpeed,
                1.0f - stiffness * deltaTime, deltaTime, lo, hi);
@@ -547,8 +574,8 @@ void JellyBody::writeNormalsAndTangents(engine::Mesh& mesh) {
     const auto n = static_cast<size_t>(n_);
     if (mesh.normals.size() != n) mesh.normals.resize(n);
     if (mesh.tangents.size() != n) mesh.tangents.resize(n);
-    Topology topo{triangles_.data(), cornerStart_.data(), cornerSlots_.data(),
-                  blockReach_.data(), ring_.data(), ringMask_};
+    Topology topo{triangles_.data(),  cornerStart_.data(), cornerSlots_.data(),
+                  blockReach_.data(), ring_.data(),        ringMask_};
     normalsPass(topo, pos4_.data(), n_, stride_, &mesh.normals[0].x, &mesh.tangents[0].x);
 }
 

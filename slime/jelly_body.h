@@ -46,7 +46,7 @@ struct JellyTriangle {
 // and normals and tangents are rebuilt from per-triangle terms gathered in triangle order,
 // which gives the same sums as the mesh's own Recalculate functions.
 class JellyBody {
-public:
+  public:
     // Presses held before they are applied; one more applies the held ones first.
     static constexpr int kMaxPending = 32;
 
@@ -75,7 +75,7 @@ public:
     // Largest distance of a vertex from its rest position (0 for an empty body).
     float maxDisplacement(int* vertex = nullptr) const;
 
-private:
+  private:
     static size_t ix(int i) { return static_cast<size_t>(i); }
 
     void writeNormalsAndTangents(engine::Mesh& mesh);

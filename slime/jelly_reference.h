@@ -16,12 +16,12 @@ namespace slime {
 // taken into local space for every vertex, and the mesh's generic Recalculate functions. The
 // game runs the Jellyfier; this is the yardstick its tests and benchmarks hold it against.
 class JellyReference {
-public:
+  public:
     explicit JellyReference(const engine::Mesh& restMesh);
 
     void ApplyPressureToPoint(const engine::Transform& transform, const glm::vec3& point,
-                              float pressure, float targetElevation, float follow,
-                              float maxFollow, float aoe, float sum, float deltaTime);
+                              float pressure, float targetElevation, float follow, float maxFollow,
+                              float aoe, float sum, float deltaTime);
     void UpdateVertices(float bounceSpeed, float stiffness, float deltaTime);
 
     std::vector<JellyVertex> jellyVertices;

@@ -14,7 +14,7 @@ namespace slime {
 // All positions are in the slime object's local space; velocities in local units per second.
 // A plain vertex knows no engine, so the frame time (scaled seconds) is passed in.
 class JellyVertex {
-public:
+  public:
     JellyVertex(int index, const glm::vec3& initial, const glm::vec3& current,
                 const glm::vec3& velocity)
         : vertexIndex(index),
@@ -27,7 +27,9 @@ public:
     glm::vec3 currentVertexPosition;
     glm::vec3 currentVelocity;
 
-    glm::vec3 GetCurrentDisplacement() const { return currentVertexPosition - initialVertexPosition; }
+    glm::vec3 GetCurrentDisplacement() const {
+        return currentVertexPosition - initialVertexPosition;
+    }
 
     // Spring: accelerates toward rest by bounceSpeed (1/s^2) times the displacement.
     void UpdateVelocity(float bounceSpeed, float deltaTime);
@@ -36,8 +38,8 @@ public:
     // Adds the velocity that pressure at world point `position` gives this vertex. `transform`
     // is the slime object's: the point is taken into local space by its full inverse.
     void ApplyPressureToVertex(const engine::Transform& transform, const glm::vec3& position,
-                               float pressure, float targetElevation, float follow,
-                               float maxFollow, float aoe, float sum, float deltaTime);
+                               float pressure, float targetElevation, float follow, float maxFollow,
+                               float aoe, float sum, float deltaTime);
 };
 
 }  // namespace slime

@@ -26,9 +26,8 @@ void Jellyfier::UpdateVertices() {
     jellyVertices.step(bounceSpeed, stiffness, engine().time().deltaTime, *mesh);
 }
 
-void Jellyfier::ApplyPressureToPoint(const glm::vec3& point, float pressure,
-                                     float targetElevation, float follow, float maxFollow,
-                                     float aoe, float sum) {
+void Jellyfier::ApplyPressureToPoint(const glm::vec3& point, float pressure, float targetElevation,
+                                     float follow, float maxFollow, float aoe, float sum) {
     if (!ready()) return;
     Press p;
     // Once per press rather than once per vertex: the same conversion, so the same point.
@@ -60,9 +59,9 @@ std::string Jellyfier::describe() const {
     int at = 0;
     float d = jellyVertices.maxDisplacement(&at);
     glm::vec3 p = jellyVertices.restPosition(at);
-    return std::to_string(vertexCount()) + " vertices, max displacement " +
-           engine::formatFloat(d) + " at (" + engine::formatFloat(p.x) + ", " +
-           engine::formatFloat(p.y) + ", " + engine::formatFloat(p.z) + ")";
+    return std::to_string(vertexCount()) + " vertices, max displacement " + engine::formatFloat(d) +
+           " at (" + engine::formatFloat(p.x) + ", " + engine::formatFloat(p.y) + ", " +
+           engine::formatFloat(p.z) + ")";
 }
 
 }  // namespace slime

@@ -18,7 +18,7 @@ namespace slime {
 // position; pressure at a world point pushes nearby vertices away and along local +z. The
 // object carries a MeshFilter (the slime mesh), a renderer and a collider for the touch ray.
 class Jellyfier : public engine::Behaviour<Jellyfier> {
-public:
+  public:
     static constexpr const char* kTypeName = "Jellyfier";
 
     float bounceSpeed = 60.0f;  // spring rate, 1/s^2
@@ -28,7 +28,9 @@ public:
     Jellyfier() = default;
     // Settings only: a copy sets itself up from its own mesh before its first frame.
     Jellyfier(const Jellyfier& o)
-        : Behaviour(o), bounceSpeed(o.bounceSpeed), stiffness(o.stiffness),
+        : Behaviour(o),
+          bounceSpeed(o.bounceSpeed),
+          stiffness(o.stiffness),
           controllable(o.controllable) {}
 
     void Start() override;
@@ -52,7 +54,7 @@ public:
     const JellyBody& body() const { return jellyVertices; }
     engine::Mesh* ownMesh() const { return mesh; }
 
-private:
+  private:
     engine::MeshFilter* filter = nullptr;  // the object's, taken at set-up
     engine::Mesh* mesh = nullptr;          // this object's own instance, owned by the filter
     // All vertex state, one entry per mesh vertex in mesh order; written into the mesh's own

@@ -47,7 +47,8 @@ void Raycaster::Update() {
     if (in.touchCount() >= 2) {
         // The count is read again before every pass, as a press may not change it but the
         // loop should not assume so.
-        for (int i = 0; i < in.touchCount(); ++i) pressAt(in.touch(i).position);
+        for (int i = 0; i < in.touchCount(); ++i)
+            pressAt(in.touch(i).position);
     } else if (in.touchCount() == 1 || in.mouseHeld) {
         pressAt(in.touchCount() == 1 ? in.touch(0).position : in.mousePosition);
     } else if (playingSound) {
@@ -68,8 +69,8 @@ void Raycaster::pressAt(const glm::vec2& screenPoint) {
     if (!hit || !hit->collider) return;
     auto* jelly = hit->collider->object().GetComponent<Jellyfier>();
     if (!jelly) return;
-    jelly->ApplyPressureToPoint(hit->point, pressure, targetElevation, followFactor, maxFollow,
-                                aoe, sum);
+    jelly->ApplyPressureToPoint(hit->point, pressure, targetElevation, followFactor, maxFollow, aoe,
+                                sum);
     if (!playingSound) {
         if (engine::AudioSource* loop = source(0)) loop->Play();
         playingSound = true;

@@ -21,7 +21,7 @@ namespace slime {
 // sound (source 1) plays once. While the menu is open touches are ignored and the loop is
 // silenced without a release sound.
 class Raycaster : public engine::Behaviour<Raycaster> {
-public:
+  public:
     static constexpr const char* kTypeName = "Raycaster";
 
     // Pressure parameters, overwritten by the slime catalogue whenever a slime is chosen.
@@ -38,9 +38,15 @@ public:
     Raycaster() = default;
     // Settings only; the squish state starts silent in a copy.
     Raycaster(const Raycaster& o)
-        : Behaviour(o), pressure(o.pressure), targetElevation(o.targetElevation),
-          followFactor(o.followFactor), maxFollow(o.maxFollow), aoe(o.aoe), sum(o.sum),
-          loopReleaseSounds(o.loopReleaseSounds), slimeSoundSlider(o.slimeSoundSlider) {}
+        : Behaviour(o),
+          pressure(o.pressure),
+          targetElevation(o.targetElevation),
+          followFactor(o.followFactor),
+          maxFollow(o.maxFollow),
+          aoe(o.aoe),
+          sum(o.sum),
+          loopReleaseSounds(o.loopReleaseSounds),
+          slimeSoundSlider(o.slimeSoundSlider) {}
 
     void Start() override;
     void Update() override;
@@ -55,7 +61,7 @@ public:
     // The camera taken before the first frame, or null once it is gone.
     engine::Camera* camera() const;
 
-private:
+  private:
     void pressAt(const glm::vec2& screenPoint);
     engine::AudioSource* source(size_t i) const {
         return i < loopReleaseSounds.size() ? loopReleaseSounds[i] : nullptr;

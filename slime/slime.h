@@ -19,10 +19,10 @@ struct Slime {
     float targetElevation = 0.05f;  // forward push per unit of pressure
     float follow = 0.05f;
     float maxFollow = 0.03f;
-    float aoe = 2.0f;               // fall-off exponent
-    float sum = 1.0f;               // fall-off softening, > 0
-    engine::AudioClipRef loop;      // squish, looped while pressed
-    engine::AudioClipRef release;   // played once when let go
+    float aoe = 2.0f;              // fall-off exponent
+    float sum = 1.0f;              // fall-off softening, > 0
+    engine::AudioClipRef loop;     // squish, looped while pressed
+    engine::AudioClipRef release;  // played once when let go
 };
 
 }  // namespace slime

@@ -20,6 +20,8 @@ void SlimeButton::remapReferences(const engine::CloneMap& map) {
     map.remap(vipButton);
 }
 
-void SlimeButton::describeMethods(engine::MethodTable& m) { m.add("Unlock", &SlimeButton::Unlock); }
+void SlimeButton::describeMethods(engine::MethodTable& m) {
+    m.add("Unlock", &SlimeButton::Unlock);
+}
 
 }  // namespace slime

@@ -26,7 +26,8 @@ void SlimeManager::remapReferences(const engine::CloneMap& map) {
 void SlimeManager::Start() {
     if (slimeContentParent && slimeButtonTemplate) {
         for (size_t k = 0; k < slimes.size(); ++k) {
-            engine::SceneObject& copy = engine().Instantiate(*slimeButtonTemplate, slimeContentParent);
+            engine::SceneObject& copy =
+                engine().Instantiate(*slimeButtonTemplate, slimeContentParent);
             // Numbered, so that a script can click one: "SlimeButton0", "SlimeButton1", ...
             copy.setName(slimeButtonTemplate->name() + std::to_string(k));
             if (slimes[k].icon)
@@ -34,7 +35,8 @@ void SlimeManager::Start() {
             if (auto* button = copy.GetComponent<engine::Button>()) {
                 // By id: the button may outlive this manager.
                 button->addListener([&e = engine(), self = id(), k = static_cast<int>(k)] {
-                    if (auto* m = dynamic_cast<SlimeManager*>(e.componentById(self))) m->SetSlime(k);
+                    if (auto* m = dynamic_cast<SlimeManager*>(e.componentById(self)))
+                        m->SetSlime(k);
                 });
             }
         }

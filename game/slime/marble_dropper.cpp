@@ -6,7 +6,9 @@
 
 namespace game {
 
-void MarbleDropper::describeMethods(engine::MethodTable& m) { m.add("Drop", &MarbleDropper::Drop); }
+void MarbleDropper::describeMethods(engine::MethodTable& m) {
+    m.add("Drop", &MarbleDropper::Drop);
+}
 
 void MarbleDropper::remapReferences(const engine::CloneMap& map) {
     map.remap(marbleTemplate);
@@ -34,7 +36,8 @@ void MarbleDropper::Drop() {
         dropped_.pop_front();
     }
     glm::vec3 at = dropPoint + glm::vec3(engine().random().range(-spread, spread), 0.0f, 0.0f);
-    engine::SceneObject& m = engine().Instantiate(*marbleTemplate, at, glm::quat(1, 0, 0, 0), marbleParent);
+    engine::SceneObject& m =
+        engine().Instantiate(*marbleTemplate, at, glm::quat(1, 0, 0, 0), marbleParent);
     m.SetActive(true);
     if (lifetime > 0.0f) engine().Destroy(m, lifetime);
     dropped_.push_back(m.id());

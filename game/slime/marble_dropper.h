@@ -30,8 +30,12 @@ class MarbleDropper : public engine::Behaviour<MarbleDropper> {
     MarbleDropper() = default;
     // Settings only: a copy has dropped nothing.
     MarbleDropper(const MarbleDropper& o)
-        : Behaviour(o), marbleTemplate(o.marbleTemplate), marbleParent(o.marbleParent),
-          dropPoint(o.dropPoint), spread(o.spread), lifetime(o.lifetime),
+        : Behaviour(o),
+          marbleTemplate(o.marbleTemplate),
+          marbleParent(o.marbleParent),
+          dropPoint(o.dropPoint),
+          spread(o.spread),
+          lifetime(o.lifetime),
           maxMarbles(o.maxMarbles) {}
 
     void Drop();

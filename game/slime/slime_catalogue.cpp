@@ -52,29 +52,51 @@ struct Entry {
 // decays as exp(-stiffness t / 2) and swings at sqrt(bounceSpeed) / (2 pi) Hz; follow and
 // maxFollow set how far sideways-displaced vertices keep sliding with a dragged finger.
 const Entry kEntries[] = {
-    {"Rubber Ruby", sounds::SlimeVoice::Rubbery,
-     {{0.86f, 0.08f, 0.16f}, {0.38f, 0.0f, 0.6f, 0.15f}, {0.05f, 0.3f, 0.1f, 0.0f},
+    {"Rubber Ruby",
+     sounds::SlimeVoice::Rubbery,
+     {{0.86f, 0.08f, 0.16f},
+      {0.38f, 0.0f, 0.6f, 0.15f},
+      {0.05f, 0.3f, 0.1f, 0.0f},
       {0.45f, 0.02f, 0.06f, 0.3f}},
      {260.0f, 16.0f, 10.0f, 0.033f, 0.02f, 0.01f, 2.0f, 0.3f}},
-    {"Lagoon Ooze", sounds::SlimeVoice::Runny,
-     {{0.18f, 0.75f, 0.78f}, {0.05f, 0.0f, 1.0f, 0.02f}, {0.75f, 0.5f, 0.4f, 0.2f},
+    {"Lagoon Ooze",
+     sounds::SlimeVoice::Runny,
+     {{0.18f, 0.75f, 0.78f},
+      {0.05f, 0.0f, 1.0f, 0.02f},
+      {0.75f, 0.5f, 0.4f, 0.2f},
       {0.02f, 0.3f, 0.4f, 0.7f}},
      {22.0f, 8.0f, 9.0f, 0.02f, 0.18f, 0.06f, 2.0f, 0.7f}},
-    {"Berry Jelly", sounds::SlimeVoice::Jelly,
-     {{0.95f, 0.36f, 0.62f}, {0.08f, 0.0f, 1.0f, 0.04f}, {0.6f, 0.45f, 0.35f, 0.15f},
+    {"Berry Jelly",
+     sounds::SlimeVoice::Jelly,
+     {{0.95f, 0.36f, 0.62f},
+      {0.08f, 0.0f, 1.0f, 0.04f},
+      {0.6f, 0.45f, 0.35f, 0.15f},
       {0.55f, 0.05f, 0.25f, 0.6f}},
      {130.0f, 2.2f, 11.0f, 0.0325f, 0.05f, 0.025f, 2.0f, 0.5f}},
-    {"Peach Putty", sounds::SlimeVoice::Putty,
-     {{1.0f, 0.62f, 0.42f}, {0.62f, 0.0f, 0.15f, 0.5f}, {0.0f, 0.4f, 0.05f, 0.0f},
+    {"Peach Putty",
+     sounds::SlimeVoice::Putty,
+     {{1.0f, 0.62f, 0.42f},
+      {0.62f, 0.0f, 0.15f, 0.5f},
+      {0.0f, 0.4f, 0.05f, 0.0f},
       {0.85f, 0.35f, 0.2f, 0.35f}},
      {35.0f, 22.0f, 7.0f, 0.0203f, 0.35f, 0.04f, 2.5f, 0.487f}},
-    {"Crystal Crunch", sounds::SlimeVoice::Crunchy,
-     {{0.62f, 0.32f, 0.95f}, {0.2f, 0.1f, 0.9f, 0.08f}, {0.35f, 0.35f, 0.2f, 0.1f},
-      {0.25f, 0.1f, 0.55f, 0.5f}, {60.0f, 0.3f, 1.4f, 0.6f}, "glitter"},
+    {"Crystal Crunch",
+     sounds::SlimeVoice::Crunchy,
+     {{0.62f, 0.32f, 0.95f},
+      {0.2f, 0.1f, 0.9f, 0.08f},
+      {0.35f, 0.35f, 0.2f, 0.1f},
+      {0.25f, 0.1f, 0.55f, 0.5f},
+      {60.0f, 0.3f, 1.4f, 0.6f},
+      "glitter"},
      {170.0f, 10.0f, 3.0f, 0.0151f, 0.0f, 0.0f, 3.0f, 0.064f}},
-    {"Cloud Fluff", sounds::SlimeVoice::Fluffy,
-     {{0.98f, 0.86f, 0.92f}, {0.7f, 0.0f, 0.3f, 0.4f}, {0.1f, 0.6f, 0.15f, 0.0f},
-      {0.9f, 0.7f, 0.85f, 0.5f}, {0.6f, 1.5f, 0.1f, 0.0f}, "pearl"},
+    {"Cloud Fluff",
+     sounds::SlimeVoice::Fluffy,
+     {{0.98f, 0.86f, 0.92f},
+      {0.7f, 0.0f, 0.3f, 0.4f},
+      {0.1f, 0.6f, 0.15f, 0.0f},
+      {0.9f, 0.7f, 0.85f, 0.5f},
+      {0.6f, 1.5f, 0.1f, 0.0f},
+      "pearl"},
      {45.0f, 6.0f, 6.0f, 0.04f, 0.08f, 0.04f, 2.0f, 0.9f}},
 };
 
@@ -99,11 +121,14 @@ engine::SpriteRef makeBlobIcon(const glm::vec3& color, const std::string& name, 
             if (d2 >= 1.0f) continue;
             // Shaded like a dome lit from the upper left, with a soft specular spot.
             float nz = std::sqrt(1.0f - d2);
-            float light = std::clamp(0.35f + 0.65f * (-0.45f * dx + 0.55f * dy + 0.7f * nz), 0.0f, 1.0f);
+            float light =
+                std::clamp(0.35f + 0.65f * (-0.45f * dx + 0.55f * dy + 0.7f * nz), 0.0f, 1.0f);
             float hx = dx + 0.35f, hy = dy - 0.4f;
             float highlight = std::exp(-(hx * hx + hy * hy) * 18.0f);
             float edge = std::clamp((1.0f - std::sqrt(d2)) * radius, 0.0f, 1.0f);  // 1 px rim
-            uint8_t* p = &tex->rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
+            uint8_t* p = &tex->rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) +
+                                     static_cast<size_t>(x)) *
+                                    4];
             glm::vec3 rgb = color * light + glm::vec3(highlight);
             p[0] = channel(rgb.r);
             p[1] = channel(rgb.g);

@@ -112,11 +112,11 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     engine::SceneObject& marbles = e.CreateObject("Marbles", t.root);
 
     // The slime's interface: the picker band with the volume slider and the marble button.
-    engine::SceneObject& canvas = rect(e, "SlimeCanvas", t.root, {0, 0}, {1, 1}, {0.5f, 0.5f},
-                                       {0, 0}, {0, 0});
+    engine::SceneObject& canvas =
+        rect(e, "SlimeCanvas", t.root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     canvas.AddComponent<engine::Canvas>()->sortingOrder = 5;  // under the shell's
-    t.scrollView = &rect(e, "SlimeScrollView", &canvas, {0, 0}, {1, 0}, {0.5f, 0},
-                         {0, kBandY}, {0, kBandHeight});
+    t.scrollView = &rect(e, "SlimeScrollView", &canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, kBandY},
+                         {0, kBandHeight});
     image(*t.scrollView, kPanel);
     engine::SceneObject& viewport =
         rect(e, "Viewport", t.scrollView, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
@@ -131,16 +131,16 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     image(*t.buttonTemplate, kCell, "slime_button");
     t.buttonTemplate->AddComponent<engine::Button>();
     auto* slimeButton = t.buttonTemplate->AddComponent<slime::SlimeButton>();
-    engine::SceneObject& icon = rect(e, "Icon", t.buttonTemplate, {0, 0}, {1, 1}, {0.5f, 0.5f},
-                                     {0, 0}, {-24, -24});
+    engine::SceneObject& icon =
+        rect(e, "Icon", t.buttonTemplate, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-24, -24});
     slimeButton->slimeImage = &image(icon, glm::vec4(1.0f), "slime_unknown");
-    engine::SceneObject& lock = rect(e, "Lock", t.buttonTemplate, {1, 1}, {1, 1}, {1, 1},
-                                     {-6, -6}, {52, 52});
+    engine::SceneObject& lock =
+        rect(e, "Lock", t.buttonTemplate, {1, 1}, {1, 1}, {1, 1}, {-6, -6}, {52, 52});
     image(lock, glm::vec4(1.0f), "lock");
     slimeButton->vipButton = lock.AddComponent<engine::Button>();
 
-    engine::SceneObject& sliderObject = rect(e, "VolumeSlider", t.scrollView, {0.5f, 1},
-                                             {0.5f, 1}, {0.5f, 0}, {-60, 20}, {620, 56});
+    engine::SceneObject& sliderObject = rect(e, "VolumeSlider", t.scrollView, {0.5f, 1}, {0.5f, 1},
+                                             {0.5f, 0}, {-60, 20}, {620, 56});
     image(sliderObject, kPanel, "slider_track");
     image(rect(e, "Handle", &sliderObject, {1, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {56, 56}),
           kKey, "slider_handle");
@@ -151,8 +151,8 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     t.volumeSlider->setValueWithoutNotify(1.0f);
     t.raycaster->slimeSoundSlider = t.volumeSlider;
 
-    t.marbleButton = &rect(e, "MarbleButton", t.scrollView, {1, 1}, {1, 1}, {1, 0}, {-24, 12},
-                           {170, 72});
+    t.marbleButton =
+        &rect(e, "MarbleButton", t.scrollView, {1, 1}, {1, 1}, {1, 0}, {-24, 12}, {170, 72});
     image(*t.marbleButton, kKey, "button");
     auto* caption = rect(e, "Text", t.marbleButton, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})
                         .AddComponent<engine::Text>();
@@ -162,10 +162,9 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     t.marbleDropper = t.marbleButton->AddComponent<MarbleDropper>();
     t.marbleDropper->marbleTemplate = &marble;
     t.marbleDropper->marbleParent = &marbles;
-    t.marbleButton->AddComponent<engine::Button>()->addListener(
-        [&e, id = t.marbleDropper->id()] {
-            if (auto* d = dynamic_cast<MarbleDropper*>(e.componentById(id))) d->Drop();
-        });
+    t.marbleButton->AddComponent<engine::Button>()->addListener([&e, id = t.marbleDropper->id()] {
+        if (auto* d = dynamic_cast<MarbleDropper*>(e.componentById(id))) d->Drop();
+    });
 
     engine::SceneObject& managerObject = e.CreateObject("SlimeManager", t.root);
     t.manager = managerObject.AddComponent<slime::SlimeManager>();

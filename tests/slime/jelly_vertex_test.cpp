@@ -33,7 +33,8 @@ std::vector<float> swing(float bounceSpeed, float stiffness, float start, int fr
 // Largest |x| over each of the given windows of frames.
 float peak(const std::vector<float>& xs, size_t from, size_t to) {
     float m = 0.0f;
-    for (size_t i = from; i < to; ++i) m = std::max(m, std::fabs(xs[i]));
+    for (size_t i = from; i < to; ++i)
+        m = std::max(m, std::fabs(xs[i]));
     return m;
 }
 
@@ -72,7 +73,8 @@ TEST(JellyVertexSpring, DisplacedVertexSwingsAboutRestAndDecaysOnlyWithDamping) 
         EXPECT_GT(hi, 0.05f);
         // Period 2 pi / sqrt(bounceSpeed): count sign changes over the first second.
         int crossings = 0;
-        for (size_t i = 1; i < 60; ++i) crossings += (xs[i - 1] < 0) != (xs[i] < 0);
+        for (size_t i = 1; i < 60; ++i)
+            crossings += (xs[i - 1] < 0) != (xs[i] < 0);
         float expected = 2.0f * std::sqrt(c.bounceSpeed) / (2.0f * 3.14159265f);
         EXPECT_NEAR(crossings, expected, 1.5f);
         float ratio = peak(xs, 240, 300) / peak(xs, 0, 60);
@@ -92,8 +94,8 @@ struct PressCase {
 
 glm::vec3 viaVertex(const PressCase& c, const engine::Transform& identity) {
     JellyVertex v(0, c.rest, c.current, c.velocity);
-    v.ApplyPressureToVertex(identity, c.point, c.pressure, c.targetElevation, c.follow,
-                            c.maxFollow, c.aoe, c.sum, kDt);
+    v.ApplyPressureToVertex(identity, c.point, c.pressure, c.targetElevation, c.follow, c.maxFollow,
+                            c.aoe, c.sum, kDt);
     return v.currentVelocity;
 }
 
@@ -123,29 +125,129 @@ TEST(JellyVertexPressure, EdgeCasesAgreeInBothForms) {
     const PressCase cases[] = {
         // r = 0: no radial term, forward term targetElevation * pressure / (0^aoe + sum), no
         // follow term even though the vertex is displaced sideways.
-        {"r = 0, aoe 1", o, {0.3f, 0.2f, 0.0f}, o, {0.3f, 0.2f, 0.0f}, 2.0f, 0.25f, 5.0f, 100.0f,
-         1.0f, 0.5f, {0.0f, 0.0f, 1.0f}},
-        {"r = 0, aoe 2.5", o, {0.3f, 0.2f, 0.0f}, o, {0.3f, 0.2f, 0.0f}, 2.0f, 0.25f, 5.0f,
-         100.0f, 2.5f, 0.5f, {0.0f, 0.0f, 1.0f}},
-        {"r = 0, aoe 0 (0^0 = 1)", o, o, o, o, 3.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.5f,
+        {"r = 0, aoe 1",
+         o,
+         {0.3f, 0.2f, 0.0f},
+         o,
+         {0.3f, 0.2f, 0.0f},
+         2.0f,
+         0.25f,
+         5.0f,
+         100.0f,
+         1.0f,
+         0.5f,
+         {0.0f, 0.0f, 1.0f}},
+        {"r = 0, aoe 2.5",
+         o,
+         {0.3f, 0.2f, 0.0f},
+         o,
+         {0.3f, 0.2f, 0.0f},
+         2.0f,
+         0.25f,
+         5.0f,
+         100.0f,
+         2.5f,
+         0.5f,
+         {0.0f, 0.0f, 1.0f}},
+        {"r = 0, aoe 0 (0^0 = 1)",
+         o,
+         o,
+         o,
+         o,
+         3.0f,
+         0.5f,
+         0.0f,
+         0.0f,
+         0.0f,
+         0.5f,
          {0.0f, 0.0f, 0.5f * (3.0f / 1.5f)}},
         // Follow term g = (0.5, 0, 0) * 2 / 1 = (1, 0, 0), |g| = 1; no pressure otherwise.
-        {"|g| equal to maxFollow is dropped", o, {0.5f, 0.0f, 0.0f}, o, {0.5f, 0.0f, -1.0f}, 0.0f,
-         0.0f, 2.0f, 1.0f, 2.0f, 1.0f, o},
-        {"|g| just below maxFollow is taken", o, {0.5f, 0.0f, 0.0f}, o, {0.5f, 0.0f, -1.0f}, 0.0f,
-         0.0f, 2.0f, justAboveOne, 2.0f, 1.0f, {1.0f, 0.0f, 0.0f}},
-        {"maxFollow 0 disables it", o, {0.5f, 0.0f, 0.0f}, o, {0.5f, 0.0f, -1.0f}, 0.0f, 0.0f,
-         2.0f, 0.0f, 2.0f, 1.0f, o},
-        {"negative maxFollow disables it", o, {0.5f, 0.0f, 0.0f}, o, {0.5f, 0.0f, -1.0f}, 0.0f,
-         0.0f, 2.0f, -1.0f, 2.0f, 1.0f, o},
-        {"no sideways displacement, no follow", o, {0.0f, 0.0f, 0.3f}, {0.1f, -0.2f, 0.0f},
-         {0.0f, 0.0f, -0.7f}, 0.0f, 0.0f, 2.0f, 1.0f, 2.0f, 1.0f, {0.1f, -0.2f, 0.0f}},
+        {"|g| equal to maxFollow is dropped",
+         o,
+         {0.5f, 0.0f, 0.0f},
+         o,
+         {0.5f, 0.0f, -1.0f},
+         0.0f,
+         0.0f,
+         2.0f,
+         1.0f,
+         2.0f,
+         1.0f,
+         o},
+        {"|g| just below maxFollow is taken",
+         o,
+         {0.5f, 0.0f, 0.0f},
+         o,
+         {0.5f, 0.0f, -1.0f},
+         0.0f,
+         0.0f,
+         2.0f,
+         justAboveOne,
+         2.0f,
+         1.0f,
+         {1.0f, 0.0f, 0.0f}},
+        {"maxFollow 0 disables it",
+         o,
+         {0.5f, 0.0f, 0.0f},
+         o,
+         {0.5f, 0.0f, -1.0f},
+         0.0f,
+         0.0f,
+         2.0f,
+         0.0f,
+         2.0f,
+         1.0f,
+         o},
+        {"negative maxFollow disables it",
+         o,
+         {0.5f, 0.0f, 0.0f},
+         o,
+         {0.5f, 0.0f, -1.0f},
+         0.0f,
+         0.0f,
+         2.0f,
+         -1.0f,
+         2.0f,
+         1.0f,
+         o},
+        {"no sideways displacement, no follow",
+         o,
+         {0.0f, 0.0f, 0.3f},
+         {0.1f, -0.2f, 0.0f},
+         {0.0f, 0.0f, -0.7f},
+         0.0f,
+         0.0f,
+         2.0f,
+         1.0f,
+         2.0f,
+         1.0f,
+         {0.1f, -0.2f, 0.0f}},
         // Radial push, scaled by the frame time: f = 1 / (1 + 1).
-        {"radial push", {1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, o, o, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f,
-         1.0f, {0.5f * kDt, 0.0f, 0.0f}},
+        {"radial push",
+         {1.0f, 0.0f, 0.0f},
+         {1.0f, 0.0f, 0.0f},
+         o,
+         o,
+         1.0f,
+         0.0f,
+         0.0f,
+         0.0f,
+         1.0f,
+         1.0f,
+         {0.5f * kDt, 0.0f, 0.0f}},
         // Forward push is not scaled by the frame time and adds to the velocity there is.
-        {"forward push adds to the velocity", o, o, {0.0f, 0.0f, -0.25f}, {0.0f, 0.0f, -1.0f},
-         1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, {0.0f, 0.0f, -0.25f + (0.5f * kDt + 0.5f)}},
+        {"forward push adds to the velocity",
+         o,
+         o,
+         {0.0f, 0.0f, -0.25f},
+         {0.0f, 0.0f, -1.0f},
+         1.0f,
+         1.0f,
+         0.0f,
+         0.0f,
+         1.0f,
+         1.0f,
+         {0.0f, 0.0f, -0.25f + (0.5f * kDt + 0.5f)}},
     };
     engine::Engine e;
     const engine::Transform& identity = e.CreateObject("identity").transform();

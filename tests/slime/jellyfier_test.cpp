@@ -21,15 +21,16 @@ using slimetest::Placement;
 using slimetest::SlimeRig;
 
 struct Params {
-    float pressure = 12.0f, targetElevation = 0.05f, follow = 0.05f, maxFollow = 0.03f,
-          aoe = 2.0f, sum = 0.8f;
+    float pressure = 12.0f, targetElevation = 0.05f, follow = 0.05f, maxFollow = 0.03f, aoe = 2.0f,
+          sum = 0.8f;
 };
 
 // The vertex of the rest mesh nearest to a local point.
 int nearestVertex(const engine::Mesh& m, const glm::vec3& local) {
     int best = 0;
     for (int i = 1; i < m.vertexCount(); ++i)
-        if (glm::distance(m.vertices[size_t(i)], local) < glm::distance(m.vertices[size_t(best)], local))
+        if (glm::distance(m.vertices[size_t(i)], local) <
+            glm::distance(m.vertices[size_t(best)], local))
             best = i;
     return best;
 }
@@ -74,9 +75,9 @@ RunResult runScript(SlimeRig& rig, const Params& p, slime::JellyReference* ref, 
     RunResult r;
     for (int i = 0; i < rig.jelly->vertexCount(); ++i) {
         slime::JellyVertex v = rig.jelly->vertex(i);
-        for (float x : {v.currentVertexPosition.x, v.currentVertexPosition.y,
-                        v.currentVertexPosition.z, v.currentVelocity.x, v.currentVelocity.y,
-                        v.currentVelocity.z})
+        for (float x :
+             {v.currentVertexPosition.x, v.currentVertexPosition.y, v.currentVertexPosition.z,
+              v.currentVelocity.x, v.currentVelocity.y, v.currentVelocity.z})
             r.state.push_back(x);
     }
     return r;
@@ -84,7 +85,8 @@ RunResult runScript(SlimeRig& rig, const Params& p, slime::JellyReference* ref, 
 
 float maxDiff(const std::vector<glm::vec3>& a, const std::vector<glm::vec3>& b) {
     float m = 0.0f;
-    for (size_t i = 0; i < a.size(); ++i) m = std::max(m, glm::length(a[i] - b[i]));
+    for (size_t i = 0; i < a.size(); ++i)
+        m = std::max(m, glm::length(a[i] - b[i]));
     return m;
 }
 
@@ -185,11 +187,16 @@ TEST(Jellyfier, TwoPressesInOneFrameAddUpAndMoveNothingUntilTheUpdate) {
     const glm::vec3 a = both.worldOfVertex(nearestVertex(m, {-0.3f, 0.0f, -2.0f}));
     const glm::vec3 b = both.worldOfVertex(nearestVertex(m, {0.6f, 0.4f, -2.0f}));
     Params p;
-    onlyA.jelly->ApplyPressureToPoint(a, p.pressure, p.targetElevation, p.follow, p.maxFollow, p.aoe, p.sum);
-    onlyB.jelly->ApplyPressureToPoint(b, p.pressure, p.targetElevation, p.follow, p.maxFollow, p.aoe, p.sum);
-    both.jelly->ApplyPressureToPoint(a, p.pressure, p.targetElevation, p.follow, p.maxFollow, p.aoe, p.sum);
-    both.jelly->ApplyPressureToPoint(b, p.pressure, p.targetElevation, p.follow, p.maxFollow, p.aoe, p.sum);
-    slime::JellyVertex va = onlyA.jelly->vertex(v), vb = onlyB.jelly->vertex(v), vab = both.jelly->vertex(v);
+    onlyA.jelly->ApplyPressureToPoint(a, p.pressure, p.targetElevation, p.follow, p.maxFollow,
+                                      p.aoe, p.sum);
+    onlyB.jelly->ApplyPressureToPoint(b, p.pressure, p.targetElevation, p.follow, p.maxFollow,
+                                      p.aoe, p.sum);
+    both.jelly->ApplyPressureToPoint(a, p.pressure, p.targetElevation, p.follow, p.maxFollow, p.aoe,
+                                     p.sum);
+    both.jelly->ApplyPressureToPoint(b, p.pressure, p.targetElevation, p.follow, p.maxFollow, p.aoe,
+                                     p.sum);
+    slime::JellyVertex va = onlyA.jelly->vertex(v), vb = onlyB.jelly->vertex(v),
+                       vab = both.jelly->vertex(v);
     EXPECT_NE(va.currentVelocity, glm::vec3(0.0f));
     EXPECT_EQ(vab.currentVelocity, va.currentVelocity + vb.currentVelocity);
     EXPECT_EQ(vab.currentVertexPosition, m.vertices[size_t(v)]);
@@ -221,7 +228,8 @@ TEST(Jellyfier, DentsUnderTheFingerWhereverTheSlimeIsPlaced) {
         p.follow = p.maxFollow = 0.0f;
         p.sum = 0.3f;
         for (int f = 0; f < 10; ++f) {
-            rig.jelly->ApplyPressureToPoint(finger, p.pressure, p.targetElevation, 0, 0, p.aoe, p.sum);
+            rig.jelly->ApplyPressureToPoint(finger, p.pressure, p.targetElevation, 0, 0, p.aoe,
+                                            p.sum);
             rig.frames(1);
         }
         int deepest = -1;
@@ -252,14 +260,16 @@ TEST(Jellyfier, CollisionsDentOnlyAControllableSlimeWithTheFixedResponse) {
         rig.jelly->controllable = c.controllable;
         const int v = nearestVertex(*rig.rest, {0.0f, 0.5f, -2.0f});
         engine::Collision hit;
-        if (c.withContact) hit.contacts.push_back({rig.worldOfVertex(v) + glm::vec3(0, 0.01f, 0), {}});
+        if (c.withContact)
+            hit.contacts.push_back({rig.worldOfVertex(v) + glm::vec3(0, 0.01f, 0), {}});
         rig.jelly->OnCollisionEnter(hit);
         slime::JellyVertex after = rig.jelly->vertex(v);
         if (!c.dents) {
             EXPECT_EQ(after.currentVelocity, glm::vec3(0.0f));
             continue;
         }
-        slime::JellyVertex expect(v, rig.rest->vertices[size_t(v)], rig.rest->vertices[size_t(v)], glm::vec3(0.0f));
+        slime::JellyVertex expect(v, rig.rest->vertices[size_t(v)], rig.rest->vertices[size_t(v)],
+                                  glm::vec3(0.0f));
         expect.ApplyPressureToVertex(rig.slime->transform(), hit.contacts[0].point, 5.0f, 0.05f,
                                      0.0f, 0.0f, 1.0f, 0.005f, kDt);
         EXPECT_EQ(after.currentVelocity, expect.currentVelocity);
@@ -271,7 +281,8 @@ TEST(Jellyfier, DeactivatedSlimeKeepsItsStateAndResumes) {
     SlimeRig rig;
     const int v = nearestVertex(*rig.rest, {0.0f, 0.0f, -2.0f});
     Params p;
-    rig.jelly->ApplyPressureToPoint(rig.worldOfVertex(v), p.pressure, p.targetElevation, 0, 0, p.aoe, p.sum);
+    rig.jelly->ApplyPressureToPoint(rig.worldOfVertex(v), p.pressure, p.targetElevation, 0, 0,
+                                    p.aoe, p.sum);
     rig.frames(3);
     slime::JellyVertex before = rig.jelly->vertex(v);
     rig.slime->SetActive(false);
@@ -297,7 +308,8 @@ TEST(Jellyfier, ComesBackToRestAndStaysFiniteAfterHardPressing) {
     int deepest = -1;
     float pressed = rig.jelly->body().maxDisplacement(&deepest);
     EXPECT_GT(pressed, 0.2f);
-    EXPECT_LT(glm::distance(rig.rest->vertices[size_t(deepest)], rig.rest->vertices[size_t(v)]), 0.3f);
+    EXPECT_LT(glm::distance(rig.rest->vertices[size_t(deepest)], rig.rest->vertices[size_t(v)]),
+              0.3f);
     std::string dented = rig.jelly->describe();
     EXPECT_NE(dented.find("max displacement"), std::string::npos) << dented;
     rig.frames(240);

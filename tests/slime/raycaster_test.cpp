@@ -30,7 +30,8 @@ struct AudioLog : engine::TraceSink {
         lines.push_back(std::to_string(engine->frame()) + " " + name + (play ? " play" : " stop"));
     }
     void volume(std::string_view path, float v) override {
-        volumes.push_back(std::string(path.substr(path.rfind('/') + 1)) + " " + engine::formatFloat(v));
+        volumes.push_back(std::string(path.substr(path.rfind('/') + 1)) + " " +
+                          engine::formatFloat(v));
     }
 };
 
@@ -113,9 +114,9 @@ class InputScene {
     }
 };
 
-const glm::vec2 kOn{540, 960};      // the slime's centre on a 1080x1920 screen
+const glm::vec2 kOn{540, 960};  // the slime's centre on a 1080x1920 screen
 const glm::vec2 kOnLeft{420, 1000};
-const glm::vec2 kOff{100, 1800};    // empty space above the slime
+const glm::vec2 kOff{100, 1800};  // empty space above the slime
 
 class RaycasterTest : public ::testing::Test {
   protected:
@@ -148,7 +149,8 @@ TEST_F(RaycasterTest, SliderSetsBothSourcesAndTheirSceneVolumesHoldUntilItMoves)
 
 TEST_F(RaycasterTest, WithoutACameraPressesNothing) {
     InputScene s(false);
-    for (int i = 0; i < 3; ++i) s.frame({{1, kOn}});
+    for (int i = 0; i < 3; ++i)
+        s.frame({{1, kOn}});
     s.frame({});
     EXPECT_FALSE(s.input->isPlayingSound());
     EXPECT_TRUE(s.log.lines.empty());
@@ -186,7 +188,9 @@ TEST_F(RaycasterHitTest, SquishSoundFollowsTheFingers) {
     const auto MENU = shell::GameState::MENU;
     const Case cases[] = {
         {"tap outside and release", {{{{1, kOff}}, 5}, {{}, 3}}, {}},
-        {"press and release", {{{{1, kOn}}, 4}, {{}, 2}}, {"0 Loop play", "4 Loop stop", "4 Release play"}},
+        {"press and release",
+         {{{{1, kOn}}, 4}, {{}, 2}},
+         {"0 Loop play", "4 Loop stop", "4 Release play"}},
         {"slide off and hold keeps the loop",
          {{{{1, kOn}}, 3}, {{{1, kOff}}, 10}, {{}, 2}},
          {"0 Loop play", "13 Loop stop", "13 Release play"}},
@@ -205,7 +209,8 @@ TEST_F(RaycasterHitTest, SquishSoundFollowsTheFingers) {
         {"back from the menu with the finger down starts it again",
          {{{{1, kOn}}, 2}, {{{1, kOn}}, 2, MENU}, {{{1, kOn}}, 2}, {{}, 1}},
          {"0 Loop play", "2 Loop stop", "4 Loop play", "6 Loop stop", "6 Release play"}},
-        {"mouse button", {{{}, 3, shell::GameState::GAME, true, kOn}, {{}, 1}},
+        {"mouse button",
+         {{{}, 3, shell::GameState::GAME, true, kOn}, {{}, 1}},
          {"0 Loop play", "3 Loop stop", "3 Release play"}},
         {"no release clip", {{{{1, kOn}}, 2}, {{}, 1}}, {"0 Loop play", "2 Loop stop"}, false},
     };
@@ -265,11 +270,14 @@ TEST_F(RaycasterHitTest, PressesAtTheHitPointWithItsSixParameters) {
     const engine::Mesh& rest = *s.jelly->ownMesh();
     int checked = 0;
     for (int i = 0; i < rest.vertexCount(); i += 97) {
-        slime::JellyVertex expect(i, rest.vertices[size_t(i)], rest.vertices[size_t(i)], glm::vec3(0.0f));
+        slime::JellyVertex expect(i, rest.vertices[size_t(i)], rest.vertices[size_t(i)],
+                                  glm::vec3(0.0f));
         expect.ApplyPressureToVertex(s.jelly->transform(), hit->point, 7.0f, 0.11f, 0.3f, 0.2f,
                                      1.5f, 0.7f, kDt);
         glm::vec3 got = s.jelly->vertex(i).currentVelocity;
-        EXPECT_NEAR(glm::distance(got, expect.currentVelocity), 0.0f, 1e-5f * (1.0f + glm::length(got))) << i;
+        EXPECT_NEAR(glm::distance(got, expect.currentVelocity), 0.0f,
+                    1e-5f * (1.0f + glm::length(got)))
+            << i;
         ++checked;
     }
     EXPECT_GT(checked, 10);
@@ -281,7 +289,8 @@ TEST_F(RaycasterHitTest, IgnoresHitsOnObjectsWithoutAJellyfier) {
     engine::SceneObject& wall = s.engine.CreateObject("Wall");
     wall.transform().setLocalPosition({0.0f, 0.0f, -6.0f});
     wall.AddComponent<engine::BoxCollider>()->size = {20.0f, 20.0f, 0.2f};
-    for (int i = 0; i < 3; ++i) s.frame({{1, kOn}});
+    for (int i = 0; i < 3; ++i)
+        s.frame({{1, kOn}});
     s.frame({});
     EXPECT_TRUE(s.log.lines.empty());
     EXPECT_EQ(s.jelly->body().maxDisplacement(), 0.0f);

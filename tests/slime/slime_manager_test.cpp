@@ -130,18 +130,22 @@ struct PickerScene {
         engine.tick(kDt);
     }
     Applied applied() const {
-        return {jelly->bounceSpeed, jelly->stiffness, input->pressure, input->targetElevation,
-                input->followFactor, input->maxFollow, input->aoe, input->sum,
-                renderer->material.get(), loop->clip.get(), release->clip.get()};
+        return {
+            jelly->bounceSpeed,       jelly->stiffness, input->pressure,    input->targetElevation,
+            input->followFactor,      input->maxFollow, input->aoe,         input->sum,
+            renderer->material.get(), loop->clip.get(), release->clip.get()};
     }
     Applied expected(int k) const {
         const slime::Slime& s = manager->slimes[size_t(k)];
-        return {s.bounceSpeed, s.stiffness, s.pressure, s.targetElevation, s.follow, s.maxFollow,
-                s.aoe, s.sum, s.material.get(), s.loop.get(), s.release.get()};
+        return {s.bounceSpeed,    s.stiffness,  s.pressure,     s.targetElevation,
+                s.follow,         s.maxFollow,  s.aoe,          s.sum,
+                s.material.get(), s.loop.get(), s.release.get()};
     }
     engine::SceneObject& button(int k) const { return content->child(k); }
     engine::SceneObject* lock(int k) const { return button(k).Find("Lock"); }
-    engine::Image* icon(int k) const { return button(k).Find("Icon")->GetComponent<engine::Image>(); }
+    engine::Image* icon(int k) const {
+        return button(k).Find("Icon")->GetComponent<engine::Image>();
+    }
 };
 
 TEST(SlimeManager, BuildsOneButtonPerSlimeInOrderAndButtonKAppliesSlimeK) {
@@ -158,7 +162,8 @@ TEST(SlimeManager, BuildsOneButtonPerSlimeInOrderAndButtonKAppliesSlimeK) {
     }
     // The template itself is untouched: no listener, its own picture and badge.
     EXPECT_EQ(s.buttonTemplate->GetComponent<engine::Button>()->listenerCount(), 0);
-    EXPECT_EQ(s.buttonTemplate->Find("Icon")->GetComponent<engine::Image>()->sprite, s.templatePicture);
+    EXPECT_EQ(s.buttonTemplate->Find("Icon")->GetComponent<engine::Image>()->sprite,
+              s.templatePicture);
     EXPECT_TRUE(s.buttonTemplate->Find("Lock")->activeSelf());
 }
 
@@ -211,9 +216,11 @@ TEST(SlimeManager, AChoiceKeepsTheShapeAndTheWobbleInProgress) {
     PickerScene s;
     s.frame();
     const int v = 0;
-    s.jelly->ApplyPressureToPoint(s.jelly->transform().TransformPoint(s.jelly->ownMesh()->vertices[0]),
-                                  20.0f, 0.1f, 0.0f, 0.0f, 1.0f, 0.5f);
-    for (int i = 0; i < 5; ++i) s.frame();
+    s.jelly->ApplyPressureToPoint(
+        s.jelly->transform().TransformPoint(s.jelly->ownMesh()->vertices[0]), 20.0f, 0.1f, 0.0f,
+        0.0f, 1.0f, 0.5f);
+    for (int i = 0; i < 5; ++i)
+        s.frame();
     slime::JellyVertex before = s.jelly->vertex(v);
     ASSERT_GT(glm::length(before.GetCurrentDisplacement()), 0.0f);
     s.button(2).GetComponent<engine::Button>()->Click();
@@ -244,7 +251,8 @@ TEST(SlimeManager, PickingMidPressKeepsTheSquishAndUsesTheNewSlimeAtOnce) {
         GTEST_SKIP() << "3D ray casts hit nothing in this build (the physics world is still the "
                         "engine's placeholder); this runs once it lands";
     const glm::vec2 finger{560, 980};
-    for (int i = 0; i < 3; ++i) s.frame({{1, finger}});
+    for (int i = 0; i < 3; ++i)
+        s.frame({{1, finger}});
     ASSERT_TRUE(s.input->isPlayingSound());
     ASSERT_TRUE(s.loop->isPlaying());
     s.button(2).GetComponent<engine::Button>()->Click();
@@ -253,9 +261,11 @@ TEST(SlimeManager, PickingMidPressKeepsTheSquishAndUsesTheNewSlimeAtOnce) {
     EXPECT_EQ(s.loop->clip, s.manager->slimes[2].loop);
     EXPECT_EQ(s.release->clip, s.manager->slimes[2].release);
     // The next press already pushes with slime 2's parameters.
-    for (int i = 0; i < s.jelly->vertexCount(); ++i) s.jelly->vertex(i);  // apply what is held
+    for (int i = 0; i < s.jelly->vertexCount(); ++i)
+        s.jelly->vertex(i);  // apply what is held
     std::vector<slime::JellyVertex> held;
-    for (int i = 0; i < s.jelly->vertexCount(); ++i) held.push_back(s.jelly->vertex(i));
+    for (int i = 0; i < s.jelly->vertexCount(); ++i)
+        held.push_back(s.jelly->vertex(i));
     s.frame({{1, finger}});  // the slime updates first, then the input presses
     auto hit = s.engine.physics().Raycast(
         s.engine.mainCamera()->ScreenPointToRay({finger.x, finger.y, 0}));
@@ -267,7 +277,8 @@ TEST(SlimeManager, PickingMidPressKeepsTheSquishAndUsesTheNewSlimeAtOnce) {
     expect.Settle(two.stiffness, kDt);
     expect.currentVertexPosition += expect.currentVelocity * kDt;
     expect.ApplyPressureToVertex(s.jelly->transform(), hit->point, two.pressure,
-                                 two.targetElevation, two.follow, two.maxFollow, two.aoe, two.sum, kDt);
+                                 two.targetElevation, two.follow, two.maxFollow, two.aoe, two.sum,
+                                 kDt);
     glm::vec3 got = s.jelly->vertex(i).currentVelocity;
     EXPECT_LT(glm::distance(got, expect.currentVelocity), 1e-4f * (1.0f + glm::length(got)));
     // Releasing plays slime 2's release sound.

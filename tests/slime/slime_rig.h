@@ -48,10 +48,13 @@ struct SlimeRig {
         engine.tick(kDt);
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.tick(kDt);
+        for (int i = 0; i < n; ++i)
+            engine.tick(kDt);
     }
     // World point of the slime's rest vertex i.
-    glm::vec3 worldOfVertex(int i) const { return slime->transform().TransformPoint(rest->vertices[static_cast<size_t>(i)]); }
+    glm::vec3 worldOfVertex(int i) const {
+        return slime->transform().TransformPoint(rest->vertices[static_cast<size_t>(i)]);
+    }
 };
 
 }  // namespace slimetest

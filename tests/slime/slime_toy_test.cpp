@@ -156,12 +156,13 @@ TEST(SlimeToy, ClickingAPickerButtonChoosesThatSlime) {
     ToyScene s;  // a scene of its own: this one changes
     const auto& slimes = s.toy.manager->slimes;
     const int last = static_cast<int>(slimes.size()) - 1;
-    std::string path = "SlimeToy/SlimeCanvas/SlimeScrollView/Viewport/Content/SlimeButton" +
-                       std::to_string(last);
+    std::string path =
+        "SlimeToy/SlimeCanvas/SlimeScrollView/Viewport/Content/SlimeButton" + std::to_string(last);
     engine::SceneObject* b = s.engine.FindPath(path);
     ASSERT_NE(b, nullptr) << path;
     ASSERT_TRUE(b->GetComponent<engine::Button>()->Click());
-    EXPECT_EQ(s.toy.slime->GetComponent<engine::MeshRenderer>()->material, slimes[size_t(last)].material);
+    EXPECT_EQ(s.toy.slime->GetComponent<engine::MeshRenderer>()->material,
+              slimes[size_t(last)].material);
     EXPECT_EQ(s.toy.raycaster->aoe, slimes[size_t(last)].aoe);
 }
 
@@ -177,12 +178,14 @@ TEST(SlimeToy, MarbleButtonDropsABodyAboveTheSlimeAndKeepsAFew) {
     glm::vec3 p = m.transform().position();
     EXPECT_GT(p.y, 2.5f + 0.3f) << "starts clear above the slime";
     EXPECT_LT(std::fabs(p.x), 2.0f);
-    for (int i = 0; i < 6; ++i) button->Click();
+    for (int i = 0; i < 6; ++i)
+        button->Click();
     s.engine.tick(kDt);
     EXPECT_EQ(s.toy.marbleDropper->liveMarbles(), s.toy.marbleDropper->maxMarbles);
     EXPECT_EQ(marbles->childCount(), s.toy.marbleDropper->maxMarbles);
     // Each goes after its lifetime.
-    for (int f = 0; f < static_cast<int>(s.toy.marbleDropper->lifetime / kDt) + 2; ++f) s.engine.tick(kDt);
+    for (int f = 0; f < static_cast<int>(s.toy.marbleDropper->lifetime / kDt) + 2; ++f)
+        s.engine.tick(kDt);
     EXPECT_EQ(marbles->childCount(), 0);
 }
 
@@ -192,7 +195,8 @@ TEST(SlimeToy, ADroppedMarbleDentsTheSlime) {
     s.toy.marbleButton->GetComponent<engine::Button>()->Click();
     engine::SceneObject& marble = s.toy.root->Find("Marbles")->child(0);
     const float startY = marble.transform().position().y;
-    for (int f = 0; f < 10; ++f) s.engine.tick(kDt);
+    for (int f = 0; f < 10; ++f)
+        s.engine.tick(kDt);
     if (marble.transform().position().y == startY)
         GTEST_SKIP() << "3D physics is still the engine's placeholder in this build (bodies do "
                         "not fall, nothing touches); this runs once it lands";

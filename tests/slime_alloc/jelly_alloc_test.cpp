@@ -25,16 +25,28 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     if (gCounting) ++gAllocations;
     return std::malloc(n ? n : 1);
 }
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
+    return operator new(n, t);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -69,11 +81,13 @@ TEST(JellyAllocations, SixHundredPressedFramesAllocateNothing) {
         jelly = s.AddComponent<slime::Jellyfier>();
         s.AddComponent<Presser>()->jelly = jelly;
     });
-    for (int i = 0; i < 3; ++i) e.tick(kDt);  // set-up, the engine's lists settled
+    for (int i = 0; i < 3; ++i)
+        e.tick(kDt);  // set-up, the engine's lists settled
     ASSERT_TRUE(jelly->ready());
     gAllocations = 0;
     gCounting = true;
-    for (int i = 0; i < 600; ++i) e.tick(kDt);
+    for (int i = 0; i < 600; ++i)
+        e.tick(kDt);
     gCounting = false;
     EXPECT_EQ(gAllocations.load(), 0);
     // The frames did press the slime.
