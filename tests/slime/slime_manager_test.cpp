@@ -240,9 +240,10 @@ TEST(SlimeManager, ButtonsOutlivingTheManagerDoNothing) {
     PickerScene s;
     s.frame();
     s.manager->SetSlime(1);
+    const Applied one = s.expected(1);
     s.engine.Destroy(s.manager->object());
     EXPECT_TRUE(s.button(2).GetComponent<engine::Button>()->Click());
-    EXPECT_EQ(s.applied(), s.expected(1));
+    EXPECT_EQ(s.applied(), one);
 }
 
 TEST(SlimeManager, PickingMidPressKeepsTheSquishAndUsesTheNewSlimeAtOnce) {
