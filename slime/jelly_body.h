@@ -35,12 +35,13 @@ struct JellyTriangle {
 // The soft body's state and its frame, laid out for speed: each vertex field is a column of
 // floats (rest, position and velocity, x y z apart), so that one pass streams through plain
 // arrays that the compiler turns into vector code. The steps per vertex and their rounding are
-// those of JellyVertex, in the same order.
+// those of JellyVertex, in the same order, but for r^aoe: exact for aoe 0 and 1, r * r for 2
+// (powf may differ in the last bit), otherwise an approximation within about (1 + |aoe|) ulp.
 //
 // Presses are gathered and applied at the start of the next step, in the order they came.
 // That is the same arithmetic as applying each at once: a press only adds to velocities and
-// reads positions, and positions change only in a step. Reading a velocity first applies the
-// gathered presses (flushPresses).
+// reads positions, and positions change only in a step. flushPresses() applies them at once,
+// for whoever wants to read velocities in between.
 //
 // The topology never changes after build(): the triangles around each vertex are listed once,
 // and normals and tangents are rebuilt from per-triangle terms gathered in triangle order,
