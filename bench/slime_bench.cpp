@@ -115,14 +115,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (!r.error_occurred) cpu_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            if (!r.error_occurred) {
+                if (!cpu_.count(r.benchmark_name())) order_.push_back(r.benchmark_name());
+                cpu_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            }
     }
     void printRatios() const {
-        std::printf("\n%-28s %12s %12s %8s\n", "case", "PerVertex", "Jellyfier", "ratio");
-        for (const auto& [name, fast] : cpu_) {
-            if (name.rfind("BM_Jellyfier/", 0) != 0) continue;
-            std::string rest = name.substr(std::string("BM_Jellyfier/").size());
+        std::printf("\n%-28s %12s %12s %8s\n", "case (CPU us)", "PerVertex", "Jellyfier", "ratio");
+        const std::string fastPrefix = "BM_Jellyfier/";
+        for (const std::string& name : order_) {
+            if (name.rfind(fastPrefix, 0) != 0) continue;
+            std::string rest = name.substr(fastPrefix.size());
             auto slow = cpu_.find("BM_PerVertex/" + rest);
+            double fast = cpu_.at(name);
             if (slow == cpu_.end() || fast <= 0.0) continue;
             std::printf("%-28s %12.1f %12.1f %7.1fx\n", rest.c_str(), slow->second, fast,
                         slow->second / fast);
@@ -131,6 +136,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   private:
     std::map<std::string, double> cpu_;
+    std::vector<std::string> order_;  // as run
 };
 
 }  // namespace
