@@ -5,14 +5,16 @@
 #include "ads/ad_manager.h"
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
+#include "engine/ui/button.h"
 #include "game/shell/shell_scene.h"
 #include "game/slime/slime_toy.h"
+#include "game/toys/toy_scenes.h"
 #include "shell/game_controller.h"
 
 namespace game {
 
 const std::vector<std::string>& toys() {
-    static const std::vector<std::string> list = {"slime"};
+    static const std::vector<std::string> list = {"slime", "bubbles", "wrap", "soap"};
     return list;
 }
 
@@ -21,8 +23,35 @@ bool hasToy(std::string_view name) {
     return std::find(t.begin(), t.end(), name) != t.end();
 }
 
+namespace {
+
+// The soap-cutting toy has no group in the controller's switches: its switch hides the other
+// toys, and the scene shows the soap's own group with it and hides it for every other toy.
+void bindSoapCutting(engine::Engine& e, shell::GameController& controller,
+                     engine::SceneObject& soapGroup, engine::SceneObject& buttons) {
+    const uint64_t soapId = soapGroup.id();
+    const uint64_t controllerId = controller.id();
+    auto showSoap = [&e, soapId](bool on) {
+        if (engine::SceneObject* s = e.objectById(soapId)) s->SetActive(on);
+    };
+    for (const char* name : {"Slime", "Bubbles", "Wrap"})
+        if (auto* b = buttons.Find(name) ? buttons.Find(name)->GetComponent<engine::Button>()
+                                         : nullptr)
+            b->addListener([showSoap] { showSoap(false); });
+    if (engine::SceneObject* soapButton = buttons.Find("Soap"))
+        if (auto* b = soapButton->GetComponent<engine::Button>())
+            b->addListener([&e, controllerId, showSoap] {
+                if (auto* c = dynamic_cast<shell::GameController*>(e.componentById(controllerId)))
+                    c->SetSoapCutting();
+                showSoap(true);
+            });
+}
+
+}  // namespace
+
 void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
     ShellScene shellScene;
+    engine::SceneObject* soapGroup = nullptr;
     engine.LoadScene([&](engine::Engine& e) {
         auto& cam = e.CreateObject("Main Camera");
         cam.setTag("MainCamera");
@@ -33,15 +62,27 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
         buildAdManager(e, [&](ads::ADManager& a) {
             a.Locale_area = ads::parseRegion(settings.locale).value_or(ads::gnhw::EN);
         });
-        // The toys' groups join here as their builders land.
+
         ToyGroups groups;
         SlimeToy slime = buildSlimeToy(e, nullptr);
         groups.slimeObject = slime.slime;
         groups.slimeScrollView = slime.scrollView;
+        groups.soapBubblesParent = &buildSoapBubbles(e, nullptr);
+        auto& wrapGroup = e.CreateObject("WrapBubbles");
+        WrapToy wrap = buildBubbleWrap(e, &wrapGroup);
+        groups.wrapBubblesParent = &wrapGroup;
+        groups.resetWrapButton = wrap.resetButton;
+        soapGroup = &buildSoapCutting(e, nullptr);
+        soapGroup->SetActive(false);
+
         shellScene = buildShell(e, groups);
+        if (engine::SceneObject* buttons = e.FindPath("Canvas/BottomScroll/Buttons"))
+            bindSoapCutting(e, *shellScene.controller, *soapGroup, *buttons);
     });
     // After the scene woke: the controller showed the slime on creation.
-    if (!settings.toy.empty()) switchToToy(*shellScene.controller, settings.toy);
+    if (settings.toy.empty()) return;
+    switchToToy(*shellScene.controller, settings.toy);
+    soapGroup->SetActive(settings.toy == "soap");
 }
 
 }  // namespace game

@@ -66,7 +66,7 @@ void AudioSource::Play() {
     if (playing_) releaseVoice();
     voice_.start(clip);
     playing_ = true;
-    engine().trace().audio(object().path(), true, clip->name);
+    if (engine().tracing()) engine().trace().audio(object().path(), true, clip->name);
 }
 
 void AudioSource::Stop() {
@@ -74,7 +74,8 @@ void AudioSource::Stop() {
     AudioClipRef was = voice_.hold;
     releaseVoice();
     playing_ = false;
-    engine().trace().audio(object().path(), false, was ? was->name : std::string());
+    if (engine().tracing())
+        engine().trace().audio(object().path(), false, was ? was->name : std::string());
 }
 
 void AudioSource::setVolume(float v) {
@@ -87,7 +88,7 @@ void AudioSource::setVolume(float v) {
     v = std::clamp(v, 0.0f, 1.0f);
     if (v == volume_) return;
     volume_ = v;
-    if (awake_) engine().trace().volume(object().path(), v);
+    if (awake_ && engine().tracing()) engine().trace().volume(object().path(), v);
 }
 
 void AudioSource::Awake() {
@@ -121,7 +122,7 @@ void AudioSource::traceEnd() {
     if (!endedClip_) return;
     AudioClipRef c = std::move(endedClip_);
     endedClip_.reset();
-    engine().trace().audio(object().path(), false, c->name);
+    if (engine().tracing()) engine().trace().audio(object().path(), false, c->name);
 }
 
 }  // namespace engine

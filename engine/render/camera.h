@@ -8,8 +8,10 @@
 
 namespace engine {
 
-// Looks along its object's local +z (world forward). Screen points are pixels, origin bottom
-// left, z the distance from the camera along its view direction.
+// Looks along its object's local +z (world forward), x to the right and y up on the screen;
+// the object's scale is ignored. Screen points are pixels, origin bottom left, z the distance
+// from the camera along its view direction (negative behind it). The view is the whole screen;
+// a 0x0 screen counts as 1x1.
 class Camera : public Behaviour<Camera> {
   public:
     static constexpr const char* kTypeName = "Camera";
@@ -25,6 +27,7 @@ class Camera : public Behaviour<Camera> {
     glm::mat4 viewMatrix() const;        // world to camera (camera looks down -z in GL terms)
     glm::mat4 projectionMatrix() const;  // GL clip space
 
+    // From the near plane through the screen point (z ignored); unit direction.
     Ray ScreenPointToRay(const glm::vec3& screenPoint) const;
     glm::vec3 ScreenToWorldPoint(const glm::vec3& screenPoint) const;
     glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;

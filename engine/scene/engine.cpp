@@ -256,7 +256,7 @@ void Engine::componentEnabledChanged(Component& c, bool enabled) {
 void Engine::Destroy(SceneObject& object, float delaySeconds) {
     if (object.pendingDestroy_) return;
     if (delaySeconds > 0.0f) {
-        delayedDestroys_.push_back({object.id_, delaySeconds});
+        delayedDestroys_.push_back({object.id_, delaySeconds, schedulingFrame()});
         return;
     }
     object.pendingDestroy_ = true;
@@ -268,6 +268,11 @@ void Engine::Destroy(Component& component) {
     if (component.destroyed_) return;
     componentDestroyQueue_.push_back(&component);
     if (!inFrame_ && dispatching_ == 0) destroyQueued();
+}
+
+bool Engine::destroyQueued(const Component& component) const {
+    return std::find(componentDestroyQueue_.begin(), componentDestroyQueue_.end(), &component) !=
+           componentDestroyQueue_.end();
 }
 
 void Engine::DontDestroyOnLoad(SceneObject& object) {
@@ -428,7 +433,7 @@ void Engine::invoke(Component& c, std::string_view method, float seconds) {
             " couldn't be called.");
         return;
     }
-    delayedCalls_.push_back({c.id_, m, seconds});
+    delayedCalls_.push_back({c.id_, m, seconds, schedulingFrame()});
 }
 
 void Engine::cancelInvokes(const Component& c) {
@@ -463,7 +468,8 @@ void Engine::advanceDelayedCalls() {
     size_t n = delayedCalls_.size();
     std::vector<DelayedCall> due;
     for (size_t i = 0; i < n; ++i)
-        delayedCalls_[i].secondsLeft -= dt;
+        if (delayedCalls_[i].scheduledInFrame != time_.frameCount)
+            delayedCalls_[i].secondsLeft -= dt;
     for (size_t i = 0; i < n;) {
         if (delayedCalls_[i].secondsLeft <= 0.0f) {
             due.push_back(delayedCalls_[i]);
@@ -540,7 +546,7 @@ void Engine::applyQueuedChanges() {
     float dt = time_.deltaTime;
     for (size_t i = 0; i < delayedDestroys_.size();) {
         auto& d = delayedDestroys_[i];
-        d.secondsLeft -= dt;
+        if (d.scheduledInFrame != time_.frameCount) d.secondsLeft -= dt;
         if (d.secondsLeft <= 0.0f) {
             uint64_t id = d.object;
             delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));

@@ -54,6 +54,8 @@ class Engine {
     HostBridge* host() const { return host_; }
     void setHost(HostBridge* host) { host_ = host; }  // not owned
     TraceSink& trace() { return trace_ ? *trace_ : nullTrace_; }
+    // Whether anyone listens: lets callers skip building trace texts (paths allocate).
+    bool tracing() const { return trace_ != nullptr; }
     void setTrace(TraceSink* sink) { trace_ = sink; }  // not owned
     // The first active, enabled camera tagged "MainCamera".
     Camera* mainCamera();
@@ -71,6 +73,8 @@ class Engine {
     // Destruction happens at the end of the frame (or after `delaySeconds` of scaled time).
     void Destroy(SceneObject& object, float delaySeconds = 0.0f);
     void Destroy(Component& component);
+    // Whether Destroy(component) was called and the component waits for the end of the frame.
+    bool destroyQueued(const Component& component) const;
     void DontDestroyOnLoad(SceneObject& object);
 
     // Builds a scene: objects made inside `build` are awoken together when it returns, so that
@@ -125,6 +129,7 @@ class Engine {
         uint64_t component;
         const MethodTable::Method* method;
         float secondsLeft;
+        int64_t scheduledInFrame;  // frame whose time does not count (-1: between frames)
     };
     struct RoutineEntry {
         uint64_t component;
@@ -134,7 +139,11 @@ class Engine {
     struct DelayedDestroy {
         uint64_t object;
         float secondsLeft;
+        int64_t scheduledInFrame;
     };
+    // A delay asked for during a frame starts counting with the next frame, as the frame's
+    // time has already passed when it is asked.
+    int64_t schedulingFrame() const { return inFrame_ ? time_.frameCount : -1; }
 
     void awakeAndEnable(SceneObject& o);
     void activateSubtree(SceneObject& root);

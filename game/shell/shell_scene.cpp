@@ -172,9 +172,10 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
         const char* caption;
         float x;
     };
-    for (Toy t : {Toy{"Slime", "Slime", 0.2f}, Toy{"Bubbles", "Bubbles", 0.5f},
-                  Toy{"Wrap", "Bubble wrap", 0.8f}})
-        button(e, t.name, &buttons, {t.x, 0.5f}, {0, 0}, {280, 220}, t.caption, {});
+    // Positions 0 to 2 are the controller's toys; the soap, at 3, is shown by the game scene.
+    for (Toy t : {Toy{"Slime", "Slime", 0.125f}, Toy{"Bubbles", "Bubbles", 0.375f},
+                  Toy{"Wrap", "Bubble wrap", 0.625f}, Toy{"Soap", "Soap", 0.875f}})
+        button(e, t.name, &buttons, {t.x, 0.5f}, {0, 0}, {240, 220}, t.caption, {});
     scroll->gameController = controller;
     scroll->bottomScrollPanelAnimator = pickerAnim;
     scroll->buttonsParent = &buttons.transform();

@@ -419,3 +419,25 @@ TEST_F(LifecycleTest, ReparentKeepsLocalOrWorldPlacement) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LifecycleTest, DelayAskedDuringAFrameCountsFromTheNextFrame) {
+    SceneObject& o = e.CreateObject("O");
+    auto* r = o.AddComponent<Recorder>();
+    r->label = "o";
+    r->onUpdate = [](Recorder& self) {
+        if (self.updates == 1) self.Invoke("ping", 0.04f);  // between 2 and 3 frames
+    };
+    std::vector<int> firedAt;
+    for (int f = 0; f < 6; ++f) {
+        take();
+        frame();
+        auto ev = take();
+        if (std::find(ev.begin(), ev.end(), "o:ping") != ev.end()) firedAt.push_back(f);
+    }
+    // Asked for in frame 0; frames 1, 2 and 3 count, so it fires in frame 3.
+    EXPECT_EQ(firedAt, (std::vector<int>{3}));
+}
+
+}  // namespace

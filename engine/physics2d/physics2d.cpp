@@ -1,0 +1,51 @@
+#include "engine/physics2d/physics2d.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics2d/collider2d.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/widgets.h"
+
+namespace engine {
+
+void Physics2D::add(Collider2D& c) {
+    if (std::find(colliders_.begin(), colliders_.end(), &c) == colliders_.end())
+        colliders_.push_back(&c);
+}
+
+void Physics2D::remove(Collider2D& c) {
+    // Order is kept: it breaks ties between overlapping colliders.
+    auto it = std::find(colliders_.begin(), colliders_.end(), &c);
+    if (it != colliders_.end()) colliders_.erase(it);
+}
+
+static int sortingOrderOf(const Collider2D& c) {
+    const SpriteRenderer* r = c.object().GetComponent<SpriteRenderer>();
+    return r ? r->sortingOrder : 0;
+}
+
+PointerHit2D Physics2D::topmost(const Ray& ray) const {
+    PointerHit2D best;
+    int bestOrder = 0;
+    // A ray parallel to the planes meets none of them.
+    if (std::fabs(ray.direction.z) < 1e-6f) return best;
+    for (Collider2D* c : colliders_) {
+        glm::mat4 m = c->transform().localToWorldMatrix();
+        float t = (m[3].z - ray.origin.z) / ray.direction.z;
+        if (!(t >= 0.0f)) continue;  // behind the origin (or not finite)
+        glm::vec3 p = ray.GetPoint(t);
+        if (!c->overlapsLocal(m, p)) continue;
+        // Sorting order is looked up only for hits: most colliders are misses.
+        int order = sortingOrderOf(*c);
+        bool better =
+            !best.collider || order > bestOrder || (order == bestOrder && t <= best.distance);
+        if (better) {
+            best = {c, p, t};
+            bestOrder = order;
+        }
+    }
+    return best;
+}
+
+}  // namespace engine

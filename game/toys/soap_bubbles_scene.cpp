@@ -1,0 +1,90 @@
+#include <string>
+
+#include "engine/audio/audio_source.h"
+#include "engine/particles/particle_system.h"
+#include "engine/physics2d/collider2d.h"
+#include "engine/ui/widgets.h"
+#include "game/sounds/toy_sounds.h"
+#include "game/toys/toy_pictures.h"
+#include "game/toys/toy_scenes.h"
+#include "toys/soap_bubbles.h"
+
+namespace game {
+
+namespace {
+// The bubble picture is drawn this many world units across at scale 1; the bubble's own
+// random scale (0.3 to 1) shrinks it from there.
+constexpr float kBubbleDiameter = 1.6f;
+// Below the bottom edge of the view (8.66 below the centre at z = 0), so that bubbles rise
+// into sight rather than pop up in it.
+constexpr float kGunY = -9.6f;
+}  // namespace
+
+engine::SceneObject& buildSoapBubbles(engine::Engine& e, engine::SceneObject* parent) {
+    engine::SceneObject& group = e.CreateObject("SoapBubbles", parent);
+
+    engine::SceneObject& sounds = e.CreateObject("BubblePopSounds", &group);
+    std::vector<engine::AudioSource*> pops;
+    for (int i = 0; i < sounds::kBubblePopVariants; ++i) {
+        engine::SceneObject& s = e.CreateObject("Pop" + std::to_string(i), &sounds);
+        auto* src = s.AddComponent<engine::AudioSource>();
+        src->clip = sounds::makeBubblePop(i);
+        pops.push_back(src);
+    }
+
+    // The template sits under an inactive holder: it never runs itself, and its copies (made
+    // active, as the template is) run under the gun.
+    engine::SceneObject& holder = e.CreateObject("BubbleTemplates", &group);
+    holder.SetActive(false);
+    engine::SceneObject& tmpl = e.CreateObject("SoapBubble", &holder);
+    auto* look = tmpl.AddComponent<engine::SpriteRenderer>();
+    engine::SpriteRef picture = makeSoapBubbleSprite();
+    auto ppu = static_cast<float>(picture->texture->width) / kBubbleDiameter;
+    auto scaled = std::make_shared<engine::Sprite>(*picture);
+    scaled->pixelsPerUnit = ppu;
+    look->sprite = scaled;
+    look->sortingOrder = 5;
+    auto* hit = tmpl.AddComponent<engine::CircleCollider2D>();
+    hit->radius = 0.5f * kBubbleDiameter;
+
+    engine::SceneObject& burst = e.CreateObject("Burst", &tmpl);
+    auto* puff = burst.AddComponent<engine::ParticleSystem>();
+    puff->maxParticles = 32;
+    puff->looping = false;
+    puff->duration = 0.2f;
+    puff->rateOverTime = 0.0f;
+    puff->burstCount = 24;
+    puff->startLifetime = {0.35f, 0.8f};
+    puff->startSpeed = {1.5f, 3.5f};
+    puff->startSize = {0.05f, 0.14f};
+    puff->startColorMin = {0.75f, 0.90f, 1.0f, 0.9f};
+    puff->startColorMax = {1.0f, 0.85f, 0.95f, 0.7f};
+    puff->gravity = {0.0f, -4.0f, 0.0f};
+    puff->drag = 2.0f;
+    puff->endSizeFactor = 0.4f;
+    puff->shape = engine::ParticleSystem::Shape::Sphere;
+    puff->shapeRadius = 0.3f;
+    puff->texture = makeSoftDotTexture();
+
+    auto* bubble = tmpl.AddComponent<toys::SoapBubble>();
+    bubble->upSpeed = 1.8f;
+    bubble->upSpeedFork = 0.4f;
+    bubble->sideMagnitude = 0.5f;
+    bubble->sideFrequency = 1.2f;
+    // The slowest bubble (1.4 units/s) clears the top of the view (about 18.8 units up) just
+    // before its lifetime ends.
+    bubble->lifetime = 14.0f;
+    bubble->explodeParticles = puff;
+    bubble->renderer = look;
+    bubble->collider = hit;
+
+    engine::SceneObject& gunObj = e.CreateObject("BubbleGun", &group);
+    gunObj.transform().setLocalPosition({0.0f, kGunY, 0.0f});
+    auto* gun = gunObj.AddComponent<toys::SoapBubblesGun>();
+    gun->soapBubbleTemplate = &tmpl;
+    gun->rate = 1.2f;  // about 17 bubbles in the air at once
+    gun->popSounds = pops;
+    return group;
+}
+
+}  // namespace game

@@ -1,0 +1,207 @@
+#include "game/toys/toy_pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+namespace game {
+
+namespace {
+
+using Shader = std::function<glm::vec4(glm::vec2)>;
+
+// Fills a w x h texture; the shader gets the pixel centre in [-1, 1] on both axes (y up) and
+// returns straight RGBA in [0, 1].
+std::shared_ptr<engine::Texture> paint(const char* name, int w, int h, const Shader& shade) {
+    auto t = std::make_shared<engine::Texture>();
+    t->name = name;
+    t->width = w;
+    t->height = h;
+    t->rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            glm::vec2 p((static_cast<float>(x) + 0.5f) / static_cast<float>(w) * 2.0f - 1.0f,
+                        (static_cast<float>(y) + 0.5f) / static_cast<float>(h) * 2.0f - 1.0f);
+            glm::vec4 c = glm::clamp(shade(p), glm::vec4(0.0f), glm::vec4(1.0f));
+            std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                             static_cast<std::size_t>(x)) *
+                            4u;
+            for (int k = 0; k < 4; ++k)
+                t->rgba[i + static_cast<std::size_t>(k)] =
+                    static_cast<uint8_t>(std::lround(c[k] * 255.0f));
+        }
+    return t;
+}
+
+engine::SpriteRef sprite(const char* name, engine::TextureRef tex, float pixelsPerUnit) {
+    auto s = std::make_shared<engine::Sprite>();
+    s->name = name;
+    s->texture = std::move(tex);
+    s->pixelsPerUnit = pixelsPerUnit;
+    return s;
+}
+
+// 1 inside, 0 outside, a soft edge `soft` wide around distance `edge`.
+float inside(float d, float edge, float soft) {
+    return glm::clamp((edge - d) / soft + 0.5f, 0.0f, 1.0f);
+}
+
+// Source-over of straight-alpha colours.
+glm::vec4 over(const glm::vec4& top, const glm::vec4& under) {
+    float a = top.a + under.a * (1.0f - top.a);
+    if (a <= 0.0f) return glm::vec4(0.0f);
+    glm::vec3 rgb = (glm::vec3(top) * top.a + glm::vec3(under) * under.a * (1.0f - top.a)) / a;
+    return {rgb, a};
+}
+
+glm::vec3 hue(float h) {
+    h -= std::floor(h);
+    glm::vec3 k =
+        glm::abs(glm::fract(glm::vec3(h) + glm::vec3(0.0f, 2.0f / 3.0f, 1.0f / 3.0f)) * 6.0f -
+                 3.0f) -
+        1.0f;
+    return glm::clamp(k, 0.0f, 1.0f);
+}
+
+constexpr int kCellPixels = 128;
+
+// Film: a faint bluish sheet with a darker seam along the cell's border.
+glm::vec4 film(glm::vec2 p) {
+    float seam = std::max(std::fabs(p.x), std::fabs(p.y));
+    glm::vec4 sheet(0.80f, 0.90f, 0.97f, 0.30f);
+    float line = inside(1.0f - seam, 0.03f, 0.03f);
+    return over(glm::vec4(0.62f, 0.74f, 0.84f, 0.45f * line), sheet);
+}
+
+glm::vec4 intactCell(glm::vec2 p) {
+    constexpr float kDome = 0.84f;
+    float r = glm::length(p);
+    glm::vec4 c = film(p);
+    // Shadow cast down and to the right by the dome.
+    float shadow = inside(glm::length(p - glm::vec2(0.07f, -0.09f)), kDome, 0.12f);
+    c = over(glm::vec4(0.35f, 0.45f, 0.55f, 0.22f * shadow), c);
+    float in = inside(r, kDome, 0.03f);
+    if (in > 0.0f) {
+        // The dome's height gives its shading: light from the upper left.
+        float h = std::sqrt(std::max(0.0f, 1.0f - (r / kDome) * (r / kDome)));
+        glm::vec3 n = glm::normalize(glm::vec3(p / kDome, h + 1e-3f));
+        float lit =
+            glm::clamp(glm::dot(n, glm::normalize(glm::vec3(-0.5f, 0.6f, 0.62f))), 0.0f, 1.0f);
+        glm::vec3 body =
+            glm::mix(glm::vec3(0.62f, 0.78f, 0.90f), glm::vec3(0.97f, 0.99f, 1.0f), lit);
+        float rim = glm::smoothstep(0.70f, 1.0f, r / kDome);
+        glm::vec4 dome(body, (0.42f + 0.38f * rim) * in);
+        c = over(dome, c);
+        float glint = inside(glm::length((p - glm::vec2(-0.30f, 0.34f)) * glm::vec2(1.0f, 1.6f)),
+                            0.20f, 0.10f);
+        c = over(glm::vec4(1.0f, 1.0f, 1.0f, 0.85f * glint * in), c);
+    }
+    return c;
+}
+
+glm::vec4 poppedCell(glm::vec2 p) {
+    float r = glm::length(p);
+    float a = std::atan2(p.y, p.x);
+    glm::vec4 c = film(p);
+    // A ragged, flattened disc: its edge wobbles with the angle.
+    float edge = 0.78f + 0.05f * std::sin(a * 7.0f) + 0.03f * std::sin(a * 13.0f + 1.3f);
+    float in = inside(r, edge, 0.04f);
+    if (in > 0.0f) {
+        glm::vec4 disc(0.74f, 0.84f, 0.92f, 0.28f * in);
+        c = over(disc, c);
+        // Creases running out from the centre, strongest midway.
+        float crease = std::pow(std::fabs(std::sin(a * 4.5f + 2.0f * r)), 24.0f);
+        float fade = glm::smoothstep(0.1f, 0.4f, r) * (1.0f - glm::smoothstep(0.55f, 0.8f, r));
+        c = over(glm::vec4(0.50f, 0.60f, 0.70f, 0.50f * crease * fade * in), c);
+        float ring = inside(std::fabs(r - edge * 0.93f), 0.03f, 0.03f);
+        c = over(glm::vec4(0.55f, 0.66f, 0.76f, 0.55f * ring), c);
+    }
+    return c;
+}
+
+glm::vec4 soapBubble(glm::vec2 p) {
+    float r = glm::length(p);
+    float in = inside(r, 0.97f, 0.03f);
+    if (in <= 0.0f) return glm::vec4(0.0f);
+    float a = std::atan2(p.y, p.x);
+    // Thin-film colour: the colour cycles with the film's thickness, which drifts with the
+    // angle and the distance from the centre; the angle's share grows outwards, so the middle
+    // shows no pinwheel.
+    float thickness =
+        0.55f * r + r * (0.18f * std::sin(a * 2.0f + 0.6f) + 0.08f * std::sin(a * 5.0f));
+    glm::vec3 film = glm::mix(glm::vec3(1.0f), hue(thickness * 1.6f + 0.55f),
+                              0.6f * glm::smoothstep(0.2f, 0.85f, r));
+    // Nearly clear in the middle, brighter towards the rim (more film along the line of sight).
+    float alpha = 0.04f + 0.72f * std::pow(r / 0.97f, 5.0f);
+    glm::vec4 c(film, alpha * in);
+    float w1 =
+        inside(glm::length((p - glm::vec2(-0.38f, 0.42f)) * glm::vec2(1.0f, 1.5f)), 0.16f, 0.10f);
+    float w2 = inside(glm::length(p - glm::vec2(0.45f, -0.40f)), 0.07f, 0.06f);
+    c = over(glm::vec4(1.0f, 1.0f, 1.0f, 0.9f * w1), c);
+    c = over(glm::vec4(1.0f, 1.0f, 1.0f, 0.6f * w2), c);
+    return c;
+}
+
+glm::vec4 softDot(glm::vec2 p) {
+    float r = glm::length(p);
+    float a = std::pow(glm::clamp(1.0f - r, 0.0f, 1.0f), 1.6f);
+    return {1.0f, 1.0f, 1.0f, a};
+}
+
+// Rounded plate 2:1 (the button is twice as wide as high) with a circular arrow.
+glm::vec4 resetButton(glm::vec2 p) {
+    glm::vec2 q(p.x * 2.0f, p.y);  // square units: x spans [-2, 2]
+    glm::vec2 d = glm::max(glm::abs(q) - glm::vec2(1.55f, 0.55f), glm::vec2(0.0f));
+    float plate = inside(glm::length(d), 0.38f, 0.05f);
+    glm::vec4 c(0.20f, 0.55f, 0.85f, 0.92f * plate);
+    if (plate <= 0.0f) return c;
+    // The arrow: most of a ring, open at the upper right, with a head at its end.
+    float r = glm::length(q);
+    float ang = std::atan2(q.y, q.x);
+    float ring = inside(std::fabs(r - 0.55f), 0.09f, 0.05f);
+    float open = ang > 0.15f && ang < 1.25f ? 0.0f : 1.0f;
+    glm::vec2 tip(0.55f * std::cos(1.25f), 0.55f * std::sin(1.25f));
+    glm::vec2 local = q - tip;
+    // A triangle pointing along the ring's direction at the tip (clockwise travel).
+    glm::vec2 dir(std::sin(1.25f), -std::cos(1.25f));
+    glm::vec2 side(-dir.y, dir.x);
+    float along = glm::dot(local, dir);
+    float across = std::fabs(glm::dot(local, side));
+    float head =
+        (along > -0.05f && along < 0.30f && across < 0.22f * (1.0f - along / 0.30f)) ? 1.0f : 0.0f;
+    float mark = std::max(ring * open, head);
+    return over(glm::vec4(1.0f, 1.0f, 1.0f, mark), c);
+}
+
+}  // namespace
+
+engine::SpriteRef makeWrapCellSprite(bool popped) {
+    const char* name = popped ? "wrap_popped" : "wrap_intact";
+    auto tex = paint(name, kCellPixels, kCellPixels, popped ? poppedCell : intactCell);
+    return sprite(name, std::move(tex), static_cast<float>(kCellPixels));
+}
+
+engine::SpriteRef makeSoapBubbleSprite() {
+    constexpr int kPixels = 256;
+    return sprite("soap_bubble", paint("soap_bubble", kPixels, kPixels, soapBubble),
+                  static_cast<float>(kPixels));
+}
+
+engine::TextureRef makeSoftDotTexture() {
+    return paint("soft_dot", 32, 32, softDot);
+}
+
+engine::SpriteRef makeResetButtonSprite() {
+    constexpr int kW = 240, kH = 120;
+    return sprite("reset_button", paint("reset_button", kW, kH, resetButton), 100.0f);
+}
+
+}  // namespace game

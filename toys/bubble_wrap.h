@@ -1,0 +1,54 @@
+#pragma once
+#include <vector>
+
+#include "engine/audio/audio_source.h"
+#include "engine/physics2d/collider2d.h"
+#include "engine/render/texture.h"
+#include "engine/scene/component.h"
+#include "engine/ui/widgets.h"
+
+namespace toys {
+
+// One cell of a bubble-wrap sheet. It pops the first time the pointer enters its collider:
+// the burst picture shows, the collider switches off (so the cell cannot pop again until it is
+// reset) and the sheet plays one pop sound.
+class BubbleWrap : public engine::Behaviour<BubbleWrap> {
+  public:
+    static constexpr const char* kTypeName = "BubbleWrap";
+
+    engine::SpriteRenderer* renderer = nullptr;
+    engine::Collider2D* collider = nullptr;
+    engine::SpriteRef explodedBubble;
+
+    void Start() override;
+    void OnPointerEnter() override;
+    // Back to the intact picture, collider on. A popped cell pops again on the next entry.
+    void Reset();
+    bool popped() const;
+
+    void remapReferences(const engine::CloneMap& map) override;
+    std::string describe() const override;
+    static void describeMethods(engine::MethodTable& t);
+
+  private:
+    engine::SpriteRef bubble;  // the intact picture, taken from the renderer before frame one
+    bool bubbleTaken_ = false;
+};
+
+// The sheet: the parent of every cell. It plays the pop sounds and resets the cells.
+class BubbleWrapParent : public engine::Behaviour<BubbleWrapParent> {
+  public:
+    static constexpr const char* kTypeName = "BubbleWrapParent";
+
+    std::vector<engine::AudioSource*> popSounds;
+
+    // Plays one of `popSounds`, drawn afresh each time (a playing one starts over).
+    void PlayPopSound();
+    // Resets every direct child's cell, in child order. No sound.
+    void Reset();
+
+    void remapReferences(const engine::CloneMap& map) override;
+    static void describeMethods(engine::MethodTable& t);
+};
+
+}  // namespace toys

@@ -1,0 +1,123 @@
+#include "toys/soap_bubbles.h"
+
+#include <cmath>
+
+#include "engine/scene/engine.h"
+
+namespace toys {
+
+namespace {
+// One source out of `sources`, drawn afresh each time; an empty list stays silent.
+void playOneOf(engine::Engine& e, const std::vector<engine::AudioSource*>& sources) {
+    if (sources.empty()) return;
+    int i = e.random().range(0, static_cast<int>(sources.size()));
+    if (engine::AudioSource* s = sources[static_cast<std::size_t>(i)]) s->Play();
+}
+}  // namespace
+
+// ---------------------------------------------------------------- gun
+
+void SoapBubblesGun::Start() {
+    // A rate of 0 would make the period infinite; a negative or NaN one would shoot every
+    // frame. All of them mean "hardly ever": one bubble per 100 s.
+    if (!(rate > 0.0f)) rate = 0.01f;
+}
+
+void SoapBubblesGun::Update() {
+    float period = 1.0f / rate;
+    if (time >= period) {
+        // This frame's time is not added, and the excess over the period is dropped.
+        time = 0.0f;
+        ShootBubble();
+    } else {
+        time += engine().time().deltaTime;
+    }
+}
+
+void SoapBubblesGun::ShootBubble() {
+    if (!soapBubbleTemplate) return;
+    // Whole world units from -4 to 3: the draw's upper end is excluded, and the gun's own x
+    // plays no part.
+    int n = engine().random().range(-4, 4);
+    glm::vec3 at(static_cast<float>(n), transform().position().y, 0.0f);
+    engine().Instantiate(*soapBubbleTemplate, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), &object());
+}
+
+void SoapBubblesGun::PlayPopSound() {
+    playOneOf(engine(), popSounds);
+}
+
+void SoapBubblesGun::remapReferences(const engine::CloneMap& map) {
+    map.remap(soapBubbleTemplate);
+    map.remap(popSounds);
+}
+
+void SoapBubblesGun::describeMethods(engine::MethodTable& t) {
+    t.add("PlayPopSound", &SoapBubblesGun::PlayPopSound);
+}
+
+// ---------------------------------------------------------------- bubble
+
+void SoapBubble::Start() {
+    engine::Random& r = engine().random();
+    upSpeed += r.range(-upSpeedFork, upSpeedFork);
+    glm::vec3 p = transform().position();
+    initialPos = {p.x, p.y};
+    sideMagnitude += r.range(-0.5f * sideMagnitude, 0.5f * sideMagnitude);
+    sideFrequency += r.range(-0.5f * sideFrequency, 0.5f * sideFrequency);
+    float s = r.range(0.3f, 1.0f);
+    transform().setLocalScale({s, s, s});
+}
+
+void SoapBubble::Update() {
+    float dt = engine().time().deltaTime;
+    life += dt;
+    // Destroyed at the end of this frame; the step below still runs, as for any frame.
+    if (life >= lifetime) engine().Destroy(object());
+    glm::vec3 p = transform().position();
+    // The sway follows the game's clock, not the bubble's age: every bubble with the same
+    // frequency swings in step, and a new one starts anywhere in its swing.
+    auto t = static_cast<float>(engine().time().time);
+    float x = initialPos.x + sideMagnitude * std::sin(t * sideFrequency);
+    float y = p.y + upSpeed * dt;
+    transform().setPosition({x, y, 0.0f});
+}
+
+void SoapBubble::OnPointerDown() {
+    Explode();
+}
+
+void SoapBubble::Explode() {
+    if (explodeParticles) explodeParticles->Play();
+    if (renderer) renderer->setEnabled(false);
+    if (collider) collider->setEnabled(false);
+    if (auto* gun = object().GetComponentInParent<SoapBubblesGun>()) gun->PlayPopSound();
+    // Ageing goes on meanwhile: a lifetime that ends first destroys the bubble then.
+    engine().Destroy(object(), kBurstLinger);
+}
+
+void SoapBubble::remapReferences(const engine::CloneMap& map) {
+    map.remap(explodeParticles);
+    map.remap(renderer);
+    map.remap(collider);
+}
+
+std::string SoapBubble::describe() const {
+    return collider && !collider->enabled() ? "bursting" : "floating";
+}
+
+void SoapBubble::describeMethods(engine::MethodTable& t) {
+    t.add("Explode", &SoapBubble::Explode);
+}
+
+// ---------------------------------------------------------------- sound
+
+void ParticleSound::OnParticleCollision(engine::SceneObject&) {
+    playOneOf(engine(), collisionSounds);
+}
+
+void ParticleSound::remapReferences(const engine::CloneMap& map) {
+    map.remap(collisionSounds);
+}
+
+}  // namespace toys

@@ -1,0 +1,80 @@
+#pragma once
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/audio/audio_source.h"
+#include "engine/particles/particle_system.h"
+#include "engine/physics2d/collider2d.h"
+#include "engine/scene/component.h"
+#include "engine/ui/widgets.h"
+
+namespace toys {
+
+// Spawns a copy of the bubble template as its own child, once per period of 1 / rate seconds
+// of scaled time, and plays the pop sound of a bursting bubble.
+class SoapBubblesGun : public engine::Behaviour<SoapBubblesGun> {
+  public:
+    static constexpr const char* kTypeName = "SoapBubblesGun";
+
+    engine::SceneObject* soapBubbleTemplate = nullptr;
+    float rate = 1.0f;  // bubbles per second
+    std::vector<engine::AudioSource*> popSounds;
+
+    void Start() override;
+    void Update() override;
+    void PlayPopSound();
+
+    void remapReferences(const engine::CloneMap& map) override;
+    static void describeMethods(engine::MethodTable& t);
+
+  private:
+    void ShootBubble();
+    float time = 0.0f;  // seconds since the last shot
+};
+
+// One bubble: rises at its own speed, sways about its spawn x with the game's clock, bursts
+// when pressed and is destroyed at the end of its lifetime (or 3 s after bursting, if sooner).
+class SoapBubble : public engine::Behaviour<SoapBubble> {
+  public:
+    static constexpr const char* kTypeName = "SoapBubble";
+    static constexpr float kBurstLinger = 3.0f;  // seconds a burst bubble lives on, hidden
+
+    float upSpeed = 1.0f;        // world units per second (base, before the draw)
+    float upSpeedFork = 0.0f;    // world units per second, half-width of the spread
+    float sideMagnitude = 0.0f;  // world units (base)
+    float sideFrequency = 1.0f;  // radians per second (base)
+    float lifetime = 10.0f;      // seconds
+    engine::ParticleSystem* explodeParticles = nullptr;
+    engine::SpriteRenderer* renderer = nullptr;
+    engine::Collider2D* collider = nullptr;
+
+    void Start() override;
+    void Update() override;
+    void OnPointerDown() override;
+    void Explode();
+
+    float age() const { return life; }
+    glm::vec2 startPosition() const { return initialPos; }
+
+    void remapReferences(const engine::CloneMap& map) override;
+    std::string describe() const override;
+    static void describeMethods(engine::MethodTable& t);
+
+  private:
+    float life = 0.0f;
+    glm::vec2 initialPos{0.0f};
+};
+
+// Plays one random sound each time a particle collision is reported to its object.
+class ParticleSound : public engine::Behaviour<ParticleSound> {
+  public:
+    static constexpr const char* kTypeName = "ParticleSound";
+
+    std::vector<engine::AudioSource*> collisionSounds;
+
+    void OnParticleCollision(engine::SceneObject& other) override;
+    void remapReferences(const engine::CloneMap& map) override;
+};
+
+}  // namespace toys

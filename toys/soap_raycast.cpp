@@ -1,0 +1,59 @@
+#include "toys/soap_raycast.h"
+
+#include <glm/geometric.hpp>
+
+#include "engine/physics/physics_world.h"
+#include "engine/scene/engine.h"
+
+namespace toys {
+
+void SoapRaycast::Start() {
+    mainCamera = engine().mainCamera();
+}
+
+void SoapRaycast::Update() {
+    const engine::Input& in = engine().input();
+    if (in.mouseHeld || in.touchCount() > 0) {
+        ManageRaycasting();
+    } else if (in.mouseUpThisFrame) {
+        stopParticles();
+        emitting = false;
+    }
+}
+
+void SoapRaycast::stopParticles() {
+    if (soapParticles) soapParticles->Stop();
+}
+
+void SoapRaycast::ManageRaycasting() {
+    const engine::Input& in = engine().input();
+    // The primary pointer: the first finger while any is down, else the mouse.
+    glm::vec2 screen = in.touchCount() > 0 ? in.touch(0).position : in.mousePosition;
+    std::optional<engine::RaycastHit> hit;
+    if (mainCamera)
+        hit = engine().physics().Raycast(mainCamera->ScreenPointToRay(glm::vec3(screen, 0.0f)));
+    if (hit && hit->gameObject && hit->gameObject->CompareTag("Soap")) {
+        actualPos = glm::vec3(screen, 0.0f);
+        float moved = glm::length(actualPos - previousPos);
+        if (moved < emissionThreshold) {
+            // Every slow frame, playing or not.
+            emitting = false;
+            stopParticles();
+        } else {
+            if (!emitting && soapParticles) soapParticles->Play();
+            emitting = true;
+        }
+        if (soapParticles)
+            soapParticles->transform().setPosition({hit->point.x, hit->point.y, kParticleDepth});
+        previousPos = actualPos;
+    } else if (soapParticles && soapParticles->isPlaying()) {
+        soapParticles->Stop();
+        emitting = false;
+    }
+}
+
+void SoapRaycast::remapReferences(const engine::CloneMap& map) {
+    map.remap(soapParticles);
+}
+
+}  // namespace toys

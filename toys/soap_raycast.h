@@ -1,0 +1,36 @@
+#pragma once
+#include <glm/vec3.hpp>
+
+#include "engine/particles/particle_system.h"
+#include "engine/render/camera.h"
+#include "engine/scene/component.h"
+
+namespace toys {
+
+// Sheds the soap particles where the held pointer moves across an object tagged "Soap" fast
+// enough; stops them when the pointer holds still, slows, leaves the soap or lifts.
+class SoapRaycast : public engine::Behaviour<SoapRaycast> {
+  public:
+    static constexpr const char* kTypeName = "SoapRaycast";
+    static constexpr float kParticleDepth = -0.5f;  // world z of the cut point, always
+
+    engine::ParticleSystem* soapParticles = nullptr;
+    float emissionThreshold = 10.0f;  // screen pixels per frame (frames, not seconds)
+
+    void Start() override;
+    void Update() override;
+    bool isEmitting() const { return emitting; }
+
+    void remapReferences(const engine::CloneMap& map) override;
+
+  private:
+    void ManageRaycasting();
+    void stopParticles();
+
+    glm::vec3 actualPos{0.0f};    // pixels, z 0
+    glm::vec3 previousPos{0.0f};  // pixels, last frame over the soap; kept across presses
+    engine::Camera* mainCamera = nullptr;
+    bool emitting = false;
+};
+
+}  // namespace toys
