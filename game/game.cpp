@@ -7,13 +7,14 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "game/shell/shell_scene.h"
+#include "game/slime/slime_toy.h"
 #include "game/toys/toy_scenes.h"
 #include "shell/game_controller.h"
 
 namespace game {
 
 const std::vector<std::string>& toys() {
-    static const std::vector<std::string> list = {"bubbles", "wrap", "soap"};
+    static const std::vector<std::string> list = {"slime", "bubbles", "wrap", "soap"};
     return list;
 }
 
@@ -63,6 +64,9 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
         });
 
         ToyGroups groups;
+        SlimeToy slime = buildSlimeToy(e, nullptr);
+        groups.slimeObject = slime.slime;
+        groups.slimeScrollView = slime.scrollView;
         groups.soapBubblesParent = &buildSoapBubbles(e, nullptr);
         auto& wrapGroup = e.CreateObject("WrapBubbles");
         WrapToy wrap = buildBubbleWrap(e, &wrapGroup);

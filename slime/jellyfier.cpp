@@ -1,0 +1,67 @@
+#include "slime/jellyfier.h"
+
+#include "engine/core/log.h"
+#include "engine/mesh/mesh_filter.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/engine.h"
+
+namespace slime {
+
+void Jellyfier::Start() {
+    filter = GetComponent<engine::MeshFilter>();
+    mesh = filter ? filter->mesh() : nullptr;
+    if (!mesh) return;  // nothing to shape: the component stays idle
+    jellyVertices.build(*mesh);
+    if (jellyVertices.droppedTriangles() > 0)
+        engine().log("Jellyfier: " + std::to_string(jellyVertices.droppedTriangles()) +
+                     " triangles of mesh '" + mesh->name + "' index past its " +
+                     std::to_string(mesh->vertexCount()) + " vertices; left out");
+    // Sized once here, so that the frames only overwrite.
+    mesh->normals.resize(mesh->vertices.size());
+    mesh->tangents.resize(mesh->vertices.size());
+}
+
+void Jellyfier::UpdateVertices() {
+    if (!ready()) return;
+    jellyVertices.step(bounceSpeed, stiffness, engine().time().deltaTime, *mesh);
+}
+
+void Jellyfier::ApplyPressureToPoint(const glm::vec3& point, float pressure, float targetElevation,
+                                     float follow, float maxFollow, float aoe, float sum) {
+    if (!ready()) return;
+    Press p;
+    // Once per press rather than once per vertex: the same conversion, so the same point.
+    p.point = transform().InverseTransformPoint(point);
+    p.pressure = pressure;
+    p.targetElevation = targetElevation;
+    p.follow = follow;
+    p.maxFollow = maxFollow;
+    p.aoe = aoe;
+    p.sum = sum;
+    p.deltaTime = engine().time().deltaTime;
+    jellyVertices.press(p);
+}
+
+void Jellyfier::OnCollisionEnter(const engine::Collision& collision) {
+    if (!controllable || collision.contactCount() == 0) return;
+    // Fixed response: maxFollow 0 leaves out the follow term, f = 5 / (r + 0.005).
+    ApplyPressureToPoint(collision.GetContact(0).point, 5.0f, 0.05f, 0.0f, 0.0f, 1.0f, 0.005f);
+}
+
+JellyVertex Jellyfier::vertex(int i) {
+    jellyVertices.flushPresses();
+    glm::vec3 rest = jellyVertices.restPosition(i);
+    return JellyVertex(i, rest, jellyVertices.position(i), jellyVertices.velocity(i));
+}
+
+std::string Jellyfier::describe() const {
+    if (!ready()) return "no mesh";
+    int at = 0;
+    float d = jellyVertices.maxDisplacement(&at);
+    glm::vec3 p = jellyVertices.restPosition(at);
+    return std::to_string(vertexCount()) + " vertices, max displacement " + engine::formatFloat(d) +
+           " at (" + engine::formatFloat(p.x) + ", " + engine::formatFloat(p.y) + ", " +
+           engine::formatFloat(p.z) + ")";
+}
+
+}  // namespace slime
