@@ -57,7 +57,7 @@ class Renderer {
     // The engine's screen size should match (cameras and canvases read it).
     void render(Engine& engine, int width, int height, GLuint targetFramebuffer = 0);
 
-    // Where particle systems hand over their live particles (see particle_draw.h).
+    // Particles from outside ParticleSystem components (see particle_draw.h); nullptr: none.
     void setParticleSource(ParticleSource source) { particleSource_ = std::move(source); }
 
     const Stats& stats() const { return stats_; }
