@@ -12,6 +12,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_events.h"
 #include "game/game.h"
 #include "platform/headless/options.h"
 #include "platform/headless/script.h"
@@ -97,6 +98,8 @@ int runHeadless(const Options& opt) {
     engine::Engine engine;
     engine.screen() = {opt.width, opt.height};
     engine.random().setSeed(opt.seed.value_or(0));
+    // Scripted fingers press buttons, drag sliders and scroll lists as they do in the window.
+    engine::UiEvents::install(engine);
     // The host answers its two queries from the command line; its answers to requests are the
     // script's "host" lines.
     HeadlessHost host({opt.ggtype, languageTypeForLocale(opt.locale)});
