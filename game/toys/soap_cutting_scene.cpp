@@ -16,10 +16,12 @@
 namespace game {
 
 namespace {
-// The bar, in world units. Its front face is at z = -0.4, just behind the flakes at z = -0.5;
-// at 1080 x 1920 it spans about 570 px either side of the centre.
-constexpr float kSoapW = 5.0f, kSoapH = 3.0f, kSoapD = 1.0f;
-constexpr float kSoapZ = 0.1f;
+// The bar, in world units: about 600 px wide on the 1080 x 1920 screen. It is turned a little
+// towards the camera so that its top and right side show (seen square on it is a flat
+// rectangle); set back so that its nearest edge stays behind the flakes at z = -0.5.
+constexpr float kSoapW = 5.4f, kSoapH = 3.0f, kSoapD = 1.6f;
+constexpr float kSoapZ = 2.0f;
+constexpr float kSoapTiltX = -24.0f, kSoapTurnY = 18.0f;  // degrees
 
 // A box centred on its origin: four vertices per face, so that each face has its own normal.
 engine::MeshRef makeBox(float w, float h, float d) {
@@ -63,17 +65,22 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     engine::SceneObject& soap = e.CreateObject("Soap", &group);
     soap.setTag("Soap");
     soap.transform().setLocalPosition({0.0f, 0.0f, kSoapZ});
+    soap.transform().setLocalEulerDegrees({kSoapTiltX, kSoapTurnY, 0.0f});
     soap.AddComponent<engine::BoxCollider>()->size = {kSoapW, kSoapH, kSoapD};
     soap.AddComponent<engine::MeshFilter>()->sharedMesh = makeBox(kSoapW, kSoapH, kSoapD);
     auto material = std::make_shared<engine::Material>();
     material->name = "soap";
-    material->color = {1.0f, 0.74f, 0.82f, 1.0f};
-    material->params["smoothness"] = glm::vec4(0.35f);
+    // Waxy: a rather rough surface with a faint sheen, light wrapping round into a deeper
+    // rose, so that the faces part by shade and not by hard edges.
+    material->color = {0.98f, 0.62f, 0.74f, 1.0f};
+    material->params["surface"] = glm::vec4(0.42f, 0.0f, 0.35f, 0.25f);
+    material->params["subsurface"] = glm::vec4(0.86f, 0.36f, 0.52f, 0.5f);
+    material->params["translucency"] = glm::vec4(0.0f, 0.45f, 0.2f, 0.0f);
     soap.AddComponent<engine::MeshRenderer>()->material = material;
 
     // The flakes die where they reach the soap's base line, which stands for the table.
     engine::SceneObject& table = e.CreateObject("SoapTable", &group);
-    table.transform().setLocalPosition({0.0f, -0.5f * kSoapH, 0.0f});
+    table.transform().setLocalPosition({0.0f, -0.5f * kSoapH - 0.3f, 0.0f});
 
     engine::SceneObject& sounds = e.CreateObject("SoapScrapeSounds", &group);
     std::vector<engine::AudioSource*> scrapes;
@@ -94,12 +101,13 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     flakes->looping = true;
     flakes->duration = 1.0f;
     // Few enough that about half a dozen land each second: each landing restarts a scrape.
-    flakes->rateOverTime = 14.0f;
+    flakes->rateOverTime = 20.0f;
     flakes->startLifetime = {0.8f, 1.4f};
     flakes->startSpeed = {0.8f, 2.2f};
-    flakes->startSize = {0.06f, 0.16f};
-    flakes->startColorMin = {1.0f, 0.80f, 0.86f, 1.0f};
-    flakes->startColorMax = {1.0f, 0.95f, 0.97f, 1.0f};
+    flakes->startSize = {0.14f, 0.30f};
+    // Cut soap is paler than the bar's shaded faces, so that the shavings stand out on it.
+    flakes->startColorMin = {1.0f, 0.78f, 0.85f, 1.0f};
+    flakes->startColorMax = {1.0f, 0.92f, 0.95f, 1.0f};
     flakes->gravity = {0.0f, -9.0f, 0.0f};
     flakes->drag = 0.5f;
     flakes->fadeOut = false;
@@ -107,7 +115,7 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     flakes->coneDirection = {0.0f, 0.5f, -1.0f};  // out of the soap, towards the player
     flakes->coneAngle = 40.0f;
     flakes->shapeRadius = 0.05f;
-    flakes->texture = makeSoftDotTexture();
+    flakes->texture = makeSoapShavingTexture();
     flakes->collision = engine::ParticleSystem::CollisionMode::Plane;
     flakes->collisionPlane = &table;
     flakes->bounce = 0.0f;
