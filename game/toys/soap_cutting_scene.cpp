@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <memory>
 #include <string>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/audio/audio_source.h"
 #include "engine/mesh/mesh_filter.h"
@@ -16,15 +19,19 @@
 namespace game {
 
 namespace {
-// The bar, in world units: about 600 px wide on the 1080 x 1920 screen. It is turned a little
-// towards the camera so that its top and right side show (seen square on it is a flat
-// rectangle); set back so that its nearest edge stays behind the flakes at z = -0.5.
-constexpr float kSoapW = 5.4f, kSoapH = 3.0f, kSoapD = 1.6f;
-constexpr float kSoapZ = 2.0f;
+// The bar, in world units: about 600 px wide on the 1080 x 1920 screen. Its picture is turned
+// a little towards the camera so that its top and right side show (seen square on it is a
+// flat rectangle). The turn is in the mesh only: the object and its collider stay square to
+// the camera, the collider's front face at z = -0.4, just behind the flakes at z = -0.5, and
+// the turned mesh is pushed back so that no corner of it comes in front of the flakes.
+constexpr float kSoapW = 5.0f, kSoapH = 2.8f, kSoapD = 1.5f;
+constexpr float kSoapZ = 0.1f;
+constexpr float kColliderDepth = 1.0f;
 constexpr float kSoapTiltX = -24.0f, kSoapTurnY = 18.0f;  // degrees
+constexpr float kMeshNearZ = -0.45f;                      // world z of the mesh's nearest corner
 
 // A box centred on its origin: four vertices per face, so that each face has its own normal.
-engine::MeshRef makeBox(float w, float h, float d) {
+engine::MeshRef makeBox(float w, float h, float d, const glm::quat& turn, float nearZ) {
     auto m = std::make_shared<engine::Mesh>();
     m->name = "soap_box";
     glm::vec3 half(w * 0.5f, h * 0.5f, d * 0.5f);
@@ -48,6 +55,14 @@ engine::MeshRef makeBox(float w, float h, float d) {
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
             m->triangles.push_back(base + i);
     }
+    float minZ = 0.0f;
+    for (std::size_t i = 0; i < m->vertices.size(); ++i) {
+        m->vertices[i] = turn * m->vertices[i];
+        m->normals[i] = turn * m->normals[i];
+        minZ = std::min(minZ, m->vertices[i].z);
+    }
+    for (auto& v : m->vertices)
+        v.z += nearZ - minZ;
     m->RecalculateBounds();
     m->RecalculateTangents();
     return m;
@@ -65,9 +80,18 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     engine::SceneObject& soap = e.CreateObject("Soap", &group);
     soap.setTag("Soap");
     soap.transform().setLocalPosition({0.0f, 0.0f, kSoapZ});
-    soap.transform().setLocalEulerDegrees({kSoapTiltX, kSoapTurnY, 0.0f});
-    soap.AddComponent<engine::BoxCollider>()->size = {kSoapW, kSoapH, kSoapD};
-    soap.AddComponent<engine::MeshFilter>()->sharedMesh = makeBox(kSoapW, kSoapH, kSoapD);
+    glm::quat turn(glm::radians(glm::vec3(kSoapTiltX, kSoapTurnY, 0.0f)));
+    engine::MeshRef mesh = makeBox(kSoapW, kSoapH, kSoapD, turn, kMeshNearZ - kSoapZ);
+    // The collider covers the turned bar's outline on screen (its x-y extent), a little inside
+    // it so that a cut just off the picture's corner does not throw flakes into the air.
+    glm::vec2 lo(0.0f), hi(0.0f);
+    for (const auto& v : mesh->vertices) {
+        lo = glm::min(lo, glm::vec2(v));
+        hi = glm::max(hi, glm::vec2(v));
+    }
+    glm::vec2 extent = 0.92f * (hi - lo);
+    soap.AddComponent<engine::BoxCollider>()->size = {extent.x, extent.y, kColliderDepth};
+    soap.AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
     auto material = std::make_shared<engine::Material>();
     material->name = "soap";
     // Waxy: a rather rough surface with a faint sheen, light wrapping round into a deeper
@@ -80,7 +104,7 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
 
     // The flakes die where they reach the soap's base line, which stands for the table.
     engine::SceneObject& table = e.CreateObject("SoapTable", &group);
-    table.transform().setLocalPosition({0.0f, -0.5f * kSoapH - 0.3f, 0.0f});
+    table.transform().setLocalPosition({0.0f, lo.y, 0.0f});
 
     engine::SceneObject& sounds = e.CreateObject("SoapScrapeSounds", &group);
     std::vector<engine::AudioSource*> scrapes;

@@ -166,7 +166,7 @@ glm::vec4 soapShaving(glm::vec2 p) {
     float width = 0.08f + 0.22f * taper;
     float band = inside(std::fabs(r - 0.72f), width, 0.06f);
     float onArc = a > 0.25f && a < glm::pi<float>() - 0.25f ? 1.0f : 0.0f;
-    float shade = 0.72f + 0.28f * glm::clamp((r - 0.72f) / (width + 1e-3f), -1.0f, 1.0f);
+    float shade = 0.84f + 0.16f * glm::clamp((r - 0.72f) / (width + 1e-3f), -1.0f, 1.0f);
     float lip = inside(std::fabs(r - (0.72f - 0.6f * width)), 0.03f, 0.03f) * taper;
     glm::vec3 c = glm::mix(glm::vec3(shade), glm::vec3(1.0f), lip * 0.8f);
     return {c, band * onArc};
