@@ -33,8 +33,11 @@ const glm::vec4 kWhite{1.0f};
 // Seconds of the shell's slides and fades; interface time is unscaled, so a paused game
 // still opens its menu.
 constexpr float kSlide = 0.3f;
-// The picker's panel is 360 px high; closed, only its 60 px handle strip shows.
-constexpr float kPickerHeight = 360.0f;
+// The picker's panel is 520 px high: a 160 px slot at its foot that a phone's banner ad
+// covers, the toy cards, and its 60 px handle strip on top. Closed, the slot and the handle
+// show (the handle just above the banner, where a finger can reach it).
+constexpr float kBannerSlot = 160.0f;
+constexpr float kPickerHeight = 520.0f;
 constexpr float kPickerClosedY = -300.0f;
 constexpr float kMenuClosedX = -1080.0f;
 
@@ -214,7 +217,7 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
         icon(e, &close.object(), makeIconSprite(ShellIcon::Close), {0.5f, 0.5f}, {0, 0}, 32);
     }
     engine::SceneObject& buttons =
-        rect(e, "Buttons", &picker, {0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {0, 260});
+        rect(e, "Buttons", &picker, {0, 0}, {1, 0}, {0.5f, 0}, {0, kBannerSlot + 20}, {0, 260});
     struct Toy {
         const char* name;
         const char* caption;
