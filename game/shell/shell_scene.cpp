@@ -34,11 +34,14 @@ const glm::vec4 kWhite{1.0f};
 // still opens its menu.
 constexpr float kSlide = 0.3f;
 // The picker's panel is 520 px high: a 160 px slot at its foot that a phone's banner ad
-// covers, the toy cards, and its 60 px handle strip on top. Closed, the slot and the handle
-// show (the handle just above the banner, where a finger can reach it).
+// covers, the toy cards, and its 60 px handle strip on top. Closed, the panel is below the
+// screen and only its handle tab shows, lifted out of it to stand just above the banner,
+// where a finger can reach it; opening slides the tab back onto the panel's top strip.
 constexpr float kBannerSlot = 160.0f;
 constexpr float kPickerHeight = 520.0f;
-constexpr float kPickerClosedY = -300.0f;
+constexpr float kPickerClosedY = -kPickerHeight;
+constexpr glm::vec2 kTabOpen{0.0f, -30.0f};                  // from the panel's top edge
+constexpr glm::vec2 kTabClosed{0.0f, kBannerSlot + 30.0f};  // above it: over the banner
 constexpr float kMenuClosedX = -1080.0f;
 
 // The pictures, drawn once per shell and shared by its images.
@@ -201,12 +204,18 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     auto* scroll = picker.AddComponent<BottomScroll>();
     auto* pickerAnim = picker.AddComponent<engine::Animator>();
     pickerAnim->updateMode = engine::Animator::UpdateMode::UnscaledTime;
-    pickerAnim->AddState("Open", slide("", {0, kPickerClosedY}, {0, 0}));
-    pickerAnim->AddState("Close", slide("", {0, 0}, {0, kPickerClosedY}));
+    AnimationClip openPicker = slide("", {0, kPickerClosedY}, {0, 0});
+    openPicker.add("OpenButton", Prop::AnchoredPosition,
+                   {{0.0f, glm::vec3(kTabClosed, 0.0f)}, {kSlide, glm::vec3(kTabOpen, 0.0f)}});
+    AnimationClip closePicker = slide("", {0, 0}, {0, kPickerClosedY});
+    closePicker.add("OpenButton", Prop::AnchoredPosition,
+                    {{0.0f, glm::vec3(kTabOpen, 0.0f)}, {kSlide, glm::vec3(kTabClosed, 0.0f)}});
+    pickerAnim->AddState("Open", std::move(openPicker));
+    pickerAnim->AddState("Close", std::move(closePicker));
     const uint64_t sid = scroll->id();
     // The handle strip: a tab that opens the picker and a round key that closes it.
     {
-        engine::Button& open = button(e, looks, "OpenButton", &picker, {0.5f, 1}, {0, -30},
+        engine::Button& open = button(e, looks, "OpenButton", &picker, {0.5f, 1}, kTabClosed,
                                       {240, 56}, "", call(e, sid, &BottomScroll::OpenBottomScroll));
         engine::SceneObject& o = open.object();
         icon(e, &o, makeIconSprite(ShellIcon::Up), {0, 0.5f}, {44, 0}, 34);
