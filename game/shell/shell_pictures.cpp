@@ -62,8 +62,8 @@ glm::vec4 dome(glm::vec2 p, glm::vec2 c, float r, glm::vec3 dark, glm::vec3 ligh
     glm::vec3 n = glm::normalize(glm::vec3(q, h + 1e-3f));
     float lit = glm::clamp(glm::dot(n, glm::normalize(glm::vec3(-0.5f, 0.6f, 0.62f))), 0.0f, 1.0f);
     glm::vec4 col(glm::mix(dark, light, lit), alpha * in);
-    float glint = inside(glm::length((q - glm::vec2(-0.38f, 0.42f)) * glm::vec2(1.0f, 1.6f)),
-                         0.22f, 0.12f);
+    float glint =
+        inside(glm::length((q - glm::vec2(-0.38f, 0.42f)) * glm::vec2(1.0f, 1.6f)), 0.22f, 0.12f);
     return over(glm::vec4(1.0f, 1.0f, 1.0f, 0.9f * glint * in), col);
 }
 
@@ -97,10 +97,10 @@ glm::vec4 buttonPlate(glm::vec2 p) {
     float half = 0.5f * kPanelPixels;
     constexpr float kR = 36.0f;
     // The plate stands 6 px above its lip; the lip is a darker copy under it.
-    float plate = inside(roundedBox(px - glm::vec2(0, 3), glm::vec2(half - 2, half - 5), kR),
-                         0.0f, 1.5f);
-    float lip = inside(roundedBox(px + glm::vec2(0, 3), glm::vec2(half - 2, half - 5), kR),
-                       0.0f, 1.5f);
+    float plate =
+        inside(roundedBox(px - glm::vec2(0, 3), glm::vec2(half - 2, half - 5), kR), 0.0f, 1.5f);
+    float lip =
+        inside(roundedBox(px + glm::vec2(0, 3), glm::vec2(half - 2, half - 5), kR), 0.0f, 1.5f);
     glm::vec4 c(0.68f, 0.68f, 0.70f, lip);
     // Lighter towards the top, with a soft sheen band across the upper third.
     float shade = 0.86f + 0.14f * glm::smoothstep(-1.0f, 1.0f, p.y);
@@ -129,10 +129,10 @@ glm::vec4 icon(glm::vec2 p, ShellIcon which) {
             for (float sx : {-1.0f, 1.0f})
                 for (float sy : {-1.0f, 1.0f}) {
                     glm::vec2 c(0.62f * sx, 0.62f * sy);
-                    a = std::max(a, inside(segment(p, c, c - glm::vec2(0.42f * sx, 0)), 0.08f,
-                                           kSoft));
-                    a = std::max(a, inside(segment(p, c, c - glm::vec2(0, 0.42f * sy)), 0.08f,
-                                           kSoft));
+                    a = std::max(a,
+                                 inside(segment(p, c, c - glm::vec2(0.42f * sx, 0)), 0.08f, kSoft));
+                    a = std::max(a,
+                                 inside(segment(p, c, c - glm::vec2(0, 0.42f * sy)), 0.08f, kSoft));
                 }
             break;
         case ShellIcon::Close:
@@ -150,8 +150,8 @@ glm::vec4 icon(glm::vec2 p, ShellIcon which) {
 glm::vec4 slimeIcon(glm::vec2 p) {
     // A squashed glossy blob with its shadow.
     glm::vec2 q((p.x) / 0.82f, (p.y + 0.12f) / 0.68f);
-    float shadow = inside(glm::length((p - glm::vec2(0.0f, -0.72f)) * glm::vec2(1.2f, 5.0f)), 1.0f,
-                          0.5f);
+    float shadow =
+        inside(glm::length((p - glm::vec2(0.0f, -0.72f)) * glm::vec2(1.2f, 5.0f)), 1.0f, 0.5f);
     glm::vec4 c(0.0f, 0.0f, 0.0f, 0.35f * shadow);
     glm::vec4 body = dome(q, {0.0f, 0.0f}, 1.0f, {0.80f, 0.14f, 0.34f}, {1.0f, 0.55f, 0.70f}, 1.0f);
     return over(body, c);
@@ -159,10 +159,10 @@ glm::vec4 slimeIcon(glm::vec2 p) {
 
 glm::vec3 hue(float h) {
     h -= std::floor(h);
-    glm::vec3 k = glm::abs(glm::fract(glm::vec3(h) + glm::vec3(0.0f, 2.0f / 3.0f, 1.0f / 3.0f)) *
-                               6.0f -
-                           3.0f) -
-                  1.0f;
+    glm::vec3 k =
+        glm::abs(glm::fract(glm::vec3(h) + glm::vec3(0.0f, 2.0f / 3.0f, 1.0f / 3.0f)) * 6.0f -
+                 3.0f) -
+        1.0f;
     return glm::clamp(k, 0.0f, 1.0f);
 }
 
@@ -175,8 +175,8 @@ glm::vec4 bubble(glm::vec2 p, glm::vec2 c, float r) {
     glm::vec3 film = glm::mix(glm::vec3(1.0f), hue(0.9f * d + 0.15f * std::sin(ang * 2.0f) + 0.5f),
                               0.8f * glm::smoothstep(0.3f, 0.9f, d));
     glm::vec4 col(film, (0.12f + 0.85f * std::pow(d, 4.0f)) * in);
-    float glint = inside(glm::length((q - glm::vec2(-0.4f, 0.42f)) * glm::vec2(1.0f, 1.5f)), 0.2f,
-                         0.1f);
+    float glint =
+        inside(glm::length((q - glm::vec2(-0.4f, 0.42f)) * glm::vec2(1.0f, 1.5f)), 0.2f, 0.1f);
     return over(glm::vec4(1.0f, 1.0f, 1.0f, 0.95f * glint * in), col);
 }
 
@@ -196,9 +196,9 @@ glm::vec4 wrapIcon(glm::vec2 p) {
             float r = glm::length(p - centre);
             float ang = std::atan2(p.y - centre.y, p.x - centre.x);
             float edge = 0.34f + 0.03f * std::sin(ang * 7.0f);
-            c = over(glm::vec4(0.55f, 0.66f, 0.78f, 0.7f * inside(std::fabs(r - edge), 0.035f,
-                                                                  0.03f)),
-                     c);
+            c = over(
+                glm::vec4(0.55f, 0.66f, 0.78f, 0.7f * inside(std::fabs(r - edge), 0.035f, 0.03f)),
+                c);
             continue;
         }
         c = over(dome(p, centre, 0.38f, {0.55f, 0.72f, 0.88f}, {0.97f, 0.99f, 1.0f}, 0.95f), c);
@@ -208,8 +208,8 @@ glm::vec4 wrapIcon(glm::vec2 p) {
 
 glm::vec4 soapIcon(glm::vec2 p) {
     // A bar seen from above the front: the front face, a lighter top, small foam bubbles.
-    float front = inside(roundedBox(p - glm::vec2(0.0f, -0.22f), {0.82f, 0.36f}, 0.14f), 0.0f,
-                         0.04f);
+    float front =
+        inside(roundedBox(p - glm::vec2(0.0f, -0.22f), {0.82f, 0.36f}, 0.14f), 0.0f, 0.04f);
     // The top: the front's outline sheared back and up.
     glm::vec2 t(p.x + 0.6f * (p.y - 0.14f), (p.y - 0.36f) / 0.55f);
     float top = inside(roundedBox(t - glm::vec2(0.0f, 0.0f), {0.82f, 0.36f}, 0.14f), 0.0f, 0.05f) *

@@ -40,7 +40,7 @@ constexpr float kSlide = 0.3f;
 constexpr float kBannerSlot = 160.0f;
 constexpr float kPickerHeight = 520.0f;
 constexpr float kPickerClosedY = -kPickerHeight;
-constexpr glm::vec2 kTabOpen{0.0f, -30.0f};                  // from the panel's top edge
+constexpr glm::vec2 kTabOpen{0.0f, -30.0f};                 // from the panel's top edge
 constexpr glm::vec2 kTabClosed{0.0f, kBannerSlot + 30.0f};  // above it: over the banner
 constexpr float kMenuClosedX = -1080.0f;
 
@@ -85,7 +85,8 @@ engine::Image& image(engine::SceneObject& o, glm::vec4 color, engine::SpriteRef 
 // A picture that only decorates: it takes no pointers, so the button under it gets the press.
 void icon(engine::Engine& e, engine::SceneObject* parent, engine::SpriteRef sprite,
           glm::vec2 anchor, glm::vec2 pos, float size, glm::vec4 color = kWhite) {
-    engine::SceneObject& o = rect(e, "Icon", parent, anchor, anchor, {0.5f, 0.5f}, pos, {size, size});
+    engine::SceneObject& o =
+        rect(e, "Icon", parent, anchor, anchor, {0.5f, 0.5f}, pos, {size, size});
     auto* im = o.AddComponent<engine::Image>();
     im->sprite = std::move(sprite);
     im->color = color;
@@ -96,9 +97,9 @@ void icon(engine::Engine& e, engine::SceneObject* parent, engine::SpriteRef spri
 // A caption over the whole of `parent`, or over the strip of `height` at its bottom.
 void text(engine::Engine& e, engine::SceneObject* parent, const std::string& caption, int size,
           float height = 0.0f, float lift = 0.0f) {
-    engine::SceneObject& o = height > 0.0f ? rect(e, "Text", parent, {0, 0}, {1, 0}, {0.5f, 0},
-                                                  {0, lift}, {0, height})
-                                           : stretch(e, "Text", parent);
+    engine::SceneObject& o =
+        height > 0.0f ? rect(e, "Text", parent, {0, 0}, {1, 0}, {0.5f, 0}, {0, lift}, {0, height})
+                      : stretch(e, "Text", parent);
     auto* t = o.AddComponent<engine::Text>();
     t->text = caption;
     t->fontSize = size;
@@ -221,8 +222,9 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
         icon(e, &o, makeIconSprite(ShellIcon::Up), {0, 0.5f}, {44, 0}, 34);
         o.Find("Text")->GetComponent<engine::Text>()->text = "  Toys";
         o.Find("Text")->GetComponent<engine::Text>()->fontSize = 36;
-        engine::Button& close = button(e, looks, "CloseButton", &picker, {1, 1}, {-70, -30},
-                                       {100, 56}, "", call(e, sid, &BottomScroll::CloseBottomScroll));
+        engine::Button& close =
+            button(e, looks, "CloseButton", &picker, {1, 1}, {-70, -30}, {100, 56}, "",
+                   call(e, sid, &BottomScroll::CloseBottomScroll));
         icon(e, &close.object(), makeIconSprite(ShellIcon::Close), {0.5f, 0.5f}, {0, 0}, 32);
     }
     engine::SceneObject& buttons =
@@ -267,9 +269,9 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     text(e, &title, "Menu", 72);
     // The slime on the card, as the game's face.
     icon(e, &panel, makeToyIconSprite(ToyIcon::Slime), {0.5f, 0.5f}, {0, 130}, 260);
-    engine::Button& resume = button(e, looks, "ResumeButton", &panel, {0.5f, 0.5f}, {0, -160},
-                                    {420, 140}, "",
-                                    call(e, cid, &GameController::ShowGameFromMenu));
+    engine::Button& resume =
+        button(e, looks, "ResumeButton", &panel, {0.5f, 0.5f}, {0, -160}, {420, 140}, "",
+               call(e, cid, &GameController::ShowGameFromMenu));
     icon(e, &resume.object(), makeIconSprite(ShellIcon::Play), {0, 0.5f}, {80, 0}, 56);
     resume.object().Find("Text")->GetComponent<engine::Text>()->text = "   Resume";
     auto* menuAnim = menu.AddComponent<engine::Animator>();

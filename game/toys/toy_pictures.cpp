@@ -17,8 +17,7 @@ namespace game {
 
 namespace pictures {
 
-std::shared_ptr<engine::Texture> paint(const std::string& name, int w, int h,
-                                       const Shader& shade) {
+std::shared_ptr<engine::Texture> paint(const std::string& name, int w, int h, const Shader& shade) {
     auto t = std::make_shared<engine::Texture>();
     t->name = name;
     t->width = w;
@@ -105,7 +104,7 @@ glm::vec4 intactCell(glm::vec2 p) {
         glm::vec4 dome(body, (0.42f + 0.38f * rim) * in);
         c = over(dome, c);
         float glint = inside(glm::length((p - glm::vec2(-0.30f, 0.34f)) * glm::vec2(1.0f, 1.6f)),
-                            0.20f, 0.10f);
+                             0.20f, 0.10f);
         c = over(glm::vec4(1.0f, 1.0f, 1.0f, 0.85f * glint * in), c);
     }
     return c;

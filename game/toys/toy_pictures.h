@@ -15,8 +15,7 @@ namespace pictures {
 // Gets the pixel centre in [-1, 1] on both axes (y up) and returns straight RGBA in [0, 1].
 using Shader = std::function<glm::vec4(glm::vec2)>;
 // A w x h texture filled by the shader.
-std::shared_ptr<engine::Texture> paint(const std::string& name, int w, int h,
-                                       const Shader& shade);
+std::shared_ptr<engine::Texture> paint(const std::string& name, int w, int h, const Shader& shade);
 // 1 inside, 0 outside, a soft edge `soft` wide around distance `edge`.
 float inside(float d, float edge, float soft);
 // Source-over of straight-alpha colours.

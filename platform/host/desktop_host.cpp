@@ -48,8 +48,10 @@ engine::SpriteRef roundedPlate() {
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             // Distance outside the rounded square, from the pixel centre.
-            float qx = std::fabs(static_cast<float>(x) + 0.5f - 0.5f * kSize) - (0.5f * kSize - kRadius);
-            float qy = std::fabs(static_cast<float>(y) + 0.5f - 0.5f * kSize) - (0.5f * kSize - kRadius);
+            float qx =
+                std::fabs(static_cast<float>(x) + 0.5f - 0.5f * kSize) - (0.5f * kSize - kRadius);
+            float qy =
+                std::fabs(static_cast<float>(y) + 0.5f - 0.5f * kSize) - (0.5f * kSize - kRadius);
             float out = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) - kRadius;
             float a = std::clamp(0.5f - out, 0.0f, 1.0f);
             tex->rgba[static_cast<std::size_t>((y * kSize + x) * 4 + 3)] =

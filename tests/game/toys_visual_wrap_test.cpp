@@ -34,7 +34,8 @@ constexpr int kW = 1080, kH = 1920;
 // screen pixels of a cell centre (origin bottom left, as script points are).
 struct Sheet {
     using L = game::ToyLayout;
-    float viewH = 2.0f * L::kCameraDistance * std::tan(L::kFieldOfView * 0.5f * 3.14159265f / 180.0f);
+    float viewH =
+        2.0f * L::kCameraDistance * std::tan(L::kFieldOfView * 0.5f * 3.14159265f / 180.0f);
     float pxPerUnit = static_cast<float>(kH) / viewH;
     float pitch = std::min(viewH * kW / kH / L::kWrapColumns, viewH / L::kWrapRows) * pxPerUnit;
     float x(int col) const { return kW * 0.5f + (col - 0.5f * (L::kWrapColumns - 1)) * pitch; }
@@ -128,13 +129,16 @@ TEST_F(WrapSweepTest, SweepPopsTheCrossedCellsWithOneSoundEachAndRedrawsOnlyThem
         if (!std::regex_search(line, m, cellLine)) continue;
         std::pair<int, int> rc2{std::stoi(m[1]), std::stoi(m[2])};
         cells.insert(rc2);
-        if (m[3] == "wrap_popped") popped.insert(rc2);
-        else EXPECT_EQ(m[3], "wrap_intact") << line;
+        if (m[3] == "wrap_popped")
+            popped.insert(rc2);
+        else
+            EXPECT_EQ(m[3], "wrap_intact") << line;
     }
     EXPECT_EQ(cells.size(),
               static_cast<std::size_t>(game::ToyLayout::kWrapRows * game::ToyLayout::kWrapColumns));
     std::set<std::pair<int, int>> expected;
-    for (int c = 0; c <= kLastCrossed; ++c) expected.insert({kRow, c});
+    for (int c = 0; c <= kLastCrossed; ++c)
+        expected.insert({kRow, c});
     EXPECT_EQ(popped, expected);
 
     // In the picture: every crossed cell's middle changed; the rest of its row and an
