@@ -182,7 +182,7 @@ glm::vec4 resetButton(glm::vec2 p) {
     glm::vec2 q(p.x * 2.0f, p.y);  // square units: x spans [-2, 2]
     glm::vec2 d = glm::max(glm::abs(q) - glm::vec2(1.55f, 0.55f), glm::vec2(0.0f));
     float plate = inside(glm::length(d), 0.38f, 0.05f);
-    glm::vec4 c(0.20f, 0.55f, 0.85f, 0.92f * plate);
+    glm::vec4 c(0.98f, 0.47f, 0.70f, 0.95f * plate);  // the shell's pink keys
     if (plate <= 0.0f) return c;
     // The arrow: most of a ring, open at the upper right, with a head at its end.
     float r = glm::length(q);

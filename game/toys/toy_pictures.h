@@ -35,7 +35,7 @@ engine::SpriteRef makeSoapBubbleSprite();
 engine::TextureRef makeSoftDotTexture();
 // A curled soap shaving for the cutting flakes (white-ish: the particle colour tints it).
 engine::TextureRef makeSoapShavingTexture();
-// The reset button: a rounded plate with a circular arrow.
+// The reset button: a pink rounded plate with a circular arrow.
 engine::SpriteRef makeResetButtonSprite();
 
 }  // namespace game
