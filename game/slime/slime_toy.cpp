@@ -27,9 +27,9 @@ const glm::vec4 kPanel{0.1f, 0.1f, 0.14f, 0.7f};
 const glm::vec4 kCell{1.0f, 1.0f, 1.0f, 0.9f};
 const glm::vec4 kKey{0.98f, 0.55f, 0.75f, 1.0f};
 
-// The picker band sits on the shell's closed bottom strip (60 px); the slime's lowest point is
-// about 700 px up at 1080x1920.
-constexpr float kBandY = 84.0f;
+// The picker band sits on the shell's closed bottom strip, which ends 220 px up (a 160 px
+// banner slot under a 60 px handle); the slime's lowest point is about 700 px up at 1080x1920.
+constexpr float kBandY = 244.0f;
 constexpr float kBandHeight = 220.0f;
 constexpr float kCellSize = 150.0f;
 
