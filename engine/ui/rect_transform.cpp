@@ -62,4 +62,17 @@ bool RectTransform::contains(const glm::vec2& p) const {
     return p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y <= r.y + r.w;
 }
 
+SceneObject& uiRect(Engine& engine, const std::string& name, SceneObject* parent,
+                    glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 position,
+                    glm::vec2 size) {
+    SceneObject& o = engine.CreateObject(name, parent);
+    auto* rt = o.AddComponent<RectTransform>();
+    rt->anchorMin = anchorMin;
+    rt->anchorMax = anchorMax;
+    rt->pivot = pivot;
+    rt->anchoredPosition = position;
+    rt->sizeDelta = size;
+    return o;
+}
+
 }  // namespace engine

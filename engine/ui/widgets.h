@@ -11,6 +11,16 @@
 
 namespace engine {
 
+class Engine;
+class SceneObject;
+
+// An interface object laid out inside its parent's rectangle, for scene builders: anchors as
+// fractions of the parent, pivot as a fraction of itself, position and size in pixels (size
+// added to the anchored span).
+SceneObject& uiRect(Engine& engine, const std::string& name, SceneObject* parent,
+                    glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 position,
+                    glm::vec2 size);
+
 struct Screen;
 class RectTransform;
 

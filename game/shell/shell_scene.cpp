@@ -53,22 +53,9 @@ struct Looks {
     engine::SpriteRef key = makeButtonSprite();
 };
 
-engine::SceneObject& rect(engine::Engine& e, const std::string& name, engine::SceneObject* parent,
-                          glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 pos,
-                          glm::vec2 size) {
-    engine::SceneObject& o = e.CreateObject(name, parent);
-    auto* rt = o.AddComponent<engine::RectTransform>();
-    rt->anchorMin = anchorMin;
-    rt->anchorMax = anchorMax;
-    rt->pivot = pivot;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return o;
-}
-
 engine::SceneObject& stretch(engine::Engine& e, const std::string& name,
                              engine::SceneObject* parent) {
-    return rect(e, name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    return engine::uiRect(e, name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
 }
 
 // A plain rectangle (no sprite) or a sliced picture.
@@ -86,7 +73,7 @@ engine::Image& image(engine::SceneObject& o, glm::vec4 color, engine::SpriteRef 
 void icon(engine::Engine& e, engine::SceneObject* parent, engine::SpriteRef sprite,
           glm::vec2 anchor, glm::vec2 pos, float size, glm::vec4 color = kWhite) {
     engine::SceneObject& o =
-        rect(e, "Icon", parent, anchor, anchor, {0.5f, 0.5f}, pos, {size, size});
+        engine::uiRect(e, "Icon", parent, anchor, anchor, {0.5f, 0.5f}, pos, {size, size});
     auto* im = o.AddComponent<engine::Image>();
     im->sprite = std::move(sprite);
     im->color = color;
@@ -97,9 +84,9 @@ void icon(engine::Engine& e, engine::SceneObject* parent, engine::SpriteRef spri
 // A caption over the whole of `parent`, or over the strip of `height` at its bottom.
 void text(engine::Engine& e, engine::SceneObject* parent, const std::string& caption, int size,
           float height = 0.0f, float lift = 0.0f) {
-    engine::SceneObject& o =
-        height > 0.0f ? rect(e, "Text", parent, {0, 0}, {1, 0}, {0.5f, 0}, {0, lift}, {0, height})
-                      : stretch(e, "Text", parent);
+    engine::SceneObject& o = height > 0.0f ? engine::uiRect(e, "Text", parent, {0, 0}, {1, 0},
+                                                            {0.5f, 0}, {0, lift}, {0, height})
+                                           : stretch(e, "Text", parent);
     auto* t = o.AddComponent<engine::Text>();
     t->text = caption;
     t->fontSize = size;
@@ -111,7 +98,8 @@ engine::Button& button(engine::Engine& e, const Looks& looks, const std::string&
                        engine::SceneObject* parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
                        const std::string& caption, std::function<void()> onClick,
                        engine::SpriteRef iconSprite = {}) {
-    engine::SceneObject& o = rect(e, name, parent, anchor, anchor, {0.5f, 0.5f}, pos, size);
+    engine::SceneObject& o =
+        engine::uiRect(e, name, parent, anchor, anchor, {0.5f, 0.5f}, pos, size);
     image(o, kKey, looks.key);
     if (iconSprite) {
         float side = std::min(size.x, size.y) * 0.42f;
@@ -172,7 +160,7 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
           Bar{"Left", {0, 0}, {0, 1}, {kFrame, 0}}, Bar{"Right", {1, 0}, {1, 1}, {kFrame, 0}}}) {
         glm::vec2 pivot(b.amin.x == b.amax.x ? b.amin.x : 0.5f,
                         b.amin.y == b.amax.y ? b.amin.y : 0.5f);
-        image(rect(e, b.name, &frame, b.amin, b.amax, pivot, {0, 0}, b.size),
+        image(engine::uiRect(e, b.name, &frame, b.amin, b.amax, pivot, {0, 0}, b.size),
               glm::vec4(glm::vec3(kKey), 0.0f));
     }
     auto* viewAnim = view.AddComponent<engine::Animator>();
@@ -189,7 +177,7 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     s.gameView = viewAnim;
 
     engine::SceneObject& top =
-        rect(e, "TopBar", &canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 160});
+        engine::uiRect(e, "TopBar", &canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 160});
     image(top, kBar, looks.panelBottom);
     button(e, looks, "MenuButton", &top, {0, 0.5f}, {110, 0}, {160, 120}, "Menu",
            call(e, cid, &GameController::ShowMenu), makeIconSprite(ShellIcon::Menu));
@@ -199,8 +187,9 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
            call(e, cid, &GameController::FullscreenButton), makeIconSprite(ShellIcon::Fullscreen));
 
     // The bottom picker, closed: slid down to its handle strip.
-    engine::SceneObject& picker = rect(e, "BottomScroll", &canvas, {0, 0}, {1, 0}, {0.5f, 0},
-                                       {0, kPickerClosedY}, {0, kPickerHeight});
+    engine::SceneObject& picker =
+        engine::uiRect(e, "BottomScroll", &canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, kPickerClosedY},
+                       {0, kPickerHeight});
     image(picker, kPanel, looks.panelTop);
     auto* scroll = picker.AddComponent<BottomScroll>();
     auto* pickerAnim = picker.AddComponent<engine::Animator>();
@@ -227,8 +216,8 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
                    call(e, sid, &BottomScroll::CloseBottomScroll));
         icon(e, &close.object(), makeIconSprite(ShellIcon::Close), {0.5f, 0.5f}, {0, 0}, 32);
     }
-    engine::SceneObject& buttons =
-        rect(e, "Buttons", &picker, {0, 0}, {1, 0}, {0.5f, 0}, {0, kBannerSlot + 20}, {0, 260});
+    engine::SceneObject& buttons = engine::uiRect(e, "Buttons", &picker, {0, 0}, {1, 0}, {0.5f, 0},
+                                                  {0, kBannerSlot + 20}, {0, 260});
     struct Toy {
         const char* name;
         const char* caption;
@@ -241,12 +230,12 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
                   Toy{"Bubbles", "Bubbles", 0.375f, ToyIcon::Bubbles},
                   Toy{"Wrap", "Bubble wrap", 0.625f, ToyIcon::Wrap},
                   Toy{"Soap", "Soap", 0.875f, ToyIcon::Soap}}) {
-        engine::SceneObject& card =
-            rect(e, t.name, &buttons, {t.x, 0.5f}, {t.x, 0.5f}, {0.5f, 0.5f}, {0, 0}, {240, 220});
+        engine::SceneObject& card = engine::uiRect(e, t.name, &buttons, {t.x, 0.5f}, {t.x, 0.5f},
+                                                   {0.5f, 0.5f}, {0, 0}, {240, 220});
         image(card, kCard, looks.card);
         icon(e, &card, makeToyIconSprite(t.picture), {0.5f, 1.0f}, {0, -84}, 140);
         engine::SceneObject& strip =
-            rect(e, "Caption", &card, {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-16, 56});
+            engine::uiRect(e, "Caption", &card, {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-16, 56});
         image(strip, kKey, looks.key).raycastTarget = false;
         text(e, &strip, t.caption, 32);
         card.AddComponent<engine::Button>();
@@ -259,13 +248,13 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
 
     // The menu, closed: slid off to the left.
     engine::SceneObject& menu =
-        rect(e, "Menu", &canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {kMenuClosedX, 0}, {0, 0});
+        engine::uiRect(e, "Menu", &canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {kMenuClosedX, 0}, {0, 0});
     image(menu, kDim);
-    engine::SceneObject& panel =
-        rect(e, "Panel", &menu, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 900});
+    engine::SceneObject& panel = engine::uiRect(e, "Panel", &menu, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                                {0.5f, 0.5f}, {0, 0}, {800, 900});
     image(panel, kPanel, looks.panel);
     engine::SceneObject& title =
-        rect(e, "Title", &panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -60}, {700, 120});
+        engine::uiRect(e, "Title", &panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -60}, {700, 120});
     text(e, &title, "Menu", 72);
     // The slime on the card, as the game's face.
     icon(e, &panel, makeToyIconSprite(ToyIcon::Slime), {0.5f, 0.5f}, {0, 130}, 260);
@@ -297,7 +286,7 @@ ads::ADManager& buildAdManager(engine::Engine& e,
     engine::SceneObject& canvas = stretch(e, "Canvas_AD", &root);
     canvas.AddComponent<engine::Canvas>()->sortingOrder = 100;  // above the shell
     engine::SceneObject& logo =
-        rect(e, "Image", &canvas, {0, 1}, {0, 1}, {0, 1}, {24, -184}, {240, 96});
+        engine::uiRect(e, "Image", &canvas, {0, 1}, {0, 1}, {0, 1}, {24, -184}, {240, 96});
     auto* logoImage = logo.AddComponent<engine::Image>();
     logoImage->sprite = makeLogoSprite();
     logoImage->raycastTarget = false;
@@ -307,7 +296,8 @@ ads::ADManager& buildAdManager(engine::Engine& e,
          {"native", "nativeImg", "InsertTest", "videoTest", "InsertVideo", "gameCenterDialog"})
         stretch(e, name, &test);
     // Centred here; the manager moves it onto the bottom edge before its first frame.
-    rect(e, "bannerTest", &test, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1080, 160});
+    engine::uiRect(e, "bannerTest", &test, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
+                   {1080, 160});
     if (configure) configure(*ad);
     return *ad;
 }

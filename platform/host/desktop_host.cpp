@@ -77,12 +77,8 @@ void round(engine::SceneObject& o) {
 engine::SceneObject& box(engine::Engine& e, const std::string& name, engine::SceneObject* parent,
                          glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pos, glm::vec2 size,
                          const glm::vec4* color) {
-    engine::SceneObject& o = e.CreateObject(name, parent);
-    auto* rt = o.AddComponent<engine::RectTransform>();
-    rt->anchorMin = anchorMin;
-    rt->anchorMax = anchorMax;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
+    engine::SceneObject& o =
+        engine::uiRect(e, name, parent, anchorMin, anchorMax, {0.5f, 0.5f}, pos, size);
     if (color) o.AddComponent<engine::Image>()->color = *color;
     return o;
 }
