@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/common.hpp>
+
 #include "engine/audio/audio_source.h"
 #include "engine/mesh/mesh_filter.h"
 #include "engine/physics/collider.h"
@@ -101,6 +103,35 @@ engine::SpriteRef makeSpeakerSprite(int size = 64) {
     return sprite;
 }
 
+// The studio wall behind the slime: light in the middle, lavender above, pink below, so that
+// a clear jelly has something to show through it and the gloss has a bright world to reflect.
+engine::SpriteRef makeBackdropSprite() {
+    const int w = 64, h = 128;
+    auto tex = std::make_shared<engine::Texture>();
+    tex->name = "slime_backdrop";
+    tex->width = w;
+    tex->height = h;
+    tex->rgba.resize(static_cast<size_t>(w) * h * 4);
+    const glm::vec3 top(0.8f, 0.78f, 0.93f), bottom(0.96f, 0.84f, 0.88f), glow(1.0f, 0.97f, 0.97f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float fx = (static_cast<float>(x) + 0.5f) / w - 0.5f,
+                  fy = (static_cast<float>(y) + 0.5f) / h - 0.5f;
+            glm::vec3 c = glm::mix(bottom, top, fy + 0.5f);
+            float r = std::sqrt(fx * fx * 2.2f + fy * fy * 0.9f);
+            c = glm::mix(glow, c, std::clamp(r * 1.6f, 0.0f, 1.0f));
+            uint8_t* p = &tex->rgba[(static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 4];
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
+            p[3] = 255;
+        }
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = "slime_backdrop";
+    sprite->texture = std::move(tex);
+    sprite->pixelsPerUnit = 4.0f;  // 16 x 32 world units
+    return sprite;
+}
+
 engine::MaterialRef marbleMaterial() {
     auto m = std::make_shared<engine::Material>();
     m->name = "Marble";
@@ -131,6 +162,22 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     t.slime->AddComponent<engine::MeshCollider>()->sharedMesh = blob;
     t.jellyfier = t.slime->AddComponent<slime::Jellyfier>();
     t.jellyfier->controllable = true;  // marbles dent it
+    // Behind the blob, shown and hidden with it: the wall and the blob's soft shadow on it
+    // (down and to the right, away from the key light). Sprites have no collider: touches
+    // still find only the blob.
+    engine::SceneObject& backdrop = e.CreateObject("Backdrop", t.slime);
+    backdrop.transform().setLocalPosition({0.0f, 0.0f, 8.0f});
+    backdrop.transform().setLocalScale({1.6f, 1.2f, 1.0f});  // covers the view at 23 units
+    auto* wall = backdrop.AddComponent<engine::SpriteRenderer>();
+    wall->sprite = makeBackdropSprite();
+    wall->sortingOrder = -10;
+    engine::SceneObject& shadow = e.CreateObject("Shadow", t.slime);
+    shadow.transform().setLocalPosition({0.45f, -0.7f, 2.0f});
+    shadow.transform().setLocalScale({4.6f, 4.0f, 1.0f});  // the 1.28-unit disc to ~5.9 x 5.1
+    auto* shade = shadow.AddComponent<engine::SpriteRenderer>();
+    shade->sprite = engine::makeDiscSprite(128, 40.0f, "slime_shadow");
+    shade->color = {0.3f, 0.18f, 0.35f, 0.5f};
+    shade->sortingOrder = -5;
 
     // Touch input and its two sounds.
     engine::SceneObject& input = e.CreateObject("SlimeInput", t.root);
