@@ -67,7 +67,7 @@ const Entry kEntries[] = {
      {22.0f, 8.0f, 9.0f, 0.02f, 0.18f, 0.06f, 2.0f, 0.7f}},
     {"Berry Jelly",
      sounds::SlimeVoice::Jelly,
-     {Finish::ClearJelly, {0.95f, 0.3f, 0.58f}, {}},
+     {Finish::ClearJelly, {1.0f, 0.52f, 0.74f}, {}},
      {130.0f, 2.2f, 11.0f, 0.0325f, 0.05f, 0.025f, 2.0f, 0.5f}},
     {"Peach Putty",
      sounds::SlimeVoice::Putty,
@@ -79,7 +79,7 @@ const Entry kEntries[] = {
      {170.0f, 10.0f, 3.0f, 0.0151f, 0.0f, 0.0f, 3.0f, 0.064f}},
     {"Cloud Fluff",
      sounds::SlimeVoice::Fluffy,
-     {Finish::Pearly, {0.97f, 0.9f, 0.96f}, {}},
+     {Finish::Pearly, {0.96f, 0.8f, 0.92f}, {}},
      {45.0f, 6.0f, 6.0f, 0.04f, 0.08f, 0.04f, 2.0f, 0.9f}},
 };
 

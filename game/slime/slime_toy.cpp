@@ -31,8 +31,10 @@ namespace {
 const glm::vec4 kPanel{0.1f, 0.1f, 0.14f, 0.7f};
 const glm::vec4 kCell{1.0f, 1.0f, 1.0f, 0.9f};
 const glm::vec4 kKey{0.98f, 0.55f, 0.75f, 1.0f};
-const glm::vec4 kTrack{1.0f, 1.0f, 1.0f, 0.28f};
-const glm::vec4 kTrackText{1.0f, 1.0f, 1.0f, 0.9f};
+// The slider sits on the light studio wall: a dusky plum track and speaker, a deeper pink handle.
+const glm::vec4 kTrack{0.32f, 0.24f, 0.4f, 0.3f};
+const glm::vec4 kSpeaker{0.36f, 0.27f, 0.45f, 0.9f};
+const glm::vec4 kHandle{0.93f, 0.36f, 0.6f, 1.0f};
 
 // The picker band sits on the shell's closed bottom strip (60 px); the slime's lowest point is
 // about 700 px up at 1080x1920.
@@ -238,7 +240,7 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     engine::SpriteRef rounded = engine::makeRoundedRectSprite(48, 12, "slider_track");
     engine::SceneObject& speaker = rect(e, "Speaker", &sliderObject, {0, 0.5f}, {0, 0.5f},
                                         {1, 0.5f}, {-18, 0}, {60, 60});
-    image(speaker, kTrackText).sprite = makeSpeakerSprite();
+    image(speaker, kSpeaker).sprite = makeSpeakerSprite();
     speaker.GetComponent<engine::Image>()->raycastTarget = false;
     auto stretched = [&](const std::string& name, engine::SceneObject* holder, float height) {
         return &rect(e, name, holder, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, height});
@@ -259,7 +261,7 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     engine::SceneObject& handleArea = *stretched("Handle Slide Area", &sliderObject, 72);
     engine::SceneObject& handle =
         rect(e, "Handle", &handleArea, {1, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {60, -12});
-    engine::Image& knob = image(handle, glm::vec4(1.0f));
+    engine::Image& knob = image(handle, kHandle);
     knob.sprite = engine::makeDiscSprite(96, 2.0f, "slider_handle");
     knob.preserveAspect = true;
     knob.raycastTarget = false;
