@@ -149,7 +149,7 @@ Shade shadeIcon(const Look& look, glm::vec2 d, glm::vec3 n) {
         case Finish::Pearly: {
             rgb = c * (0.68f + 0.34f * wrap);
             glm::vec3 film = filmHue(1.6f * (1.0f - facing) + 0.05f + 0.15f * d.y);
-            rgb = glm::mix(rgb, rgb * 0.55f + film * 0.6f, 0.25f + 0.6f * fresnel);
+            rgb = glm::mix(rgb, rgb * 0.55f + film * 0.6f, 0.1f + 0.75f * fresnel);
             rgb += glm::vec3(window(3.0f) * 0.45f + 0.5f * std::pow(nh, 60.0f));
             break;
         }
@@ -171,7 +171,7 @@ Shade shadeIcon(const Look& look, glm::vec2 d, glm::vec3 n) {
             // The studio mirrored: bright ceiling above the horizon, dark floor below.
             glm::vec3 r = 2.0f * n.z * n - glm::vec3(0.0f, 0.0f, 1.0f);
             float sky = smooth(-0.08f, 0.04f, r.y);
-            glm::vec3 env = glm::mix(glm::vec3(0.14f), glm::vec3(0.95f), sky) * (0.8f + 0.3f * r.y);
+            glm::vec3 env = glm::mix(glm::vec3(0.3f), glm::vec3(0.95f), sky) * (0.8f + 0.3f * r.y);
             rgb = c * env + c * 0.25f * lambert;
             rgb = glm::mix(rgb, glm::mix(c, glm::vec3(1.0f), 0.6f), fresnel * 0.4f);
             rgb += glm::vec3(window(8.0f) * 0.9f + std::pow(nh, 220.0f));

@@ -1,0 +1,53 @@
+// The slime's volume slider as the player finds it: a track that shows where to press, a fill
+// up to the handle, and a press on the track setting both slime sounds' volume to that point.
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/render/png_image.h"
+#include "slime_run.h"
+
+namespace {
+
+class SlimeVolumeSlider : public slimetest::GameRun {};
+
+TEST_F(SlimeVolumeSlider, PressOnTheTrackSetsTheVolumeAndTheFillShowsIt) {
+    // The track runs from x 220 to 780 at y 356 (screen pixels from the bottom left).
+    const int left = 220, right = 780, y = 356;
+    const int at = left + (right - left) * 4 / 10;
+    std::string p = std::to_string(at) + " " + std::to_string(y);
+    ASSERT_TRUE(run("5 screenshot " + file("full.png") + "\n6 mouse " + p + " down\n7 mouse " + p +
+                        " up\n9 screenshot " + file("set.png") + "\n9 quit\n",
+                    "--trace " + file("trace.jsonl")));
+    std::ifstream in(file("trace.jsonl"));
+    std::string line;
+    int volumes = 0;
+    while (std::getline(in, line)) {
+        auto ev = nlohmann::json::parse(line);
+        if (ev["event"] != "volume") continue;
+        ++volumes;
+        EXPECT_NEAR(ev["volume"].get<double>(), 0.4, 0.01) << line;
+    }
+    EXPECT_EQ(volumes, 2);  // the loop and the release sound
+
+    engine::PixelImage full, set;
+    std::string error;
+    ASSERT_TRUE(engine::readPng(file("full.png"), full, &error)) << error;
+    ASSERT_TRUE(engine::readPng(file("set.png"), set, &error)) << error;
+    auto px = [](const engine::PixelImage& im, int x, int py) { return im.at(x, im.height - 1 - py); };
+    auto pink = [](const uint8_t* c) { return c[0] > c[2] + 40 && c[0] > c[1] + 60; };
+    // Away from the handle, the fill is pink and the bare track is not; both stand out from the
+    // wall just above the slider.
+    const int filled = left + 60, bare = right - 60;
+    EXPECT_TRUE(pink(px(full, bare, y)));  // at full volume the fill runs to the end
+    EXPECT_TRUE(pink(px(set, filled, y)));
+    EXPECT_FALSE(pink(px(set, bare, y)));
+    const uint8_t* wall = px(set, bare, y + 40);
+    const uint8_t* track = px(set, bare, y);
+    int contrast = 0;
+    for (int c = 0; c < 3; ++c) contrast += std::abs(int(wall[c]) - int(track[c]));
+    EXPECT_GT(contrast, 60);
+}
+
+}  // namespace
