@@ -27,12 +27,18 @@ struct Look {
 engine::MaterialRef material(const std::string& name, const Look& look) {
     using namespace engine::materials;
     switch (look.finish) {
-        case Finish::ClearJelly: return clearJelly(look.color, name);
-        case Finish::Pearly: return pearly(look.color, name);
-        case Finish::Glitter: return glitter(look.color, look.second, name);
-        case Finish::Metallic: return metallic(look.color, name);
-        case Finish::MattePutty: return mattePutty(look.color, name);
-        case Finish::Swirl: return swirl(look.color, look.second, name);
+        case Finish::ClearJelly:
+            return clearJelly(look.color, name);
+        case Finish::Pearly:
+            return pearly(look.color, name);
+        case Finish::Glitter:
+            return glitter(look.color, look.second, name);
+        case Finish::Metallic:
+            return metallic(look.color, name);
+        case Finish::MattePutty:
+            return mattePutty(look.color, name);
+        case Finish::Swirl:
+            return swirl(look.color, look.second, name);
     }
     return clearJelly(look.color, name);
 }
@@ -129,7 +135,8 @@ Shade shadeIcon(const Look& look, glm::vec2 d, glm::vec3 n) {
     // `sharpness` narrows its blurred edge.
     auto window = [&](float sharpness) {
         glm::vec2 w = (d - glm::vec2(-0.36f, 0.42f)) / glm::vec2(0.2f, 0.14f);
-        float box = std::pow(std::pow(std::fabs(w.x), 4.0f) + std::pow(std::fabs(w.y), 4.0f), 0.25f);
+        float box =
+            std::pow(std::pow(std::fabs(w.x), 4.0f) + std::pow(std::fabs(w.y), 4.0f), 0.25f);
         return 1.0f - smooth(1.0f - 1.0f / sharpness, 1.0f, box);
     };
     const glm::vec3 c = look.color;
@@ -221,16 +228,15 @@ engine::SpriteRef makeSlimeIcon(const Look& look, const std::string& name, int s
             Shade sh{glm::vec3(0.0f), 0.0f};
             if (edge > 0.0f) {
                 float nz = std::sqrt(std::max(1.0f - d2, 0.0f));
-                glm::vec3 n = glm::normalize(
-                    glm::vec3(dx, dy < 0.0f ? dy * flattening : dy, nz));
+                glm::vec3 n = glm::normalize(glm::vec3(dx, dy < 0.0f ? dy * flattening : dy, nz));
                 sh = shadeIcon(look, {dx, dy}, n);
                 sh.alpha *= edge;
             }
             // The blob over its shadow.
             float a = sh.alpha + shadow * (1.0f - sh.alpha);
-            glm::vec3 rgb =
-                a > 0.0f ? (sh.rgb * sh.alpha + shadowColor * shadow * (1.0f - sh.alpha)) / a
-                         : glm::vec3(0.0f);
+            glm::vec3 rgb = a > 0.0f
+                                ? (sh.rgb * sh.alpha + shadowColor * shadow * (1.0f - sh.alpha)) / a
+                                : glm::vec3(0.0f);
             uint8_t* p = &tex->rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) +
                                      static_cast<size_t>(x)) *
                                     4];

@@ -91,8 +91,8 @@ engine::SpriteRef makeSpeakerSprite(int size = 64) {
             float ang = std::atan2(std::fabs(v - 0.5f), u - 0.5f);
             float arcs = -1.0f;
             for (float radius : {0.2f, 0.34f})
-                arcs = std::max(arcs, std::min(0.0225f - std::fabs(r - radius),
-                                               (0.87f - ang) * radius));
+                arcs = std::max(arcs,
+                                std::min(0.0225f - std::fabs(r - radius), (0.87f - ang) * radius));
             float a = std::max({cover(box), cover(cone), cover(arcs)});
             tex->rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) +
                        static_cast<size_t>(x)) *
@@ -169,7 +169,8 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     // still find only the blob.
     engine::SceneObject& backdrop = e.CreateObject("Backdrop", t.slime);
     backdrop.transform().setLocalPosition({0.0f, 0.0f, 8.0f});
-    backdrop.transform().setLocalScale({1.6f, 1.2f, 1.0f});  // covers the view at 23 units
+    // 48 x 38 world units: covers the view at 23 units from the camera, a wide window too.
+    backdrop.transform().setLocalScale({3.0f, 1.2f, 1.0f});
     auto* wall = backdrop.AddComponent<engine::SpriteRenderer>();
     wall->sprite = makeBackdropSprite();
     wall->sortingOrder = -10;
@@ -238,8 +239,8 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
                                              {0.5f, 0}, {-40, 16}, {kSliderWidth, 72});
     t.volumeSlider = sliderObject.AddComponent<engine::Slider>();
     engine::SpriteRef rounded = engine::makeRoundedRectSprite(48, 12, "slider_track");
-    engine::SceneObject& speaker = rect(e, "Speaker", &sliderObject, {0, 0.5f}, {0, 0.5f},
-                                        {1, 0.5f}, {-18, 0}, {60, 60});
+    engine::SceneObject& speaker =
+        rect(e, "Speaker", &sliderObject, {0, 0.5f}, {0, 0.5f}, {1, 0.5f}, {-18, 0}, {60, 60});
     image(speaker, kSpeaker).sprite = makeSpeakerSprite();
     speaker.GetComponent<engine::Image>()->raycastTarget = false;
     auto stretched = [&](const std::string& name, engine::SceneObject* holder, float height) {

@@ -46,7 +46,7 @@ std::string presetOf(const engine::Material& m) {
 
 TEST(SlimeLooks, EachSlimeWearsItsOwnPresetSuitedToItsFeel) {
     const std::map<std::string, std::string> wanted = {
-        {"Rubber Ruby", "metallic"},  {"Lagoon Ooze", "swirl"},     {"Berry Jelly", "clearJelly"},
+        {"Rubber Ruby", "metallic"},   {"Lagoon Ooze", "swirl"},      {"Berry Jelly", "clearJelly"},
         {"Peach Putty", "mattePutty"}, {"Crystal Crunch", "glitter"}, {"Cloud Fluff", "pearly"},
     };
     std::set<std::string> used;
@@ -63,11 +63,11 @@ TEST(SlimeLooks, EachSlimeWearsItsOwnPresetSuitedToItsFeel) {
 
 // Pixels of an icon inside its blob (opaque enough to be the slime, not its shadow).
 struct IconStats {
-    int blob = 0;         // pixels of the blob
-    int nearWhite = 0;    // highlight pixels: every channel above 235
-    int inner = 0;        // pixels of the icon's middle (0.3 to 0.7 of its size both ways)
-    int seeThrough = 0;   // middle pixels a fair share transparent
-    double roughness = 0; // mean luminance change to the right-hand neighbour, 0..255
+    int blob = 0;          // pixels of the blob
+    int nearWhite = 0;     // highlight pixels: every channel above 235
+    int inner = 0;         // pixels of the icon's middle (0.3 to 0.7 of its size both ways)
+    int seeThrough = 0;    // middle pixels a fair share transparent
+    double roughness = 0;  // mean luminance change to the right-hand neighbour, 0..255
 };
 
 IconStats stats(const engine::Texture& t) {

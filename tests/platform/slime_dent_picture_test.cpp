@@ -20,7 +20,8 @@ double regionChange(const engine::PixelImage& a, const engine::PixelImage& b, in
         for (int px = x - half; px <= x + half; ++px) {
             const uint8_t* p = a.at(px, a.height - 1 - py);
             const uint8_t* q = b.at(px, b.height - 1 - py);
-            for (int c = 0; c < 3; ++c) sum += std::abs(int(p[c]) - int(q[c]));
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(int(p[c]) - int(q[c]));
             n += 3;
         }
     return sum / n;
@@ -37,15 +38,19 @@ TEST_F(SlimeDentPicture, PressDentsUnderTheFingerAndComesBackAfterRelease) {
         SCOPED_TRACE("slime " + std::to_string(slime));
         std::string script = "2 click " + slimetest::pickerButton(slime) +
                              "\n"
-                             "30 screenshot " + file("before.png") +
+                             "30 screenshot " +
+                             file("before.png") +
                              "\n"
-                             "31 touch 0 " + std::to_string(slimetest::kPressX) + " " +
+                             "31 touch 0 " +
+                             std::to_string(slimetest::kPressX) + " " +
                              std::to_string(slimetest::kPressY) +
                              "\n"
-                             "90 screenshot " + file("during.png") +
+                             "90 screenshot " +
+                             file("during.png") +
                              "\n"
                              "91 lift 0\n"
-                             "151 screenshot " + file("after.png") +
+                             "151 screenshot " +
+                             file("after.png") +
                              "\n"
                              "151 quit\n";
         ASSERT_TRUE(run(script));

@@ -76,7 +76,8 @@ TEST_F(SlimeSquishLoop, HeldForAMinuteTheOutputHasNoClickNotEvenAtTheLoopPoints)
     for (int64_t s0 = first; s0 < first + 3 * perFrame; ++s0) {
         double mismatch = 0.0;
         for (int k = 0; k < 2000; ++k)
-            mismatch += std::fabs(out(s0 + k) - loop.samples[static_cast<size_t>(k * ch)] * 32767.0);
+            mismatch +=
+                std::fabs(out(s0 + k) - loop.samples[static_cast<size_t>(k * ch)] * 32767.0);
         if (mismatch < bestMismatch) bestMismatch = mismatch, start = s0;
     }
     ASSERT_LT(bestMismatch / 2000.0, 2.0) << "the output does not follow the clip from its start";

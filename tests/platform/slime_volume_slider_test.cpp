@@ -35,7 +35,9 @@ TEST_F(SlimeVolumeSlider, PressOnTheTrackSetsTheVolumeAndTheFillShowsIt) {
     std::string error;
     ASSERT_TRUE(engine::readPng(file("full.png"), full, &error)) << error;
     ASSERT_TRUE(engine::readPng(file("set.png"), set, &error)) << error;
-    auto px = [](const engine::PixelImage& im, int x, int py) { return im.at(x, im.height - 1 - py); };
+    auto px = [](const engine::PixelImage& im, int x, int py) {
+        return im.at(x, im.height - 1 - py);
+    };
     auto pink = [](const uint8_t* c) { return c[0] > c[2] + 40 && c[0] > c[1] + 60; };
     // Away from the handle, the fill is pink and the bare track is not; both stand out from the
     // wall just above the slider.
@@ -46,7 +48,8 @@ TEST_F(SlimeVolumeSlider, PressOnTheTrackSetsTheVolumeAndTheFillShowsIt) {
     const uint8_t* wall = px(set, bare, y + 40);
     const uint8_t* track = px(set, bare, y);
     int contrast = 0;
-    for (int c = 0; c < 3; ++c) contrast += std::abs(int(wall[c]) - int(track[c]));
+    for (int c = 0; c < 3; ++c)
+        contrast += std::abs(int(wall[c]) - int(track[c]));
     EXPECT_GT(contrast, 60);
 }
 
