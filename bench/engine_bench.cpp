@@ -7,22 +7,7 @@
 
 #include "engine/scene/engine.h"
 
-// The replacement pair below is matched; gcc cannot see that across the declarations.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Counts heap allocations of the whole program, to show steady frames allocate nothing.
-static std::atomic<long> gAllocations{0};
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/alloc_counter.h"
 
 namespace {
 
@@ -42,10 +27,10 @@ void BM_EmptyFrame(benchmark::State& state) {
     });
     for (int i = 0; i < 3; ++i)
         e.tick(1.0f / 60.0f);  // starts done, lists settled
-    long before = gAllocations.load();
+    long before = alloc_counter::allocations.load();
     for (auto _ : state)
         e.tick(1.0f / 60.0f);
-    long allocs = gAllocations.load() - before;
+    long allocs = alloc_counter::allocations.load() - before;
     state.counters["ns_per_update"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * n,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

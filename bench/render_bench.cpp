@@ -10,9 +10,6 @@
 //
 // The screen is the renderer's showcase: backdrop and shadow sprites, the 20k-vertex blob in a
 // clear gel (three passes), a title, a slider and a scrolling row of six picker buttons.
-// The counting operator new below replaces the global one; GCC, seeing both in one file,
-// warns about malloc/free pairs it cannot match up and about paths it cannot rule out.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <benchmark/benchmark.h>
 
@@ -32,32 +29,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/ui_events.h"
 
-namespace {
-std::atomic<long> gAllocations{0};
-std::atomic<bool> gCounting{false};
-}  // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t n) {
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/alloc_counter.h"
 
 namespace {
 
@@ -114,13 +86,13 @@ void run(benchmark::State& state, bool meshChanges) {
         state.PauseTiming();
         if (meshChanges) s.wobble();
         glFinish();
-        gAllocations = 0;
-        gCounting = true;
+        alloc_counter::allocations = 0;
+        alloc_counter::counting = true;
         state.ResumeTiming();
         s.draw();
         state.PauseTiming();
-        gCounting = false;
-        allocations += gAllocations.load();
+        alloc_counter::counting = false;
+        allocations += alloc_counter::allocations.load();
         ++frames;
         state.ResumeTiming();
     }
@@ -163,11 +135,11 @@ void BM_InterfacePointerFrame(benchmark::State& state) {
     for (int i = 0; i < 120; ++i)
         frame();
     for (auto _ : state) {
-        gAllocations = 0;
-        gCounting = true;
+        alloc_counter::allocations = 0;
+        alloc_counter::counting = true;
         frame();
-        gCounting = false;
-        allocations += gAllocations.load();
+        alloc_counter::counting = false;
+        allocations += alloc_counter::allocations.load();
         ++frames;
     }
     state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;

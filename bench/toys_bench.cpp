@@ -20,21 +20,7 @@
 #include "toys/bubble_wrap.h"
 #include "toys/soap_bubbles.h"
 
-// The replacement pair below is matched; gcc cannot see that across the declarations.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-static std::atomic<long> gAllocations{0};
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/alloc_counter.h"
 
 namespace {
 
@@ -97,10 +83,10 @@ struct FullToys {
 
 void run(benchmark::State& state, bool spawning) {
     FullToys toys(spawning);
-    long before = gAllocations.load();
+    long before = alloc_counter::allocations.load();
     for (auto _ : state)
         toys.step();
-    long allocs = gAllocations.load() - before;
+    long allocs = alloc_counter::allocations.load() - before;
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocs) / static_cast<double>(state.iterations());
     state.counters["live_bubbles"] = toys.gun->object().childCount();
@@ -139,10 +125,10 @@ void BM_SoapFlakes_StartStop(benchmark::State& state) {
     };
     for (int i = 0; i < 600; ++i)
         step();
-    long before = gAllocations.load();
+    long before = alloc_counter::allocations.load();
     for (auto _ : state)
         step();
-    long allocs = gAllocations.load() - before;
+    long allocs = alloc_counter::allocations.load() - before;
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocs) / static_cast<double>(state.iterations());
     state.counters["live_flakes"] = flakes->particleCount();

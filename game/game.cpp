@@ -35,8 +35,8 @@ void bindSoapCutting(engine::Engine& e, shell::GameController& controller,
         if (engine::SceneObject* s = e.objectById(soapId)) s->SetActive(on);
     };
     for (const char* name : {"Slime", "Bubbles", "Wrap"})
-        if (auto* b = buttons.Find(name) ? buttons.Find(name)->GetComponent<engine::Button>()
-                                         : nullptr)
+        if (auto* b =
+                buttons.Find(name) ? buttons.Find(name)->GetComponent<engine::Button>() : nullptr)
             b->addListener([showSoap] { showSoap(false); });
     if (engine::SceneObject* soapButton = buttons.Find("Soap"))
         if (auto* b = soapButton->GetComponent<engine::Button>())

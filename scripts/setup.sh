@@ -2,7 +2,7 @@
 # Installs the Debian packages the game, its tests and its tools need, when any is missing.
 set -euo pipefail
 PACKAGES=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config clang-format
   libsdl2-dev libglm-dev libepoxy-dev libegl-dev libgles-dev libosmesa6-dev
   libfreetype-dev fonts-wqy-microhei libcurl4-openssl-dev libstb-dev libpng-dev libwebp-dev
   libbullet-dev nlohmann-json3-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev

@@ -273,7 +273,8 @@ Showcase buildShowcase(Engine& engine, int look) {
 
     SceneObject& backdrop = engine.CreateObject("Backdrop");
     backdrop.transform().setLocalPosition({0.0f, 0.0f, 8.0f});
-    backdrop.transform().setLocalScale({3.0f, 1.6f, 1.0f});  // wide enough for a landscape window too
+    backdrop.transform().setLocalScale(
+        {3.0f, 1.6f, 1.0f});  // wide enough for a landscape window too
     backdrop.AddComponent<SpriteRenderer>()->sprite = gradientSprite();
     backdrop.GetComponent<SpriteRenderer>()->sortingOrder = -10;
 

@@ -181,13 +181,13 @@ class Engine {
     // messages). A Destroy made inside one waits until the outermost call has returned:
     // destroying at once would free the caller (a singleton's duplicate in its own Awake).
     class DispatchScope {
-    public:
+      public:
         explicit DispatchScope(Engine& e) : e_(e) { ++e_.dispatching_; }
         ~DispatchScope();
         DispatchScope(const DispatchScope&) = delete;
         DispatchScope& operator=(const DispatchScope&) = delete;
 
-    private:
+      private:
         Engine& e_;
     };
     int dispatching_ = 0;

@@ -108,7 +108,9 @@ BubbleCloud gurgle() {
 }
 
 void addDrip(Track& t, Noise& rng, double at, float amp) {
-    addBubble(t, at, {rng.uniform(1400, 2200), rng.uniform(0.05f, 0.08f), rng.uniform(0.8f, 1.2f), amp, 0.0005f});
+    addBubble(t, at,
+              {rng.uniform(1400, 2200), rng.uniform(0.05f, 0.08f), rng.uniform(0.8f, 1.2f), amp,
+               0.0005f});
 }
 
 Track runnyLoop() {
@@ -137,7 +139,8 @@ Track runnyLoop() {
     for (double at : spreadEvenly(rng, 4, kLoop, 0.5f)) {
         addSquelch(t, rng, at, {rng.uniform(0.2f, 0.35f), 300, 700, 1.5f, 0.05f, 0.35f});
     }
-    for (double at : spreadEvenly(rng, 3, kLoop, 0.5f)) addDrip(t, rng, at, 0.22f);
+    for (double at : spreadEvenly(rng, 3, kLoop, 0.5f))
+        addDrip(t, rng, at, 0.22f);
     return t;
 }
 
@@ -230,7 +233,8 @@ Track jellyRelease() {
 
 Crackle stickyCrackle(Noise& rng) {
     const float u = rng.uniform();
-    return {rng.logUniform(500, 1600), rng.uniform(0.003f, 0.008f), 0.04f + 0.2f * u * u * u, 0.0005f};
+    return {rng.logUniform(500, 1600), rng.uniform(0.003f, 0.008f), 0.04f + 0.2f * u * u * u,
+            0.0005f};
 }
 
 Track puttyLoop() {
@@ -241,7 +245,8 @@ Track puttyLoop() {
     const LoopLfo stretch{static_cast<float>(kLoop), {3, 7}, {0.0f, 0.3f}};
     constexpr float kRate = 260;
     for (double at = rng.poissonGap(kRate); at < kLoop; at += rng.poissonGap(kRate)) {
-        if (rng.uniform() < 0.15f + 0.85f * stretch(static_cast<float>(at))) addCrackle(t, rng, at, stickyCrackle(rng));
+        if (rng.uniform() < 0.15f + 0.85f * stretch(static_cast<float>(at)))
+            addCrackle(t, rng, at, stickyCrackle(rng));
     }
     BubbleCloud tacks;
     tacks.rate = 10;
@@ -305,7 +310,8 @@ Track puttyRelease() {
 
 Crackle crispCrackle(Noise& rng, float loud) {
     const float u = rng.uniform();
-    return {rng.logUniform(2500, 7000), rng.uniform(0.0015f, 0.004f), loud * (0.06f + 0.12f * u * u), 0.0002f};
+    return {rng.logUniform(2500, 7000), rng.uniform(0.0015f, 0.004f),
+            loud * (0.06f + 0.12f * u * u), 0.0002f};
 }
 
 Track crunchyLoop() {
@@ -318,7 +324,8 @@ Track crunchyLoop() {
         const double len = rng.uniform(0.08f, 0.2f);
         constexpr float kRate = 700;
         for (double d = rng.poissonGap(kRate); d < len; d += rng.poissonGap(kRate)) {
-            if (rng.uniform() < hann(static_cast<float>(d / len))) addCrackle(crackles, rng, at + d, crispCrackle(rng, 1.0f));
+            if (rng.uniform() < hann(static_cast<float>(d / len)))
+                addCrackle(crackles, rng, at + d, crispCrackle(rng, 1.0f));
         }
     }
     constexpr float kFizz = 60;
@@ -357,7 +364,8 @@ Track crunchyRelease() {
     constexpr float kRate = 900;
     constexpr double kCrunch = 0.18;
     for (double at = rng.poissonGap(kRate); at < kCrunch; at += rng.poissonGap(kRate)) {
-        if (rng.uniform() < std::pow(1.0f - static_cast<float>(at / kCrunch), 1.5f)) addCrackle(t, rng, at, crispCrackle(rng, 1.0f));
+        if (rng.uniform() < std::pow(1.0f - static_cast<float>(at / kCrunch), 1.5f))
+            addCrackle(t, rng, at, crispCrackle(rng, 1.0f));
     }
     applyFilter(t, Biquad::lowpass(9000, 0.7f));
     addBubble(t, 0.02, {900, 0.05f, 0.7f, 0.35f, 0.0005f});
@@ -397,7 +405,9 @@ Track fluffyLoop() {
     Track fizz(kLoop, true);
     constexpr float kFizz = 80;
     for (double at = rng.poissonGap(kFizz); at < kLoop; at += rng.poissonGap(kFizz)) {
-        addCrackle(fizz, rng, at, {rng.logUniform(2000, 5000), rng.uniform(0.002f, 0.004f), rng.uniform(0.01f, 0.03f), 0.0003f});
+        addCrackle(fizz, rng, at,
+                   {rng.logUniform(2000, 5000), rng.uniform(0.002f, 0.004f),
+                    rng.uniform(0.01f, 0.03f), 0.0003f});
     }
     applyFilter(fizz, Biquad::lowpass(6000, 0.7f));
     t.mixIn(fizz, 1.0f);
@@ -421,7 +431,9 @@ Track fluffyRelease() {
     const Partial thup[] = {{110, 0.12f, 1.0f}};
     addModes(t, 0.0, thup, 0.25f, 0.0f, 0.008f);
     for (double at = rng.poissonGap(60); at < 0.2; at += rng.poissonGap(60)) {
-        addCrackle(t, rng, at, {rng.logUniform(2000, 5000), 0.003f, 0.02f * (1 - static_cast<float>(at / 0.2)), 0.0003f});
+        addCrackle(t, rng, at,
+                   {rng.logUniform(2000, 5000), 0.003f, 0.02f * (1 - static_cast<float>(at / 0.2)),
+                    0.0003f});
     }
     applyFilter(t, Biquad::lowpass(6000, 0.7f));
     return t;
@@ -435,12 +447,18 @@ struct Recipe {
 
 Recipe recipeFor(SlimeVoice voice) {
     switch (voice) {
-        case SlimeVoice::Rubbery: return {rubberyLoop, rubberyRelease, 0.04};
-        case SlimeVoice::Runny: return {runnyLoop, runnyRelease, 0.05};
-        case SlimeVoice::Jelly: return {jellyLoop, jellyRelease, 0.08};
-        case SlimeVoice::Putty: return {puttyLoop, puttyRelease, 0.05};
-        case SlimeVoice::Crunchy: return {crunchyLoop, crunchyRelease, 0.05};
-        case SlimeVoice::Fluffy: return {fluffyLoop, fluffyRelease, 0.06};
+        case SlimeVoice::Rubbery:
+            return {rubberyLoop, rubberyRelease, 0.04};
+        case SlimeVoice::Runny:
+            return {runnyLoop, runnyRelease, 0.05};
+        case SlimeVoice::Jelly:
+            return {jellyLoop, jellyRelease, 0.08};
+        case SlimeVoice::Putty:
+            return {puttyLoop, puttyRelease, 0.05};
+        case SlimeVoice::Crunchy:
+            return {crunchyLoop, crunchyRelease, 0.05};
+        case SlimeVoice::Fluffy:
+            return {fluffyLoop, fluffyRelease, 0.06};
     }
     throw std::invalid_argument("unknown slime voice " + std::to_string(static_cast<int>(voice)));
 }
@@ -449,12 +467,18 @@ Recipe recipeFor(SlimeVoice voice) {
 
 const char* slimeVoiceName(SlimeVoice voice) {
     switch (voice) {
-        case SlimeVoice::Rubbery: return "rubbery";
-        case SlimeVoice::Runny: return "runny";
-        case SlimeVoice::Jelly: return "jelly";
-        case SlimeVoice::Putty: return "putty";
-        case SlimeVoice::Crunchy: return "crunchy";
-        case SlimeVoice::Fluffy: return "fluffy";
+        case SlimeVoice::Rubbery:
+            return "rubbery";
+        case SlimeVoice::Runny:
+            return "runny";
+        case SlimeVoice::Jelly:
+            return "jelly";
+        case SlimeVoice::Putty:
+            return "putty";
+        case SlimeVoice::Crunchy:
+            return "crunchy";
+        case SlimeVoice::Fluffy:
+            return "fluffy";
     }
     throw std::invalid_argument("unknown slime voice " + std::to_string(static_cast<int>(voice)));
 }

@@ -8,9 +8,9 @@ namespace sounds {
 
 enum class SlimeVoice { Rubbery, Runny, Jelly, Putty, Crunchy, Fluffy };
 
-inline constexpr std::array<SlimeVoice, 6> kSlimeVoices{
-    SlimeVoice::Rubbery, SlimeVoice::Runny,   SlimeVoice::Jelly,
-    SlimeVoice::Putty,   SlimeVoice::Crunchy, SlimeVoice::Fluffy};
+inline constexpr std::array<SlimeVoice, 6> kSlimeVoices{SlimeVoice::Rubbery, SlimeVoice::Runny,
+                                                        SlimeVoice::Jelly,   SlimeVoice::Putty,
+                                                        SlimeVoice::Crunchy, SlimeVoice::Fluffy};
 
 // Lower-case name used in clip names ("rubbery"); throws std::invalid_argument for a value
 // outside the enum.

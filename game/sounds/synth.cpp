@@ -9,9 +9,13 @@ int samplesFor(double seconds) {
     return seconds > 0 ? static_cast<int>(std::lround(seconds * kSampleRate)) : 0;
 }
 
-long sampleAt(double seconds) { return std::lround(seconds * kSampleRate); }
+long sampleAt(double seconds) {
+    return std::lround(seconds * kSampleRate);
+}
 
-float dbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
+float dbToGain(float db) {
+    return std::pow(10.0f, db / 20.0f);
+}
 
 // --- Noise -----------------------------------------------------------------------------------
 
@@ -31,11 +35,21 @@ uint32_t Noise::nextU32() {
     return (xorshifted >> rot) | (xorshifted << ((32u - rot) & 31u));
 }
 
-float Noise::uniform() { return static_cast<float>(nextU32() >> 8) * (1.0f / 16777216.0f); }
-float Noise::uniform(float lo, float hi) { return lo + (hi - lo) * uniform(); }
-float Noise::logUniform(float lo, float hi) { return lo * std::pow(hi / lo, uniform()); }
-float Noise::white() { return 2.0f * uniform() - 1.0f; }
-bool Noise::chance(float p) { return uniform() < p; }
+float Noise::uniform() {
+    return static_cast<float>(nextU32() >> 8) * (1.0f / 16777216.0f);
+}
+float Noise::uniform(float lo, float hi) {
+    return lo + (hi - lo) * uniform();
+}
+float Noise::logUniform(float lo, float hi) {
+    return lo * std::pow(hi / lo, uniform());
+}
+float Noise::white() {
+    return 2.0f * uniform() - 1.0f;
+}
+bool Noise::chance(float p) {
+    return uniform() < p;
+}
 float Noise::poissonGap(float ratePerSecond) {
     // 1 - u lies in (0, 1], so the log is finite.
     return -std::log(1.0f - uniform()) / ratePerSecond;
@@ -77,9 +91,21 @@ void Biquad::setBandpass(float hz, float q) {
     set(a, 0, -a, 1 + a, -2 * c, 1 - a);
 }
 
-Biquad Biquad::lowpass(float hz, float q) { Biquad f; f.setLowpass(hz, q); return f; }
-Biquad Biquad::highpass(float hz, float q) { Biquad f; f.setHighpass(hz, q); return f; }
-Biquad Biquad::bandpass(float hz, float q) { Biquad f; f.setBandpass(hz, q); return f; }
+Biquad Biquad::lowpass(float hz, float q) {
+    Biquad f;
+    f.setLowpass(hz, q);
+    return f;
+}
+Biquad Biquad::highpass(float hz, float q) {
+    Biquad f;
+    f.setHighpass(hz, q);
+    return f;
+}
+Biquad Biquad::bandpass(float hz, float q) {
+    Biquad f;
+    f.setBandpass(hz, q);
+    return f;
+}
 
 // --- Resonator -------------------------------------------------------------------------------
 
@@ -126,7 +152,8 @@ float softClip(float x, float drive) {
 void softClip(Track& track, float drive) {
     if (drive <= 0.01f) return;
     const float norm = 1.0f / std::tanh(drive);
-    for (float& x : track.samples()) x = norm * std::tanh(drive * x);
+    for (float& x : track.samples())
+        x = norm * std::tanh(drive * x);
 }
 
 float LoopLfo::operator()(float t) const {
@@ -158,7 +185,8 @@ void Track::add(long index, float v) {
 void Track::mixIn(long start, std::span<const float> signal, float gain) {
     const long n = size();
     if (!periodic_) {
-        for (size_t k = 0; k < signal.size(); ++k) add(start + static_cast<long>(k), gain * signal[k]);
+        for (size_t k = 0; k < signal.size(); ++k)
+            add(start + static_cast<long>(k), gain * signal[k]);
         return;
     }
     long i = start % n;
@@ -169,16 +197,20 @@ void Track::mixIn(long start, std::span<const float> signal, float gain) {
     }
 }
 
-void Track::mixIn(const Track& other, float gain) { mixIn(0, other.samples(), gain); }
+void Track::mixIn(const Track& other, float gain) {
+    mixIn(0, other.samples(), gain);
+}
 
 void fillNoise(Track& track, Noise& rng, float gain) {
-    for (float& x : track.samples()) x = gain * rng.white();
+    for (float& x : track.samples())
+        x = gain * rng.white();
 }
 
 std::vector<double> spreadEvenly(Noise& rng, int count, double span, float jitter) {
     std::vector<double> times;
     const double slot = span / std::max(count, 1);
-    for (int k = 0; k < count; ++k) times.push_back(slot * (k + 0.5 + 0.5 * jitter * rng.white()));
+    for (int k = 0; k < count; ++k)
+        times.push_back(slot * (k + 0.5 + 0.5 * jitter * rng.white()));
     return times;
 }
 
@@ -187,7 +219,8 @@ std::vector<double> spreadEvenly(Noise& rng, int count, double span, float jitte
 void addModes(Track& track, double at, std::span<const Partial> partials, float amp, float phase,
               float attack) {
     float longest = 0;
-    for (const auto& p : partials) longest = std::max(longest, p.decay60);
+    for (const auto& p : partials)
+        longest = std::max(longest, p.decay60);
     std::vector<float> out(static_cast<size_t>(samplesFor(longest)), 0.0f);
     for (const auto& p : partials) {
         // A decaying phasor: one complex multiply a sample, exact for the clip's short span.
@@ -249,7 +282,8 @@ void addBoing(Track& track, double at, const Boing& b) {
         }
         // The envelope is per sample: its attack is only a few milliseconds.
         const float env = attackDecay(static_cast<float>(i) / kSampleRate, b.attack, b.decay60);
-        out[static_cast<size_t>(i)] = env * level * (std::sin(phase) + b.harmonic2 * std::sin(2 * phase));
+        out[static_cast<size_t>(i)] =
+            env * level * (std::sin(phase) + b.harmonic2 * std::sin(2 * phase));
         phase += kTwoPi * hz / kSampleRate;
         if (phase > kTwoPi) phase -= kTwoPi;
     }
@@ -299,7 +333,8 @@ void addCrackle(Track& track, Noise& rng, double at, const Crackle& c) {
 
 void addStickSlip(Track& track, Noise& rng, double at, const StickSlip& s) {
     float ring = 0;
-    for (const auto& f : s.formants) ring = std::max(ring, f.decay60);
+    for (const auto& f : s.formants)
+        ring = std::max(ring, f.decay60);
     const int n = samplesFor(s.length + ring);
     std::vector<float> slips(static_cast<size_t>(n), 0.0f);
     // Each slip is an impulse placed between two samples by linear weighting, so the rate
@@ -317,11 +352,13 @@ void addStickSlip(Track& track, Noise& rng, double at, const StickSlip& s) {
         t += (1.0f + s.jitter * rng.white()) / s.rate.at(t);
     }
     Biquad edge = Biquad::lowpass(s.edgeHz);
-    for (float& x : slips) x = edge.process(x);
+    for (float& x : slips)
+        x = edge.process(x);
     std::vector<float> out(static_cast<size_t>(n), 0.0f);
     for (const auto& f : s.formants) {
         Resonator r(f.hz, f.decay60);
-        for (int i = 0; i < n; ++i) out[static_cast<size_t>(i)] += f.gain * r.process(slips[static_cast<size_t>(i)]);
+        for (int i = 0; i < n; ++i)
+            out[static_cast<size_t>(i)] += f.gain * r.process(slips[static_cast<size_t>(i)]);
     }
     track.mixIn(sampleAt(at), out, s.amp);
 }
@@ -332,9 +369,11 @@ void removeDc(Track& track) {
     auto& s = track.samples();
     if (track.periodic()) {
         double sum = 0;
-        for (float x : s) sum += x;
+        for (float x : s)
+            sum += x;
         const auto mean = static_cast<float>(sum / static_cast<double>(s.size()));
-        for (float& x : s) x -= mean;
+        for (float& x : s)
+            x -= mean;
     }
     // Every low bubble or thump that starts from rest leaves a small net push of air: many of
     // them add up to rumble that no speaker here plays and that eats headroom.
@@ -349,10 +388,12 @@ void smoothTop(Track& track) {
 
 void normalizePeak(Track& track, float peakDb) {
     float peak = 0;
-    for (float x : track.samples()) peak = std::max(peak, std::abs(x));
+    for (float x : track.samples())
+        peak = std::max(peak, std::abs(x));
     if (peak <= 0) return;
     const float g = dbToGain(peakDb) / peak;
-    for (float& x : track.samples()) x *= g;
+    for (float& x : track.samples())
+        x *= g;
 }
 
 void fadeOut(Track& track, double seconds) {
@@ -363,7 +404,8 @@ void fadeOut(Track& track, double seconds) {
     }
     const int first = track.size() - n;
     for (int k = 0; k < n; ++k) {
-        track[first + k] *= 0.5f + 0.5f * std::cos(kPi * static_cast<float>(k) / static_cast<float>(n - 1));
+        track[first + k] *=
+            0.5f + 0.5f * std::cos(kPi * static_cast<float>(k) / static_cast<float>(n - 1));
     }
     track[track.size() - 1] = 0;
 }
@@ -393,7 +435,8 @@ void rotateToSteadySeam(Track& track) {
     for (int p = w; p < n + w; p += grid) {
         const double before = energy(p - w) + 1e-12 * meanEnergy;
         const double after = energy(p) + 1e-12 * meanEnergy;
-        const double score = std::abs(std::log(after / before)) + 0.05 * (before + after) / meanEnergy;
+        const double score =
+            std::abs(std::log(after / before)) + 0.05 * (before + after) / meanEnergy;
         if (score < bestScore) {
             bestScore = score;
             best = p % n;

@@ -28,19 +28,19 @@ float dbToGain(float db);
 // Random numbers: a PCG32 of our own, never the engine's generator, so that nothing the game
 // draws at run time can change a sound, and every start-up makes the same bytes.
 class Noise {
-public:
+  public:
     explicit Noise(uint64_t seed);
 
     uint32_t nextU32();
-    float uniform();                        // [0, 1)
-    float uniform(float lo, float hi);      // [lo, hi)
-    float logUniform(float lo, float hi);   // even spread per octave: right for pitches
-    float white();                          // [-1, 1)
+    float uniform();                       // [0, 1)
+    float uniform(float lo, float hi);     // [lo, hi)
+    float logUniform(float lo, float hi);  // even spread per octave: right for pitches
+    float white();                         // [-1, 1)
     bool chance(float p);
     // Gap to the next event of a Poisson process with `ratePerSecond` events a second.
     float poissonGap(float ratePerSecond);
 
-private:
+  private:
     uint64_t state_ = 0;
     uint64_t inc_ = 0;
 };
@@ -51,10 +51,10 @@ private:
 // Second-order IIR section (the usual audio cookbook designs), transposed direct form II.
 // The set* functions change the response but keep the state, so a filter can sweep.
 class Biquad {
-public:
+  public:
     static Biquad lowpass(float hz, float q = 0.7071f);
     static Biquad highpass(float hz, float q = 0.7071f);
-    static Biquad bandpass(float hz, float q);             // 0 dB at the centre
+    static Biquad bandpass(float hz, float q);  // 0 dB at the centre
 
     void setLowpass(float hz, float q = 0.7071f);
     void setHighpass(float hz, float q = 0.7071f);
@@ -67,7 +67,7 @@ public:
         return y;
     }
 
-private:
+  private:
     void set(float b0, float b1, float b2, float a0, float a1, float a2);
     float b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
     float z1_ = 0, z2_ = 0;
@@ -78,7 +78,7 @@ private:
 // and rubbed objects. (Without the zero at DC a low, damped resonator passes as much rumble
 // as it rings.)
 class Resonator {
-public:
+  public:
     Resonator(float hz, float decay60);
     float process(float x) {
         const float y = gain_ * (x - x2_) + c1_ * y1_ - c2_ * y2_;
@@ -89,15 +89,15 @@ public:
         return y;
     }
 
-private:
+  private:
     float gain_ = 0, c1_ = 0, c2_ = 0;
     float x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
 // Envelopes and shapes. hann and smoothStep take normalised time `u` in [0, 1].
-float hann(float u);                                     // raised-cosine bump, 0 outside
-float smoothStep(float u);                               // 0 -> 1 with flat ends, clamped
+float hann(float u);        // raised-cosine bump, 0 outside
+float smoothStep(float u);  // 0 -> 1 with flat ends, clamped
 // Rises along a half-sine over `attack`, then falls exponentially, 60 dB per `decay60`.
 float attackDecay(float t, float attack, float decay60);
 
@@ -119,7 +119,7 @@ void softClip(Track& track, float drive);
 // the end rings on at the beginning: the track then loops without a seam. A one-shot track
 // drops what falls outside.
 class Track {
-public:
+  public:
     Track(double seconds, bool periodic);
 
     int size() const { return static_cast<int>(data_.size()); }
@@ -136,7 +136,7 @@ public:
     void mixIn(long start, std::span<const float> signal, float gain = 1.0f);
     void mixIn(const Track& other, float gain);
 
-private:
+  private:
     std::vector<float> data_;
     bool periodic_ = false;
 };
@@ -157,9 +157,11 @@ void applyFilter(Track& track, Filter& f) {
     auto& s = track.samples();
     if (track.periodic()) {
         const size_t runIn = std::min(s.size(), static_cast<size_t>(kFilterRunIn * kSampleRate));
-        for (size_t i = s.size() - runIn; i < s.size(); ++i) (void)local.process(s[i]);
+        for (size_t i = s.size() - runIn; i < s.size(); ++i)
+            (void)local.process(s[i]);
     }
-    for (float& x : s) x = local.process(x);
+    for (float& x : s)
+        x = local.process(x);
     f = local;
 }
 template <class Filter>
@@ -231,7 +233,7 @@ void addBubble(Track& track, double at, const Bubble& b);
 // A cloud of bubbles scattered as a Poisson process over [start, start + length]. `density`
 // (0..1 over that span) thins the cloud so it can swell and fade. Sizes spread per octave.
 struct BubbleCloud {
-    float rate = 40;                  // bubbles a second at full density
+    float rate = 40;  // bubbles a second at full density
     float loHz = 400, hiHz = 1600;
     float decayMin = 0.01f, decayMax = 0.04f;
     float riseMin = 0.2f, riseMax = 0.8f;
@@ -241,10 +243,9 @@ struct BubbleCloud {
     float sizeTilt = 0.5f;
 };
 template <class Density>
-void addBubbleCloud(Track& track, Noise& rng, double start, double length,
-                    const BubbleCloud& c, Density&& density);
-void addBubbleCloud(Track& track, Noise& rng, double start, double length,
-                    const BubbleCloud& c);
+void addBubbleCloud(Track& track, Noise& rng, double start, double length, const BubbleCloud& c,
+                    Density&& density);
+void addBubbleCloud(Track& track, Noise& rng, double start, double length, const BubbleCloud& c);
 
 // A boing: one low mode whose pitch glides and sways while it rings, with a little second
 // harmonic for body. The wobble of a jelly: `swayHz` is the wobble rate, `pitchSway` its
@@ -267,8 +268,8 @@ struct Squelch {
     float length = 0.15f;
     float fromHz = 600, toHz = 1200;
     float q = 3;
-    float amp = 0.3f;                 // RMS at the loudest point of the swell
-    float peakAt = 0.3f;              // where in the swell (0..1) it is loudest
+    float amp = 0.3f;     // RMS at the loudest point of the swell
+    float peakAt = 0.3f;  // where in the swell (0..1) it is loudest
 };
 void addSquelch(Track& track, Noise& rng, double at, const Squelch& s);
 
@@ -288,7 +289,7 @@ struct StickSlip {
     float length = 0.2f;
     Glide rate{80, 300, 0.2f};
     float jitter = 0.1f;
-    std::vector<Partial> formants;    // gain per formant; decay60 sets its ring
+    std::vector<Partial> formants;  // gain per formant; decay60 sets its ring
     float amp = 0.2f;
     // Real slips take a fraction of a millisecond: the slip train is low-passed here, so the
     // squeak is bright without fizzing.
@@ -315,8 +316,8 @@ void rotateToSteadySeam(Track& track);
 
 // The whole finishing chain, and the level every clip is mastered to.
 inline constexpr float kPeakDb = -3.0f;
-void finishLoop(Track& track);                        // periodic tracks
-void finishOneShot(Track& track, double fadeSeconds); // ends on silence
+void finishLoop(Track& track);                         // periodic tracks
+void finishOneShot(Track& track, double fadeSeconds);  // ends on silence
 
 // Wraps the finished samples as the engine's clip (48 kHz, mono).
 engine::AudioClipRef toClip(std::string name, Track&& track);
@@ -324,8 +325,8 @@ engine::AudioClipRef toClip(std::string name, Track&& track);
 // ---------------------------------------------------------------------------------------------
 
 template <class Density>
-void addBubbleCloud(Track& track, Noise& rng, double start, double length,
-                    const BubbleCloud& c, Density&& density) {
+void addBubbleCloud(Track& track, Noise& rng, double start, double length, const BubbleCloud& c,
+                    Density&& density) {
     if (c.rate <= 0 || length <= 0) return;
     for (double t = rng.poissonGap(c.rate); t < length; t += rng.poissonGap(c.rate)) {
         if (rng.uniform() >= density(static_cast<float>(t / length))) continue;

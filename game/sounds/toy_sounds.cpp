@@ -20,9 +20,9 @@ void checkVariant(const char* what, int variant, int count) {
 
 // What makes one pop differ from its siblings.
 struct PopFlavour {
-    float pitch;    // scales every resonance
-    float length;   // seconds
-    float snap;     // level of the sharp edge against the body
+    float pitch;   // scales every resonance
+    float length;  // seconds
+    float snap;    // level of the sharp edge against the body
 };
 
 }  // namespace
@@ -31,8 +31,10 @@ struct PopFlavour {
 // as a low pressure kick and a short hiss, and the stiff film rings for a few milliseconds.
 engine::AudioClipRef makeWrapPop(int variant) {
     checkVariant("makeWrapPop", variant, kWrapPopVariants);
-    static constexpr PopFlavour kFlavours[kWrapPopVariants] = {
-        {1.00f, 0.10f, 1.00f}, {0.86f, 0.12f, 0.85f}, {1.14f, 0.085f, 1.15f}, {0.94f, 0.11f, 0.95f}};
+    static constexpr PopFlavour kFlavours[kWrapPopVariants] = {{1.00f, 0.10f, 1.00f},
+                                                               {0.86f, 0.12f, 0.85f},
+                                                               {1.14f, 0.085f, 1.15f},
+                                                               {0.94f, 0.11f, 0.95f}};
     const PopFlavour f = kFlavours[variant];
     Noise rng(0x7a0f0000u + static_cast<uint64_t>(variant));
     Track t(f.length, false);
@@ -94,7 +96,9 @@ engine::AudioClipRef makeSoapScrape() {
     constexpr float kCrumbs = 350;
     for (double at = rng.poissonGap(kCrumbs); at < kLoop; at += rng.poissonGap(kCrumbs)) {
         const float u = rng.uniform();
-        addCrackle(t, rng, at, {rng.logUniform(1800, 6500), rng.uniform(0.0015f, 0.004f), 0.03f + 0.15f * u * u * u, 0.0002f});
+        addCrackle(t, rng, at,
+                   {rng.logUniform(1800, 6500), rng.uniform(0.0015f, 0.004f),
+                    0.03f + 0.15f * u * u * u, 0.0002f});
     }
     for (double at : spreadEvenly(rng, 3, kLoop, 0.5f)) {
         StickSlip chatter;
@@ -107,7 +111,8 @@ engine::AudioClipRef makeSoapScrape() {
     }
     constexpr float kCrunch = 30;
     for (double at = rng.poissonGap(kCrunch); at < kLoop; at += rng.poissonGap(kCrunch)) {
-        addCrackle(t, rng, at, {rng.logUniform(500, 1000), 0.005f, rng.uniform(0.05f, 0.1f), 0.0005f});
+        addCrackle(t, rng, at,
+                   {rng.logUniform(500, 1000), 0.005f, rng.uniform(0.05f, 0.1f), 0.0005f});
     }
 
     finishLoop(t);

@@ -10,44 +10,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/game_run.h"
+
 namespace {
 
 using Json = nlohmann::json;
 
-struct GameRun {
-    int status = -1;
-    std::vector<Json> events;
-
-    std::vector<int64_t> framesOf(const std::string& event, const std::string& method) const {
-        std::vector<int64_t> frames;
-        for (const Json& j : events)
-            if (j["event"] == event && j.value("method", "") == method)
-                frames.push_back(j["frame"]);
-        return frames;
-    }
-    std::vector<int64_t> logFramesStartingWith(const std::string& prefix) const {
-        std::vector<int64_t> frames;
-        for (const Json& j : events)
-            if (j["event"] == "log" && j["text"].get<std::string>().rfind(prefix, 0) == 0)
-                frames.push_back(j["frame"]);
-        return frames;
-    }
-};
-
-GameRun runGame(const std::string& name, const std::string& args, const std::string& script) {
-    std::string dir = ::testing::TempDir();
-    std::string scriptPath = dir + "/" + name + ".script";
-    std::string tracePath = dir + "/" + name + ".jsonl";
-    std::ofstream(scriptPath) << script;
-    std::string cmd = std::string(SLIMETOYS_BINARY) + " --headless --prefs " + dir + "/" + name +
-                      ".prefs --script " + scriptPath + " --trace " + tracePath + " " + args;
-    GameRun r;
-    r.status = std::system(cmd.c_str());
-    std::ifstream in(tracePath);
-    for (std::string line; std::getline(in, line);)
-        r.events.push_back(Json::parse(line));
-    return r;
-}
+using game_run::GameRun;
+using game_run::runGame;
 
 // Frames are 1/60 s; a period summed from float frame times may land one frame late.
 MATCHER_P(NearFrame, expected, "") {

@@ -10,42 +10,7 @@
 #include "engine/audio/mixer.h"
 #include "engine/scene/engine.h"
 
-// The replacements below pair malloc with free; GCC sees through the inlined operators and
-// would flag every new/delete pair in the binary as a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (gCounting) ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    if (gCounting) ++gAllocations;
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
-    return operator new(n, t);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/alloc_counter.h"
 
 namespace {
 
@@ -79,25 +44,25 @@ TEST(AudioAlloc, MixingLoopsFadesAndRampsAllocatesNothing) {
         if (frame % 7 == 0) sources[7]->Stop();
         if (frame % 7 == 3) sources[7]->Play();
         // The platform's part: mixing.
-        gAllocations = 0;
-        gCounting = true;
+        alloc_counter::allocations = 0;
+        alloc_counter::counting = true;
         if (frame % 2)
             e.audio().mix(f.data(), 800);
         else
             e.audio().mix(pcm.data(), 800);
-        gCounting = false;
-        during += gAllocations;
+        alloc_counter::counting = false;
+        during += alloc_counter::allocations;
     }
     EXPECT_EQ(during, 0);
     EXPECT_GT(e.audio().framesMixed(), 0);
 }
 
 TEST(AudioAlloc, CounterSeesAllocations) {
-    gAllocations = 0;
-    gCounting = true;
+    alloc_counter::allocations = 0;
+    alloc_counter::counting = true;
     auto p = std::make_unique<std::vector<int>>(100);
-    gCounting = false;
-    EXPECT_GE(gAllocations.load(), 2);
+    alloc_counter::counting = false;
+    EXPECT_GE(alloc_counter::allocations.load(), 2);
 }
 
 }  // namespace

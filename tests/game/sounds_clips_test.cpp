@@ -26,13 +26,17 @@ constexpr int k20ms = kRate / 50;
 
 double rms(const std::vector<float>& s, size_t from, size_t to) {
     double e = 0;
-    for (size_t i = from; i < to; ++i) e += double(s[i]) * s[i];
+    for (size_t i = from; i < to; ++i)
+        e += double(s[i]) * s[i];
     return std::sqrt(e / double(std::max<size_t>(1, to - from)));
 }
-double db(double x) { return 20.0 * std::log10(std::max(x, 1e-12)); }
+double db(double x) {
+    return 20.0 * std::log10(std::max(x, 1e-12));
+}
 float peak(const std::vector<float>& s, size_t from, size_t to) {
     float p = 0;
-    for (size_t i = from; i < to; ++i) p = std::max(p, std::abs(s[i]));
+    for (size_t i = from; i < to; ++i)
+        p = std::max(p, std::abs(s[i]));
     return p;
 }
 
@@ -40,7 +44,8 @@ void fft(std::vector<std::complex<double>>& a) {
     const size_t n = a.size();
     for (size_t i = 1, j = 0; i < n; ++i) {
         size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
         j ^= bit;
         if (i < j) std::swap(a[i], a[j]);
     }
@@ -70,12 +75,15 @@ std::vector<double> powerSpectrum(const std::vector<float>& s) {
             frame[i] = start + i < s.size() ? w * s[start + i] : 0.0;
         }
         fft(frame);
-        for (size_t k = 0; k < n / 2; ++k) power[k] += std::norm(frame[k]);
+        for (size_t k = 0; k < n / 2; ++k)
+            power[k] += std::norm(frame[k]);
         if (start + n >= s.size()) break;
     }
     return power;
 }
-double binHz(size_t k) { return double(k) * kRate / 2048.0; }
+double binHz(size_t k) {
+    return double(k) * kRate / 2048.0;
+}
 
 double centroidHz(const std::vector<double>& power) {
     double num = 0, den = 0;
@@ -102,20 +110,25 @@ std::vector<double> octaveProfile(const std::vector<double>& power) {
         bands[size_t(b)] += power[k];
         all += power[k];
     }
-    for (double& b : bands) b = 10 * std::log10(b / all + 1e-9);
+    for (double& b : bands)
+        b = 10 * std::log10(b / all + 1e-9);
     return bands;
 }
 // How much the level moves: standard deviation of the 10 ms RMS, in dB, over the loud part.
 double levelWobbleDb(const std::vector<float>& s) {
     std::vector<double> levels;
-    for (size_t i = 0; i + 480 <= s.size(); i += 480) levels.push_back(db(rms(s, i, i + 480)));
+    for (size_t i = 0; i + 480 <= s.size(); i += 480)
+        levels.push_back(db(rms(s, i, i + 480)));
     double top = -300;
-    for (double l : levels) top = std::max(top, l);
+    for (double l : levels)
+        top = std::max(top, l);
     std::erase_if(levels, [&](double l) { return l < top - 50; });
     double mean = 0, var = 0;
-    for (double l : levels) mean += l;
+    for (double l : levels)
+        mean += l;
     mean /= double(levels.size());
-    for (double l : levels) var += (l - mean) * (l - mean);
+    for (double l : levels)
+        var += (l - mean) * (l - mean);
     return std::sqrt(var / double(levels.size()));
 }
 
@@ -136,8 +149,10 @@ const std::vector<Clip>& allClips() {
             out.push_back({s.loop, Kind::Loop, 1.0, 3.0});
             out.push_back({s.release, Kind::OneShot, 0.2, 1.0});
         }
-        for (int i = 0; i < sounds::kWrapPopVariants; ++i) out.push_back({sounds::makeWrapPop(i), Kind::OneShot, 0.03, 0.3});
-        for (int i = 0; i < sounds::kBubblePopVariants; ++i) out.push_back({sounds::makeBubblePop(i), Kind::OneShot, 0.03, 0.3});
+        for (int i = 0; i < sounds::kWrapPopVariants; ++i)
+            out.push_back({sounds::makeWrapPop(i), Kind::OneShot, 0.03, 0.3});
+        for (int i = 0; i < sounds::kBubblePopVariants; ++i)
+            out.push_back({sounds::makeBubblePop(i), Kind::OneShot, 0.03, 0.3});
         out.push_back({sounds::makeSoapScrape(), Kind::Loop, 0.3, 3.0});
         return out;
     }();
@@ -156,11 +171,14 @@ TEST(SoundClips, EveryClipHasItsNameOnce) {
         expected.push_back(std::string("slime_") + v + "_loop");
         expected.push_back(std::string("slime_") + v + "_release");
     }
-    for (int i = 0; i < 4; ++i) expected.push_back("wrap_pop_" + std::to_string(i));
-    for (int i = 0; i < 3; ++i) expected.push_back("bubble_pop_" + std::to_string(i));
+    for (int i = 0; i < 4; ++i)
+        expected.push_back("wrap_pop_" + std::to_string(i));
+    for (int i = 0; i < 3; ++i)
+        expected.push_back("bubble_pop_" + std::to_string(i));
     expected.push_back("soap_scrape");
     std::vector<std::string> names;
-    for (const auto& c : allClips()) names.push_back(c.clip->name);
+    for (const auto& c : allClips())
+        names.push_back(c.clip->name);
     EXPECT_EQ(names, expected);
 }
 
@@ -180,10 +198,12 @@ TEST(SoundClips, EveryClipIsCleanMonoAtMasteredLevel) {
         EXPECT_NEAR(db(p), -3.0, 0.5) << "peaks are mastered to about -3 dBFS";
         EXPECT_GT(db(rms(s, 0, s.size())), -36.0) << "not silent, not a lone click";
         double mean = 0;
-        for (float x : s) mean += x;
+        for (float x : s)
+            mean += x;
         mean /= double(s.size());
         EXPECT_LT(std::abs(mean), 5e-4) << "DC offset";
-        EXPECT_LT(fractionAbove(powerSpectrum(s), 18000), 1e-4) << "fizz near the Nyquist frequency";
+        EXPECT_LT(fractionAbove(powerSpectrum(s), 18000), 1e-4)
+            << "fizz near the Nyquist frequency";
     }
 }
 
@@ -223,11 +243,13 @@ TEST(SoundClips, OneShotsStartAtOnceAndEndInSilence) {
 TEST(SoundClips, BuildingTwiceGivesTheSameBytes) {
     auto same = [](const AudioClipRef& a, const AudioClipRef& b) {
         return a->samples.size() == b->samples.size() &&
-               std::memcmp(a->samples.data(), b->samples.data(), a->samples.size() * sizeof(float)) == 0;
+               std::memcmp(a->samples.data(), b->samples.data(),
+                           a->samples.size() * sizeof(float)) == 0;
     };
     for (auto v : sounds::kSlimeVoices) {
         const auto x = sounds::makeSlimeSounds(v), y = sounds::makeSlimeSounds(v);
-        EXPECT_TRUE(same(x.loop, y.loop) && same(x.release, y.release)) << sounds::slimeVoiceName(v);
+        EXPECT_TRUE(same(x.loop, y.loop) && same(x.release, y.release))
+            << sounds::slimeVoiceName(v);
     }
     EXPECT_TRUE(same(sounds::makeWrapPop(2), sounds::makeWrapPop(2)));
     EXPECT_TRUE(same(sounds::makeBubblePop(1), sounds::makeBubblePop(1)));
@@ -251,7 +273,8 @@ void expectFamilyDistinct(const std::vector<std::string>& names) {
             const auto& a = f[names[i]];
             const auto& b = f[names[j]];
             double spread = 0;
-            for (size_t k = 0; k < a.profile.size(); ++k) spread += std::abs(a.profile[k] - b.profile[k]);
+            for (size_t k = 0; k < a.profile.size(); ++k)
+                spread += std::abs(a.profile[k] - b.profile[k]);
             spread /= double(a.profile.size());
             EXPECT_TRUE(spread > 2.0 || std::abs(a.wobble - b.wobble) > 1.5)
                 << names[i] << " vs " << names[j] << ": octave difference " << spread
@@ -263,13 +286,16 @@ void expectFamilyDistinct(const std::vector<std::string>& names) {
 TEST(SoundClips, SlimeVoicesDifferFromEachOther) {
     for (const char* part : {"_loop", "_release"}) {
         std::vector<std::string> names;
-        for (auto v : sounds::kSlimeVoices) names.push_back(std::string("slime_") + sounds::slimeVoiceName(v) + part);
+        for (auto v : sounds::kSlimeVoices)
+            names.push_back(std::string("slime_") + sounds::slimeVoiceName(v) + part);
         expectFamilyDistinct(names);
     }
 }
 
 TEST(SoundClips, PopVariantsDifferFromEachOther) {
-    auto centroid = [](const std::string& n) { return centroidHz(powerSpectrum(clipNamed(n).clip->samples)); };
+    auto centroid = [](const std::string& n) {
+        return centroidHz(powerSpectrum(clipNamed(n).clip->samples));
+    };
     for (const auto& [prefix, count] : {std::pair{"wrap_pop_", 4}, std::pair{"bubble_pop_", 3}}) {
         for (int i = 0; i < count; ++i) {
             for (int j = i + 1; j < count; ++j) {
@@ -287,7 +313,9 @@ TEST(SoundClips, PopVariantsDifferFromEachOther) {
 // What each voice is meant to be, as far as numbers can tell: brightness (spectral centroid)
 // and how much energy sits low.
 TEST(SoundClips, VoicesHaveTheirCharacter) {
-    auto centroid = [](const std::string& n) { return centroidHz(powerSpectrum(clipNamed(n).clip->samples)); };
+    auto centroid = [](const std::string& n) {
+        return centroidHz(powerSpectrum(clipNamed(n).clip->samples));
+    };
     auto lowShare = [](const std::string& n, double hz) {
         return 1.0 - fractionAbove(powerSpectrum(clipNamed(n).clip->samples), hz);
     };
@@ -310,7 +338,8 @@ TEST(SoundClips, VoicesHaveTheirCharacter) {
     EXPECT_LT(crestDb("slime_fluffy_loop") + 2, crestDb("slime_crunchy_loop"));
     // A soap bubble is lighter (higher, no low body) than a cell of bubble wrap.
     EXPECT_GT(centroid("bubble_pop_0"), centroid("wrap_pop_0"));
-    EXPECT_LT(1.0 - fractionAbove(powerSpectrum(clipNamed("bubble_pop_0").clip->samples), 400), 0.01);
+    EXPECT_LT(1.0 - fractionAbove(powerSpectrum(clipNamed("bubble_pop_0").clip->samples), 400),
+              0.01);
 }
 
 TEST(SoundClips, OutOfRangeRequestsAreRefusedClearly) {
@@ -329,8 +358,10 @@ TEST(SoundClips, OutOfRangeRequestsAreRefusedClearly) {
             EXPECT_NE(std::string(e.what()).find("variant"), std::string::npos) << e.what();
         }
     }
-    EXPECT_THROW(sounds::makeSlimeSounds(static_cast<sounds::SlimeVoice>(42)), std::invalid_argument);
-    EXPECT_THROW(sounds::slimeVoiceName(static_cast<sounds::SlimeVoice>(-1)), std::invalid_argument);
+    EXPECT_THROW(sounds::makeSlimeSounds(static_cast<sounds::SlimeVoice>(42)),
+                 std::invalid_argument);
+    EXPECT_THROW(sounds::slimeVoiceName(static_cast<sounds::SlimeVoice>(-1)),
+                 std::invalid_argument);
 }
 
 }  // namespace

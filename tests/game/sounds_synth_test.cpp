@@ -60,22 +60,28 @@ TEST(SoundSynth, ResonatorRingsAtItsPitchAndDecaysOnTime) {
         Resonator r(c.hz, c.decay60);
         const int n = samplesFor(c.decay60);
         std::vector<float> y(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) y[size_t(i)] = r.process(i == 0 ? 1.0f : 0.0f);
+        for (int i = 0; i < n; ++i)
+            y[size_t(i)] = r.process(i == 0 ? 1.0f : 0.0f);
         // Peaks over a window of a few cycles at the start and at the end of decay60.
         const int w = n / 20 + 8;
         float first = 0;
-        for (int i = 0; i < w; ++i) first = std::max(first, std::abs(y[size_t(i)]));
+        for (int i = 0; i < w; ++i)
+            first = std::max(first, std::abs(y[size_t(i)]));
         float last = 0;
-        for (int i = n - w; i < n; ++i) last = std::max(last, std::abs(y[size_t(i)]));
+        for (int i = n - w; i < n; ++i)
+            last = std::max(last, std::abs(y[size_t(i)]));
         EXPECT_NEAR(first, 1.0f, 0.3f) << "rings at amplitude about 1";
-        EXPECT_NEAR(20 * std::log10(last / first), -60.0 * (n - w) / n, 3.0) << "60 dB down after decay60";
+        EXPECT_NEAR(20 * std::log10(last / first), -60.0 * (n - w) / n, 3.0)
+            << "60 dB down after decay60";
         int crossings = 0;
-        for (int i = 1; i < n; ++i) crossings += (y[size_t(i - 1)] < 0) != (y[size_t(i)] < 0);
+        for (int i = 1; i < n; ++i)
+            crossings += (y[size_t(i - 1)] < 0) != (y[size_t(i)] < 0);
         EXPECT_NEAR(crossings / 2.0 / c.decay60, c.hz, c.hz * 0.03);
         // The zero at DC: a constant input dies away instead of building up a rumble.
         Resonator dc(c.hz, c.decay60);
         float out = 0;
-        for (int i = 0; i < 4 * n; ++i) out = dc.process(1.0f);
+        for (int i = 0; i < 4 * n; ++i)
+            out = dc.process(1.0f);
         EXPECT_LT(std::abs(out), 1e-2f);
     }
 }
@@ -131,14 +137,17 @@ TEST(SoundSynth, FilteringAPeriodicTrackKeepsItPeriodic) {
     Track loop(0.05, true);
     fillNoise(loop, rng, 1.0f);
     std::vector<float> laps;
-    for (int k = 0; k < 3; ++k) laps.insert(laps.end(), loop.samples().begin(), loop.samples().end());
+    for (int k = 0; k < 3; ++k)
+        laps.insert(laps.end(), loop.samples().begin(), loop.samples().end());
     auto f = Biquad::lowpass(300, 2.0f);
     applyFilter(loop, f);
     auto g = Biquad::lowpass(300, 2.0f);
-    for (float& x : laps) x = g.process(x);
+    for (float& x : laps)
+        x = g.process(x);
     const int n = loop.size();
     float worst = 0;
-    for (int i = 0; i < n; ++i) worst = std::max(worst, std::abs(loop[i] - laps[size_t(n + i)]));
+    for (int i = 0; i < n; ++i)
+        worst = std::max(worst, std::abs(loop[i] - laps[size_t(n + i)]));
     EXPECT_LT(worst, 1e-4f);
 }
 
@@ -146,7 +155,8 @@ TEST(SoundSynth, EventsNearTheEndOfALoopRingOnAtItsStart) {
     Track loop(0.5, true);
     addBubble(loop, 0.49, {800, 0.05f, 0.5f, 0.5f});
     float head = 0;
-    for (int i = 0; i < samplesFor(0.02); ++i) head = std::max(head, std::abs(loop[i]));
+    for (int i = 0; i < samplesFor(0.02); ++i)
+        head = std::max(head, std::abs(loop[i]));
     EXPECT_GT(head, 0.05f);
 }
 
@@ -163,11 +173,13 @@ TEST(SoundSynth, SeamIsTurnedToASteadyCalmPoint) {
     auto it = std::search(before.begin(), before.end(), s.begin(), s.begin() + 64);
     ASSERT_NE(it, before.end());
     const auto offset = static_cast<size_t>(it - before.begin());
-    for (size_t i = 0; i < s.size(); i += 97) EXPECT_EQ(s[i], before[(i + offset) % s.size()]);
+    for (size_t i = 0; i < s.size(); i += 97)
+        EXPECT_EQ(s[i], before[(i + offset) % s.size()]);
     // And its ends are calm and alike.
     auto rmsOf = [&](size_t from) {
         double e = 0;
-        for (size_t i = from; i < from + 960; ++i) e += double(s[i]) * s[i];
+        for (size_t i = from; i < from + 960; ++i)
+            e += double(s[i]) * s[i];
         return std::sqrt(e / 960);
     };
     const double head = rmsOf(0), tail = rmsOf(s.size() - 960);
@@ -179,7 +191,8 @@ TEST(SoundSynth, FinishingMastersLevelAndEnds) {
     Noise rng(5);
     Track once(0.2, false);
     fillNoise(once, rng, 0.1f);
-    for (float& x : once.samples()) x += 0.3f;  // a DC offset to lose
+    for (float& x : once.samples())
+        x += 0.3f;  // a DC offset to lose
     finishOneShot(once, 0.05);
     float peak = 0;
     double mean = 0;
@@ -191,12 +204,14 @@ TEST(SoundSynth, FinishingMastersLevelAndEnds) {
     EXPECT_EQ(once.samples().back(), 0.0f);
     // The high-pass cannot remove a step at the very start, but the body must be centred.
     mean = 0;
-    for (int i = once.size() / 2; i < once.size(); ++i) mean += once[i];
+    for (int i = once.size() / 2; i < once.size(); ++i)
+        mean += once[i];
     EXPECT_LT(std::abs(mean / (once.size() / 2)), 0.01);
 
     Track silent(0.1, true);
     finishLoop(silent);  // must not divide by a zero peak
-    EXPECT_TRUE(std::all_of(silent.samples().begin(), silent.samples().end(), [](float x) { return x == 0.0f; }));
+    EXPECT_TRUE(std::all_of(silent.samples().begin(), silent.samples().end(),
+                            [](float x) { return x == 0.0f; }));
 }
 
 TEST(SoundSynth, GlideAndShapesHoldTheirEnds) {

@@ -11,42 +11,7 @@
 #include "game/slime/slime_mesh.h"
 #include "slime/jellyfier.h"
 
-// The replacements below pair malloc with free; GCC sees through the inlined operators and
-// would flag every new/delete pair in the binary as a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (gCounting) ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    if (gCounting) ++gAllocations;
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
-    return operator new(n, t);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/alloc_counter.h"
 
 namespace {
 
@@ -84,12 +49,12 @@ TEST(JellyAllocations, SixHundredPressedFramesAllocateNothing) {
     for (int i = 0; i < 3; ++i)
         e.tick(kDt);  // set-up, the engine's lists settled
     ASSERT_TRUE(jelly->ready());
-    gAllocations = 0;
-    gCounting = true;
+    alloc_counter::allocations = 0;
+    alloc_counter::counting = true;
     for (int i = 0; i < 600; ++i)
         e.tick(kDt);
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    alloc_counter::counting = false;
+    EXPECT_EQ(alloc_counter::allocations.load(), 0);
     // The frames did press the slime.
     EXPECT_GT(jelly->body().maxDisplacement(), 0.05f);
 }

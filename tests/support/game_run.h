@@ -1,0 +1,70 @@
+#pragma once
+// Runs the game binary headless on a script, as a script author does, and reads back what it
+// wrote: the exit status, the trace events and any file the script asked for.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace game_run {
+
+struct GameRun {
+    int status = -1;
+    std::string dir;  // the run's folder: script, trace, prefs and outputs live here
+    std::vector<nlohmann::json> events;
+
+    std::string file(const std::string& name) const { return dir + "/" + name; }
+    std::string read(const std::string& name) const {
+        std::ifstream in(file(name), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // Trace events of one kind whose `key` equals `value` (any when key is empty).
+    std::vector<nlohmann::json> select(const std::string& event, const std::string& key = {},
+                                       const std::string& value = {}) const {
+        std::vector<nlohmann::json> out;
+        for (const auto& j : events)
+            if (j["event"] == event && (key.empty() || j.value(key, "") == value)) out.push_back(j);
+        return out;
+    }
+    std::vector<int64_t> framesOf(const std::string& event, const std::string& method) const {
+        std::vector<int64_t> frames;
+        for (const auto& j : select(event, "method", method))
+            frames.push_back(j["frame"]);
+        return frames;
+    }
+    std::vector<int64_t> logFramesStartingWith(const std::string& prefix) const {
+        std::vector<int64_t> frames;
+        for (const auto& j : select("log"))
+            if (j["text"].get<std::string>().rfind(prefix, 0) == 0) frames.push_back(j["frame"]);
+        return frames;
+    }
+};
+
+// `script` may name output files as {dir}/NAME; they land in the run's own folder.
+inline GameRun runGame(const std::string& name, const std::string& args, std::string script) {
+    GameRun r;
+    r.dir = ::testing::TempDir() + "/" + name;
+    std::filesystem::remove_all(r.dir);
+    std::filesystem::create_directories(r.dir);
+    for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
+        script.replace(at, 5, r.dir);
+    std::ofstream(r.file("script.txt")) << script;
+    std::string cmd = std::string(SLIMETOYS_BINARY) + " --headless --prefs " + r.file("prefs.txt") +
+                      " --script " + r.file("script.txt") + " --trace " + r.file("trace.jsonl") +
+                      " " + args + " 2>" + r.file("stderr.txt");
+    int rc = std::system(cmd.c_str());
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    std::ifstream in(r.file("trace.jsonl"));
+    for (std::string line; std::getline(in, line);)
+        r.events.push_back(nlohmann::json::parse(line));
+    return r;
+}
+
+}  // namespace game_run
