@@ -6,7 +6,8 @@
 #include <string>
 
 #include "engine/render/png_image.h"
-#include "slime_run.h"
+#include "slime_points.h"
+#include "support/game_run.h"
 
 namespace {
 
@@ -27,38 +28,26 @@ double regionChange(const engine::PixelImage& a, const engine::PixelImage& b, in
     return sum / n;
 }
 
-class SlimeDentPicture : public slimetest::GameRun {};
-
-TEST_F(SlimeDentPicture, PressDentsUnderTheFingerAndComesBackAfterRelease) {
+TEST(SlimeDentPicture, PressDentsUnderTheFingerAndComesBackAfterRelease) {
     // The firm slimes: they settle back within the second after release (the jelly and the
     // putty are meant to take longer). The far point is on the slime's lower right, 2.6 world
     // units from the finger.
     const int farX = 650, farY = 830, half = 24;
     for (int slime : {0, 4}) {
         SCOPED_TRACE("slime " + std::to_string(slime));
-        std::string script = "2 click " + slimetest::pickerButton(slime) +
-                             "\n"
-                             "30 screenshot " +
-                             file("before.png") +
-                             "\n"
-                             "31 touch 0 " +
-                             std::to_string(slimetest::kPressX) + " " +
-                             std::to_string(slimetest::kPressY) +
-                             "\n"
-                             "90 screenshot " +
-                             file("during.png") +
-                             "\n"
-                             "91 lift 0\n"
-                             "151 screenshot " +
-                             file("after.png") +
-                             "\n"
-                             "151 quit\n";
-        ASSERT_TRUE(run(script));
+        const std::string press =
+            std::to_string(slimetest::kPressX) + " " + std::to_string(slimetest::kPressY);
+        const std::string script = "2 click " + slimetest::pickerButton(slime) +
+                                   "\n30 screenshot {dir}/before.png\n31 touch 0 " + press +
+                                   "\n90 screenshot {dir}/during.png\n91 lift 0\n"
+                                   "151 screenshot {dir}/after.png\n151 quit\n";
+        auto r = game_run::runGame("slime_dent_" + std::to_string(slime), "", script);
+        ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
         engine::PixelImage before, during, after;
         std::string error;
-        ASSERT_TRUE(engine::readPng(file("before.png"), before, &error)) << error;
-        ASSERT_TRUE(engine::readPng(file("during.png"), during, &error)) << error;
-        ASSERT_TRUE(engine::readPng(file("after.png"), after, &error)) << error;
+        ASSERT_TRUE(engine::readPng(r.file("before.png"), before, &error)) << error;
+        ASSERT_TRUE(engine::readPng(r.file("during.png"), during, &error)) << error;
+        ASSERT_TRUE(engine::readPng(r.file("after.png"), after, &error)) << error;
         ASSERT_EQ(before.width, 1080);
         ASSERT_EQ(before.height, 1920);
 

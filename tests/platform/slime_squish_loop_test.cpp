@@ -8,13 +8,12 @@
 #include "engine/audio/wav.h"
 #include "game/slime/slime_catalogue.h"
 #include "game/sounds/slime_sounds.h"
-#include "slime_run.h"
+#include "slime_points.h"
+#include "support/game_run.h"
 
 namespace {
 
-class SlimeSquishLoop : public slimetest::GameRun {};
-
-TEST_F(SlimeSquishLoop, HeldForAMinuteTheOutputHasNoClickNotEvenAtTheLoopPoints) {
+TEST(SlimeSquishLoop, HeldForAMinuteTheOutputHasNoClickNotEvenAtTheLoopPoints) {
     // The first catalogue slime, shown at start, speaks with the rubbery voice.
     sounds::SlimeSounds clips = sounds::makeSlimeSounds(sounds::SlimeVoice::Rubbery);
     ASSERT_EQ(game::makeSlimeCatalogue().front().loop->name, clips.loop->name);
@@ -38,10 +37,14 @@ TEST_F(SlimeSquishLoop, HeldForAMinuteTheOutputHasNoClickNotEvenAtTheLoopPoints)
     std::string script = "30 touch 0 " + std::to_string(slimetest::kPressX) + " " +
                          std::to_string(slimetest::kPressY) + "\n" + std::to_string(down + held) +
                          " lift 0\n" + std::to_string(down + held + 10) + " quit\n";
-    ASSERT_TRUE(run(script, "--audio " + file("out.wav")));
+    // The run's folder is made by runGame before the game starts.
+    const std::string name = "slime_squish_loop";
+    auto r = game_run::runGame(name, "--audio " + ::testing::TempDir() + "/" + name + "/out.wav",
+                               script);
+    ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
     engine::WavData wav;
     std::string error;
-    ASSERT_TRUE(engine::readWav(file("out.wav"), wav, error)) << error;
+    ASSERT_TRUE(engine::readWav(r.file("out.wav"), wav, error)) << error;
     ASSERT_EQ(wav.sampleRate, 48000);
     ASSERT_EQ(wav.channels, 2);
     const int64_t perFrame = 48000 / 60;

@@ -1,40 +1,32 @@
 // The slime's volume slider as the player finds it: a track that shows where to press, a fill
 // up to the handle, and a press on the track setting both slime sounds' volume to that point.
-#include <fstream>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/render/png_image.h"
-#include "slime_run.h"
+#include "support/game_run.h"
 
 namespace {
 
-class SlimeVolumeSlider : public slimetest::GameRun {};
-
-TEST_F(SlimeVolumeSlider, PressOnTheTrackSetsTheVolumeAndTheFillShowsIt) {
+TEST(SlimeVolumeSlider, PressOnTheTrackSetsTheVolumeAndTheFillShowsIt) {
     // The track runs from x 220 to 780 at y 356 (screen pixels from the bottom left).
     const int left = 220, right = 780, y = 356;
     const int at = left + (right - left) * 4 / 10;
     std::string p = std::to_string(at) + " " + std::to_string(y);
-    ASSERT_TRUE(run("5 screenshot " + file("full.png") + "\n6 mouse " + p + " down\n7 mouse " + p +
-                        " up\n9 screenshot " + file("set.png") + "\n9 quit\n",
-                    "--trace " + file("trace.jsonl")));
-    std::ifstream in(file("trace.jsonl"));
-    std::string line;
+    auto r = game_run::runGame("slime_volume_slider", "",
+                               "5 screenshot {dir}/full.png\n6 mouse " + p + " down\n7 mouse " + p +
+                                   " up\n9 screenshot {dir}/set.png\n9 quit\n");
+    ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
     int volumes = 0;
-    while (std::getline(in, line)) {
-        auto ev = nlohmann::json::parse(line);
-        if (ev["event"] != "volume") continue;
+    for (const auto& ev : r.select("volume")) {
         ++volumes;
-        EXPECT_NEAR(ev["volume"].get<double>(), 0.4, 0.01) << line;
+        EXPECT_NEAR(ev["volume"].get<double>(), 0.4, 0.01) << ev.dump();
     }
     EXPECT_EQ(volumes, 2);  // the loop and the release sound
 
     engine::PixelImage full, set;
     std::string error;
-    ASSERT_TRUE(engine::readPng(file("full.png"), full, &error)) << error;
-    ASSERT_TRUE(engine::readPng(file("set.png"), set, &error)) << error;
+    ASSERT_TRUE(engine::readPng(r.file("full.png"), full, &error)) << error;
+    ASSERT_TRUE(engine::readPng(r.file("set.png"), set, &error)) << error;
     auto px = [](const engine::PixelImage& im, int x, int py) {
         return im.at(x, im.height - 1 - py);
     };
