@@ -1,5 +1,6 @@
 #include "game/shell/shell_scene.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/shell/shell_pictures.h"
+#include "game/toys/toy_pictures.h"
 #include "shell/bottom_scroll.h"
 #include "shell/game_controller.h"
 
@@ -19,18 +22,36 @@ namespace {
 using engine::AnimationClip;
 using Prop = AnimationClip::Property;
 
-const glm::vec4 kBar{0.12f, 0.12f, 0.16f, 0.85f};
-const glm::vec4 kKey{0.98f, 0.55f, 0.75f, 1.0f};  // slime pink
-const glm::vec4 kPanel{0.1f, 0.1f, 0.14f, 0.92f};
+// One palette for the whole shell: deep plum panels, slime-pink keys, white ink.
+const glm::vec4 kBar{0.17f, 0.11f, 0.23f, 0.90f};
+const glm::vec4 kKey{0.98f, 0.47f, 0.70f, 1.0f};  // slime pink
+const glm::vec4 kPanel{0.17f, 0.11f, 0.23f, 0.96f};
+const glm::vec4 kCard{0.30f, 0.21f, 0.40f, 1.0f};
+const glm::vec4 kDim{0.05f, 0.02f, 0.08f, 0.70f};
 const glm::vec4 kWhite{1.0f};
 
 // Seconds of the shell's slides and fades; interface time is unscaled, so a paused game
 // still opens its menu.
 constexpr float kSlide = 0.3f;
-// The picker's panel is 360 px high; closed, only its 60 px handle strip shows.
-constexpr float kPickerHeight = 360.0f;
-constexpr float kPickerClosedY = -300.0f;
+// The picker's panel is 520 px high: a 160 px slot at its foot that a phone's banner ad
+// covers, the toy cards, and its 60 px handle strip on top. Closed, the panel is below the
+// screen and only its handle tab shows, lifted out of it to stand just above the banner,
+// where a finger can reach it; opening slides the tab back onto the panel's top strip.
+constexpr float kBannerSlot = 160.0f;
+constexpr float kPickerHeight = 520.0f;
+constexpr float kPickerClosedY = -kPickerHeight;
+constexpr glm::vec2 kTabOpen{0.0f, -30.0f};                 // from the panel's top edge
+constexpr glm::vec2 kTabClosed{0.0f, kBannerSlot + 30.0f};  // above it: over the banner
 constexpr float kMenuClosedX = -1080.0f;
+
+// The pictures, drawn once per shell and shared by its images.
+struct Looks {
+    engine::SpriteRef panel = makePanelSprite(40);
+    engine::SpriteRef panelTop = makePanelSprite(40, Corners::Top);
+    engine::SpriteRef panelBottom = makePanelSprite(40, Corners::Bottom);
+    engine::SpriteRef card = makePanelSprite(28);
+    engine::SpriteRef key = makeButtonSprite();
+};
 
 engine::SceneObject& rect(engine::Engine& e, const std::string& name, engine::SceneObject* parent,
                           glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 pos,
@@ -50,30 +71,55 @@ engine::SceneObject& stretch(engine::Engine& e, const std::string& name,
     return rect(e, name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
 }
 
-engine::Image& image(engine::SceneObject& o, glm::vec4 color, const std::string& sprite = {}) {
+// A plain rectangle (no sprite) or a sliced picture.
+engine::Image& image(engine::SceneObject& o, glm::vec4 color, engine::SpriteRef sprite = {}) {
     auto* im = o.AddComponent<engine::Image>();
     im->color = color;
-    if (!sprite.empty()) {
-        auto s = std::make_shared<engine::Sprite>();
-        s->name = sprite;
-        im->sprite = std::move(s);
+    if (sprite) {
+        im->sprite = std::move(sprite);
+        im->type = engine::Image::Type::Sliced;
     }
     return *im;
 }
 
-void text(engine::Engine& e, engine::SceneObject* parent, const std::string& caption, int size) {
-    auto* t = stretch(e, "Text", parent).AddComponent<engine::Text>();
+// A picture that only decorates: it takes no pointers, so the button under it gets the press.
+void icon(engine::Engine& e, engine::SceneObject* parent, engine::SpriteRef sprite,
+          glm::vec2 anchor, glm::vec2 pos, float size, glm::vec4 color = kWhite) {
+    engine::SceneObject& o =
+        rect(e, "Icon", parent, anchor, anchor, {0.5f, 0.5f}, pos, {size, size});
+    auto* im = o.AddComponent<engine::Image>();
+    im->sprite = std::move(sprite);
+    im->color = color;
+    im->preserveAspect = true;
+    im->raycastTarget = false;
+}
+
+// A caption over the whole of `parent`, or over the strip of `height` at its bottom.
+void text(engine::Engine& e, engine::SceneObject* parent, const std::string& caption, int size,
+          float height = 0.0f, float lift = 0.0f) {
+    engine::SceneObject& o =
+        height > 0.0f ? rect(e, "Text", parent, {0, 0}, {1, 0}, {0.5f, 0}, {0, lift}, {0, height})
+                      : stretch(e, "Text", parent);
+    auto* t = o.AddComponent<engine::Text>();
     t->text = caption;
     t->fontSize = size;
     t->color = kWhite;
 }
 
-engine::Button& button(engine::Engine& e, const std::string& name, engine::SceneObject* parent,
-                       glm::vec2 anchor, glm::vec2 pos, glm::vec2 size, const std::string& caption,
-                       std::function<void()> onClick) {
+// A pink key: its caption alone, or an icon with a small caption under it.
+engine::Button& button(engine::Engine& e, const Looks& looks, const std::string& name,
+                       engine::SceneObject* parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
+                       const std::string& caption, std::function<void()> onClick,
+                       engine::SpriteRef iconSprite = {}) {
     engine::SceneObject& o = rect(e, name, parent, anchor, anchor, {0.5f, 0.5f}, pos, size);
-    image(o, kKey, "button");
-    text(e, &o, caption, 44);
+    image(o, kKey, looks.key);
+    if (iconSprite) {
+        float side = std::min(size.x, size.y) * 0.42f;
+        icon(e, &o, std::move(iconSprite), {0.5f, 1.0f}, {0, -12 - 0.5f * side}, side);
+        text(e, &o, caption, 30, 40.0f, 10.0f);
+    } else {
+        text(e, &o, caption, 44);
+    }
     auto* b = o.AddComponent<engine::Button>();
     if (onClick) b->addListener(std::move(onClick));
     return *b;
@@ -101,6 +147,7 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     using shell::BottomScroll;
     using shell::GameController;
     ShellScene s;
+    const Looks looks;
 
     engine::SceneObject& controllerObject = e.CreateObject("GameController");
     auto* controller = controllerObject.AddComponent<GameController>();
@@ -143,39 +190,67 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
 
     engine::SceneObject& top =
         rect(e, "TopBar", &canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 160});
-    image(top, kBar);
-    button(e, "MenuButton", &top, {0, 0.5f}, {110, 0}, {160, 120}, "Menu",
-           call(e, cid, &GameController::ShowMenu));
-    button(e, "NextButton", &top, {0.5f, 0.5f}, {0, 0}, {220, 120}, "Next",
-           call(e, cid, &GameController::NextGame));
-    button(e, "FullscreenButton", &top, {1, 0.5f}, {-110, 0}, {160, 120}, "[ ]",
-           call(e, cid, &GameController::FullscreenButton));
+    image(top, kBar, looks.panelBottom);
+    button(e, looks, "MenuButton", &top, {0, 0.5f}, {110, 0}, {160, 120}, "Menu",
+           call(e, cid, &GameController::ShowMenu), makeIconSprite(ShellIcon::Menu));
+    button(e, looks, "NextButton", &top, {0.5f, 0.5f}, {0, 0}, {220, 120}, "Next toy",
+           call(e, cid, &GameController::NextGame), makeIconSprite(ShellIcon::Next));
+    button(e, looks, "FullscreenButton", &top, {1, 0.5f}, {-110, 0}, {160, 120}, "View",
+           call(e, cid, &GameController::FullscreenButton), makeIconSprite(ShellIcon::Fullscreen));
 
     // The bottom picker, closed: slid down to its handle strip.
     engine::SceneObject& picker = rect(e, "BottomScroll", &canvas, {0, 0}, {1, 0}, {0.5f, 0},
                                        {0, kPickerClosedY}, {0, kPickerHeight});
-    image(picker, kPanel);
+    image(picker, kPanel, looks.panelTop);
     auto* scroll = picker.AddComponent<BottomScroll>();
     auto* pickerAnim = picker.AddComponent<engine::Animator>();
     pickerAnim->updateMode = engine::Animator::UpdateMode::UnscaledTime;
-    pickerAnim->AddState("Open", slide("", {0, kPickerClosedY}, {0, 0}));
-    pickerAnim->AddState("Close", slide("", {0, 0}, {0, kPickerClosedY}));
+    AnimationClip openPicker = slide("", {0, kPickerClosedY}, {0, 0});
+    openPicker.add("OpenButton", Prop::AnchoredPosition,
+                   {{0.0f, glm::vec3(kTabClosed, 0.0f)}, {kSlide, glm::vec3(kTabOpen, 0.0f)}});
+    AnimationClip closePicker = slide("", {0, 0}, {0, kPickerClosedY});
+    closePicker.add("OpenButton", Prop::AnchoredPosition,
+                    {{0.0f, glm::vec3(kTabOpen, 0.0f)}, {kSlide, glm::vec3(kTabClosed, 0.0f)}});
+    pickerAnim->AddState("Open", std::move(openPicker));
+    pickerAnim->AddState("Close", std::move(closePicker));
     const uint64_t sid = scroll->id();
-    button(e, "OpenButton", &picker, {0.5f, 1}, {0, -30}, {240, 56}, "Toys",
-           call(e, sid, &BottomScroll::OpenBottomScroll));
-    button(e, "CloseButton", &picker, {1, 1}, {-70, -30}, {100, 56}, "X",
-           call(e, sid, &BottomScroll::CloseBottomScroll));
+    // The handle strip: a tab that opens the picker and a round key that closes it.
+    {
+        engine::Button& open = button(e, looks, "OpenButton", &picker, {0.5f, 1}, kTabClosed,
+                                      {240, 56}, "", call(e, sid, &BottomScroll::OpenBottomScroll));
+        engine::SceneObject& o = open.object();
+        icon(e, &o, makeIconSprite(ShellIcon::Up), {0, 0.5f}, {44, 0}, 34);
+        o.Find("Text")->GetComponent<engine::Text>()->text = "  Toys";
+        o.Find("Text")->GetComponent<engine::Text>()->fontSize = 36;
+        engine::Button& close =
+            button(e, looks, "CloseButton", &picker, {1, 1}, {-70, -30}, {100, 56}, "",
+                   call(e, sid, &BottomScroll::CloseBottomScroll));
+        icon(e, &close.object(), makeIconSprite(ShellIcon::Close), {0.5f, 0.5f}, {0, 0}, 32);
+    }
     engine::SceneObject& buttons =
-        rect(e, "Buttons", &picker, {0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {0, 260});
+        rect(e, "Buttons", &picker, {0, 0}, {1, 0}, {0.5f, 0}, {0, kBannerSlot + 20}, {0, 260});
     struct Toy {
         const char* name;
         const char* caption;
         float x;
+        ToyIcon picture;
     };
     // Positions 0 to 2 are the controller's toys; the soap, at 3, is shown by the game scene.
-    for (Toy t : {Toy{"Slime", "Slime", 0.125f}, Toy{"Bubbles", "Bubbles", 0.375f},
-                  Toy{"Wrap", "Bubble wrap", 0.625f}, Toy{"Soap", "Soap", 0.875f}})
-        button(e, t.name, &buttons, {t.x, 0.5f}, {0, 0}, {240, 220}, t.caption, {});
+    // Each is a card showing its toy, the caption on a pink strip along its foot.
+    for (Toy t : {Toy{"Slime", "Slime", 0.125f, ToyIcon::Slime},
+                  Toy{"Bubbles", "Bubbles", 0.375f, ToyIcon::Bubbles},
+                  Toy{"Wrap", "Bubble wrap", 0.625f, ToyIcon::Wrap},
+                  Toy{"Soap", "Soap", 0.875f, ToyIcon::Soap}}) {
+        engine::SceneObject& card =
+            rect(e, t.name, &buttons, {t.x, 0.5f}, {t.x, 0.5f}, {0.5f, 0.5f}, {0, 0}, {240, 220});
+        image(card, kCard, looks.card);
+        icon(e, &card, makeToyIconSprite(t.picture), {0.5f, 1.0f}, {0, -84}, 140);
+        engine::SceneObject& strip =
+            rect(e, "Caption", &card, {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-16, 56});
+        image(strip, kKey, looks.key).raycastTarget = false;
+        text(e, &strip, t.caption, 32);
+        card.AddComponent<engine::Button>();
+    }
     scroll->gameController = controller;
     scroll->bottomScrollPanelAnimator = pickerAnim;
     scroll->buttonsParent = &buttons.transform();
@@ -185,14 +260,20 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     // The menu, closed: slid off to the left.
     engine::SceneObject& menu =
         rect(e, "Menu", &canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {kMenuClosedX, 0}, {0, 0});
-    image(menu, kPanel);
+    image(menu, kDim);
     engine::SceneObject& panel =
         rect(e, "Panel", &menu, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 900});
+    image(panel, kPanel, looks.panel);
     engine::SceneObject& title =
-        rect(e, "Title", &panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -40}, {700, 120});
-    text(e, &title, "Menu", 64);
-    button(e, "ResumeButton", &panel, {0.5f, 0.5f}, {0, 0}, {420, 140}, "Resume",
-           call(e, cid, &GameController::ShowGameFromMenu));
+        rect(e, "Title", &panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -60}, {700, 120});
+    text(e, &title, "Menu", 72);
+    // The slime on the card, as the game's face.
+    icon(e, &panel, makeToyIconSprite(ToyIcon::Slime), {0.5f, 0.5f}, {0, 130}, 260);
+    engine::Button& resume =
+        button(e, looks, "ResumeButton", &panel, {0.5f, 0.5f}, {0, -160}, {420, 140}, "",
+               call(e, cid, &GameController::ShowGameFromMenu));
+    icon(e, &resume.object(), makeIconSprite(ShellIcon::Play), {0, 0.5f}, {80, 0}, 56);
+    resume.object().Find("Text")->GetComponent<engine::Text>()->text = "   Resume";
     auto* menuAnim = menu.AddComponent<engine::Animator>();
     menuAnim->updateMode = engine::Animator::UpdateMode::UnscaledTime;
     menuAnim->AddState("Open", slide("", {kMenuClosedX, 0}, {0, 0}));
@@ -215,7 +296,11 @@ ads::ADManager& buildAdManager(engine::Engine& e,
     auto* ad = root.AddComponent<ads::ADManager>();
     engine::SceneObject& canvas = stretch(e, "Canvas_AD", &root);
     canvas.AddComponent<engine::Canvas>()->sortingOrder = 100;  // above the shell
-    image(rect(e, "Image", &canvas, {0, 1}, {0, 1}, {0, 1}, {24, -184}, {240, 96}), kWhite, "logo");
+    engine::SceneObject& logo =
+        rect(e, "Image", &canvas, {0, 1}, {0, 1}, {0, 1}, {24, -184}, {240, 96});
+    auto* logoImage = logo.AddComponent<engine::Image>();
+    logoImage->sprite = makeLogoSprite();
+    logoImage->raycastTarget = false;
     engine::SceneObject& test = stretch(e, "ADTest", &canvas);
     test.SetActive(false);  // test placeholders, never shown in the game
     for (const char* name :

@@ -36,9 +36,9 @@ const glm::vec4 kTrack{0.32f, 0.24f, 0.4f, 0.3f};
 const glm::vec4 kSpeaker{0.36f, 0.27f, 0.45f, 0.9f};
 const glm::vec4 kHandle{0.93f, 0.36f, 0.6f, 1.0f};
 
-// The picker band sits on the shell's closed bottom strip (60 px); the slime's lowest point is
-// about 700 px up at 1080x1920.
-constexpr float kBandY = 84.0f;
+// The picker band sits on the shell's closed bottom strip, which ends 220 px up (a 160 px
+// banner slot under a 60 px handle); the slime's lowest point is about 700 px up at 1080x1920.
+constexpr float kBandY = 244.0f;
 constexpr float kBandHeight = 220.0f;
 constexpr float kCellSize = 150.0f;
 constexpr float kSliderWidth = 560.0f;

@@ -67,7 +67,8 @@ WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent) {
     auto* rt = button.AddComponent<engine::RectTransform>();
     rt->anchorMin = rt->anchorMax = {1.0f, 1.0f};
     rt->pivot = {1.0f, 1.0f};
-    rt->anchoredPosition = {-36.0f, -36.0f};
+    // Below the shell's 160 px top bar, whose canvas draws over this one.
+    rt->anchoredPosition = {-36.0f, -196.0f};
     rt->sizeDelta = {240.0f, 120.0f};
     button.AddComponent<engine::Image>()->sprite = makeResetButtonSprite();
     auto* btn = button.AddComponent<engine::Button>();

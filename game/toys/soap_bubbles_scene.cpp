@@ -49,16 +49,17 @@ engine::SceneObject& buildSoapBubbles(engine::Engine& e, engine::SceneObject* pa
 
     engine::SceneObject& burst = e.CreateObject("Burst", &tmpl);
     auto* puff = burst.AddComponent<engine::ParticleSystem>();
-    puff->maxParticles = 32;
+    // A ring of film droplets in the bubble's colours, big enough to read on the dark backdrop.
+    puff->maxParticles = 40;
     puff->looping = false;
     puff->duration = 0.2f;
     puff->rateOverTime = 0.0f;
-    puff->burstCount = 24;
+    puff->burstCount = 36;
     puff->startLifetime = {0.35f, 0.8f};
     puff->startSpeed = {1.5f, 3.5f};
-    puff->startSize = {0.05f, 0.14f};
-    puff->startColorMin = {0.75f, 0.90f, 1.0f, 0.9f};
-    puff->startColorMax = {1.0f, 0.85f, 0.95f, 0.7f};
+    puff->startSize = {0.10f, 0.24f};
+    puff->startColorMin = {0.70f, 0.92f, 1.0f, 1.0f};
+    puff->startColorMax = {1.0f, 0.80f, 0.96f, 0.85f};
     puff->gravity = {0.0f, -4.0f, 0.0f};
     puff->drag = 2.0f;
     puff->endSizeFactor = 0.4f;

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <memory>
 #include <string>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/audio/audio_source.h"
 #include "engine/mesh/mesh_filter.h"
@@ -16,13 +19,19 @@
 namespace game {
 
 namespace {
-// The bar, in world units. Its front face is at z = -0.4, just behind the flakes at z = -0.5;
-// at 1080 x 1920 it spans about 570 px either side of the centre.
-constexpr float kSoapW = 5.0f, kSoapH = 3.0f, kSoapD = 1.0f;
+// The bar, in world units: about 600 px wide on the 1080 x 1920 screen. Its picture is turned
+// a little towards the camera so that its top and right side show (seen square on it is a
+// flat rectangle). The turn is in the mesh only: the object and its collider stay square to
+// the camera, the collider's front face at z = -0.4, just behind the flakes at z = -0.5, and
+// the turned mesh is pushed back so that no corner of it comes in front of the flakes.
+constexpr float kSoapW = 5.0f, kSoapH = 2.8f, kSoapD = 1.5f;
 constexpr float kSoapZ = 0.1f;
+constexpr float kColliderDepth = 1.0f;
+constexpr float kSoapTiltX = -24.0f, kSoapTurnY = 18.0f;  // degrees
+constexpr float kMeshNearZ = -0.45f;                      // world z of the mesh's nearest corner
 
 // A box centred on its origin: four vertices per face, so that each face has its own normal.
-engine::MeshRef makeBox(float w, float h, float d) {
+engine::MeshRef makeBox(float w, float h, float d, const glm::quat& turn, float nearZ) {
     auto m = std::make_shared<engine::Mesh>();
     m->name = "soap_box";
     glm::vec3 half(w * 0.5f, h * 0.5f, d * 0.5f);
@@ -46,6 +55,14 @@ engine::MeshRef makeBox(float w, float h, float d) {
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
             m->triangles.push_back(base + i);
     }
+    float minZ = 0.0f;
+    for (std::size_t i = 0; i < m->vertices.size(); ++i) {
+        m->vertices[i] = turn * m->vertices[i];
+        m->normals[i] = turn * m->normals[i];
+        minZ = std::min(minZ, m->vertices[i].z);
+    }
+    for (auto& v : m->vertices)
+        v.z += nearZ - minZ;
     m->RecalculateBounds();
     m->RecalculateTangents();
     return m;
@@ -63,17 +80,31 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     engine::SceneObject& soap = e.CreateObject("Soap", &group);
     soap.setTag("Soap");
     soap.transform().setLocalPosition({0.0f, 0.0f, kSoapZ});
-    soap.AddComponent<engine::BoxCollider>()->size = {kSoapW, kSoapH, kSoapD};
-    soap.AddComponent<engine::MeshFilter>()->sharedMesh = makeBox(kSoapW, kSoapH, kSoapD);
+    glm::quat turn(glm::radians(glm::vec3(kSoapTiltX, kSoapTurnY, 0.0f)));
+    engine::MeshRef mesh = makeBox(kSoapW, kSoapH, kSoapD, turn, kMeshNearZ - kSoapZ);
+    // The collider covers the turned bar's outline on screen (its x-y extent), a little inside
+    // it so that a cut just off the picture's corner does not throw flakes into the air.
+    glm::vec2 lo(0.0f), hi(0.0f);
+    for (const auto& v : mesh->vertices) {
+        lo = glm::min(lo, glm::vec2(v));
+        hi = glm::max(hi, glm::vec2(v));
+    }
+    glm::vec2 extent = 0.92f * (hi - lo);
+    soap.AddComponent<engine::BoxCollider>()->size = {extent.x, extent.y, kColliderDepth};
+    soap.AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
     auto material = std::make_shared<engine::Material>();
     material->name = "soap";
-    material->color = {1.0f, 0.74f, 0.82f, 1.0f};
-    material->params["smoothness"] = glm::vec4(0.35f);
+    // Waxy: a rather rough surface with a faint sheen, light wrapping round into a deeper
+    // rose, so that the faces part by shade and not by hard edges.
+    material->color = {0.98f, 0.62f, 0.74f, 1.0f};
+    material->params["surface"] = glm::vec4(0.42f, 0.0f, 0.35f, 0.25f);
+    material->params["subsurface"] = glm::vec4(0.86f, 0.36f, 0.52f, 0.5f);
+    material->params["translucency"] = glm::vec4(0.0f, 0.45f, 0.2f, 0.0f);
     soap.AddComponent<engine::MeshRenderer>()->material = material;
 
     // The flakes die where they reach the soap's base line, which stands for the table.
     engine::SceneObject& table = e.CreateObject("SoapTable", &group);
-    table.transform().setLocalPosition({0.0f, -0.5f * kSoapH, 0.0f});
+    table.transform().setLocalPosition({0.0f, lo.y, 0.0f});
 
     engine::SceneObject& sounds = e.CreateObject("SoapScrapeSounds", &group);
     std::vector<engine::AudioSource*> scrapes;
@@ -94,12 +125,13 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     flakes->looping = true;
     flakes->duration = 1.0f;
     // Few enough that about half a dozen land each second: each landing restarts a scrape.
-    flakes->rateOverTime = 14.0f;
+    flakes->rateOverTime = 20.0f;
     flakes->startLifetime = {0.8f, 1.4f};
     flakes->startSpeed = {0.8f, 2.2f};
-    flakes->startSize = {0.06f, 0.16f};
-    flakes->startColorMin = {1.0f, 0.80f, 0.86f, 1.0f};
-    flakes->startColorMax = {1.0f, 0.95f, 0.97f, 1.0f};
+    flakes->startSize = {0.14f, 0.30f};
+    // Cut soap is paler than the bar's shaded faces, so that the shavings stand out on it.
+    flakes->startColorMin = {1.0f, 0.78f, 0.85f, 1.0f};
+    flakes->startColorMax = {1.0f, 0.92f, 0.95f, 1.0f};
     flakes->gravity = {0.0f, -9.0f, 0.0f};
     flakes->drag = 0.5f;
     flakes->fadeOut = false;
@@ -107,7 +139,7 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     flakes->coneDirection = {0.0f, 0.5f, -1.0f};  // out of the soap, towards the player
     flakes->coneAngle = 40.0f;
     flakes->shapeRadius = 0.05f;
-    flakes->texture = makeSoftDotTexture();
+    flakes->texture = makeSoapShavingTexture();
     flakes->collision = engine::ParticleSystem::CollisionMode::Plane;
     flakes->collisionPlane = &table;
     flakes->bounce = 0.0f;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
@@ -14,13 +15,9 @@
 
 namespace game {
 
-namespace {
+namespace pictures {
 
-using Shader = std::function<glm::vec4(glm::vec2)>;
-
-// Fills a w x h texture; the shader gets the pixel centre in [-1, 1] on both axes (y up) and
-// returns straight RGBA in [0, 1].
-std::shared_ptr<engine::Texture> paint(const char* name, int w, int h, const Shader& shade) {
+std::shared_ptr<engine::Texture> paint(const std::string& name, int w, int h, const Shader& shade) {
     auto t = std::make_shared<engine::Texture>();
     t->name = name;
     t->width = w;
@@ -41,25 +38,31 @@ std::shared_ptr<engine::Texture> paint(const char* name, int w, int h, const Sha
     return t;
 }
 
+float inside(float d, float edge, float soft) {
+    return glm::clamp((edge - d) / soft + 0.5f, 0.0f, 1.0f);
+}
+
+glm::vec4 over(const glm::vec4& top, const glm::vec4& under) {
+    float a = top.a + under.a * (1.0f - top.a);
+    if (a <= 0.0f) return glm::vec4(0.0f);
+    glm::vec3 rgb = (glm::vec3(top) * top.a + glm::vec3(under) * under.a * (1.0f - top.a)) / a;
+    return {rgb, a};
+}
+
+}  // namespace pictures
+
+namespace {
+
+using pictures::inside;
+using pictures::over;
+using pictures::paint;
+
 engine::SpriteRef sprite(const char* name, engine::TextureRef tex, float pixelsPerUnit) {
     auto s = std::make_shared<engine::Sprite>();
     s->name = name;
     s->texture = std::move(tex);
     s->pixelsPerUnit = pixelsPerUnit;
     return s;
-}
-
-// 1 inside, 0 outside, a soft edge `soft` wide around distance `edge`.
-float inside(float d, float edge, float soft) {
-    return glm::clamp((edge - d) / soft + 0.5f, 0.0f, 1.0f);
-}
-
-// Source-over of straight-alpha colours.
-glm::vec4 over(const glm::vec4& top, const glm::vec4& under) {
-    float a = top.a + under.a * (1.0f - top.a);
-    if (a <= 0.0f) return glm::vec4(0.0f);
-    glm::vec3 rgb = (glm::vec3(top) * top.a + glm::vec3(under) * under.a * (1.0f - top.a)) / a;
-    return {rgb, a};
 }
 
 glm::vec3 hue(float h) {
@@ -101,7 +104,7 @@ glm::vec4 intactCell(glm::vec2 p) {
         glm::vec4 dome(body, (0.42f + 0.38f * rim) * in);
         c = over(dome, c);
         float glint = inside(glm::length((p - glm::vec2(-0.30f, 0.34f)) * glm::vec2(1.0f, 1.6f)),
-                            0.20f, 0.10f);
+                             0.20f, 0.10f);
         c = over(glm::vec4(1.0f, 1.0f, 1.0f, 0.85f * glint * in), c);
     }
     return c;
@@ -150,6 +153,24 @@ glm::vec4 soapBubble(glm::vec2 p) {
     return c;
 }
 
+// A curled shaving: a thick crescent, shaded across its width as a curl catches the light,
+// with a lighter inner lip. White-ish so that the particle colour tints it.
+glm::vec4 soapShaving(glm::vec2 p) {
+    glm::vec2 q = p - glm::vec2(0.0f, -0.35f);
+    float r = glm::length(q);
+    float a = std::atan2(q.y, q.x);
+    // An arc of about 150 degrees around the upper side, tapered at its ends.
+    float along = glm::clamp((a - 0.35f) / (glm::pi<float>() - 0.7f), 0.0f, 1.0f);
+    float taper = std::sin(along * glm::pi<float>());
+    float width = 0.08f + 0.22f * taper;
+    float band = inside(std::fabs(r - 0.72f), width, 0.06f);
+    float onArc = a > 0.25f && a < glm::pi<float>() - 0.25f ? 1.0f : 0.0f;
+    float shade = 0.84f + 0.16f * glm::clamp((r - 0.72f) / (width + 1e-3f), -1.0f, 1.0f);
+    float lip = inside(std::fabs(r - (0.72f - 0.6f * width)), 0.03f, 0.03f) * taper;
+    glm::vec3 c = glm::mix(glm::vec3(shade), glm::vec3(1.0f), lip * 0.8f);
+    return {c, band * onArc};
+}
+
 glm::vec4 softDot(glm::vec2 p) {
     float r = glm::length(p);
     float a = std::pow(glm::clamp(1.0f - r, 0.0f, 1.0f), 1.6f);
@@ -161,7 +182,7 @@ glm::vec4 resetButton(glm::vec2 p) {
     glm::vec2 q(p.x * 2.0f, p.y);  // square units: x spans [-2, 2]
     glm::vec2 d = glm::max(glm::abs(q) - glm::vec2(1.55f, 0.55f), glm::vec2(0.0f));
     float plate = inside(glm::length(d), 0.38f, 0.05f);
-    glm::vec4 c(0.20f, 0.55f, 0.85f, 0.92f * plate);
+    glm::vec4 c(0.98f, 0.47f, 0.70f, 0.95f * plate);  // the shell's pink keys
     if (plate <= 0.0f) return c;
     // The arrow: most of a ring, open at the upper right, with a head at its end.
     float r = glm::length(q);
@@ -197,6 +218,10 @@ engine::SpriteRef makeSoapBubbleSprite() {
 
 engine::TextureRef makeSoftDotTexture() {
     return paint("soft_dot", 32, 32, softDot);
+}
+
+engine::TextureRef makeSoapShavingTexture() {
+    return paint("soap_shaving", 48, 48, soapShaving);
 }
 
 engine::SpriteRef makeResetButtonSprite() {

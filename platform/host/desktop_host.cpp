@@ -1,6 +1,8 @@
 #include "platform/host/desktop_host.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <variant>
 
 #include "engine/scene/engine.h"
@@ -23,12 +25,52 @@ class HostOverlay : public engine::Behaviour<HostOverlay> {
     }
 };
 
+// The look of a phone's ad network: neutral greys and an ad network's blue, so that the
+// simulated ads read as foreign to the game they cover.
 const glm::vec4 kDim{0.0f, 0.0f, 0.0f, 0.6f};
 const glm::vec4 kBlack{0.0f, 0.0f, 0.0f, 1.0f};
-const glm::vec4 kPanel{0.95f, 0.95f, 0.95f, 1.0f};
-const glm::vec4 kStrip{0.25f, 0.25f, 0.28f, 1.0f};
+const glm::vec4 kPanel{0.97f, 0.97f, 0.98f, 1.0f};
+const glm::vec4 kStrip{0.22f, 0.24f, 0.29f, 1.0f};
+const glm::vec4 kAction{0.16f, 0.45f, 0.92f, 1.0f};
+const glm::vec4 kBadge{0.98f, 0.76f, 0.18f, 1.0f};
+const glm::vec4 kPicture{0.80f, 0.86f, 0.94f, 1.0f};
 const glm::vec4 kWhite{1.0f};
 const glm::vec4 kInk{0.1f, 0.1f, 0.1f, 1.0f};
+
+// A white rounded plate, drawn Sliced: its 20 px corners keep their size on any box.
+engine::SpriteRef roundedPlate() {
+    constexpr int kSize = 64;
+    constexpr float kRadius = 20.0f;
+    auto tex = std::make_shared<engine::Texture>();
+    tex->name = "host_plate";
+    tex->width = tex->height = kSize;
+    tex->rgba.assign(static_cast<std::size_t>(kSize * kSize * 4), 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            // Distance outside the rounded square, from the pixel centre.
+            float qx =
+                std::fabs(static_cast<float>(x) + 0.5f - 0.5f * kSize) - (0.5f * kSize - kRadius);
+            float qy =
+                std::fabs(static_cast<float>(y) + 0.5f - 0.5f * kSize) - (0.5f * kSize - kRadius);
+            float out = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) - kRadius;
+            float a = std::clamp(0.5f - out, 0.0f, 1.0f);
+            tex->rgba[static_cast<std::size_t>((y * kSize + x) * 4 + 3)] =
+                static_cast<uint8_t>(std::lround(a * 255.0f));
+        }
+    auto s = std::make_shared<engine::Sprite>();
+    s->name = "host_plate";
+    s->texture = std::move(tex);
+    s->border = glm::vec4(kRadius + 2.0f);
+    return s;
+}
+
+void round(engine::SceneObject& o) {
+    static const engine::SpriteRef plate = roundedPlate();
+    if (auto* im = o.GetComponent<engine::Image>()) {
+        im->sprite = plate;
+        im->type = engine::Image::Type::Sliced;
+    }
+}
 
 // A rectangle inside `parent`: anchors as fractions of the parent, then offset and size in
 // pixels (size added to the anchored span).
@@ -64,10 +106,32 @@ void button(engine::Engine& e, const std::string& name, engine::SceneObject* par
             const std::string& caption, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
             HostRef host, void (DesktopHost::*action)()) {
     engine::SceneObject& o = box(e, name, parent, anchor, anchor, pos, size, &kStrip);
+    round(o);
     label(e, &o, caption, 40, kWhite);
     o.AddComponent<engine::Button>()->addListener([host, action] {
         if (*host) ((*host)->*action)();
     });
+}
+
+// The yellow "Ad" tag that ad networks put in a corner.
+void adBadge(engine::Engine& e, engine::SceneObject* parent, glm::vec2 anchor, glm::vec2 pos) {
+    engine::SceneObject& o = box(e, "AdBadge", parent, anchor, anchor, pos, {84, 52}, &kBadge);
+    round(o);
+    auto* t = o.AddComponent<engine::Text>();
+    t->text = "Ad";
+    t->fontSize = 34;
+    t->color = kInk;
+}
+
+// A button-looking pill that does nothing: the ad's own call to action.
+void actionPill(engine::Engine& e, engine::SceneObject* parent, glm::vec2 anchor, glm::vec2 pos,
+                glm::vec2 size, const std::string& caption) {
+    engine::SceneObject& o = box(e, "Action", parent, anchor, anchor, pos, size, &kAction);
+    round(o);
+    auto* t = o.AddComponent<engine::Text>();
+    t->text = caption;
+    t->fontSize = 40;
+    t->color = kWhite;
 }
 
 std::string argText(const engine::HostArg& a) {
@@ -102,13 +166,20 @@ void DesktopHost::build() {
     rt->sizeDelta = {0, 0};
     root.AddComponent<HostOverlay>()->host = self_;
 
-    auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, 80}, {0, 160}, &kStrip);
-    label(e, &banner, "Banner ad", 44, kWhite);
+    auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, 80}, {0, 160}, &kPanel);
+    label(e, &banner, "Banner ad", 44, kInk);
+    adBadge(e, &banner, {0, 1}, {62, -36});
+    actionPill(e, &banner, {1, 0.5f}, {-130, 0}, {200, 90}, "Open");
 
     auto& insert = fill(e, "Interstitial", &root, &kDim);
     auto& insertPanel =
         box(e, "Panel", &insert, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 1200}, &kPanel);
+    round(insertPanel);
+    // The advertised picture: a pale block in the upper part of the card.
+    round(box(e, "Picture", &insertPanel, {0.5f, 1}, {0.5f, 1}, {0, -340}, {740, 480}, &kPicture));
     label(e, &insertPanel, "Interstitial ad", 56, kInk);
+    adBadge(e, &insertPanel, {0, 1}, {72, -56});
+    actionPill(e, &insertPanel, {0.5f, 0}, {0, 150}, {520, 120}, "Install");
     button(e, "Close", &insertPanel, "X", {1, 1}, {-70, -70}, {100, 100}, self_,
            &DesktopHost::closeInterstitial);
 
@@ -127,15 +198,21 @@ void DesktopHost::build() {
 
     auto& native =
         box(e, "Native", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 500}, {700, 300}, &kPanel);
+    round(native);
     label(e, &native, "Native ad", 44, kInk);
+    adBadge(e, &native, {0, 1}, {62, -36});
 
     auto& msg = fill(e, "Message", &root, &kDim);
     auto& msgPanel = box(e, "Panel", &msg, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 600}, &kPanel);
+    round(msgPanel);
     label(e, &msgPanel, "", 44, kInk);
     button(e, "OK", &msgPanel, "OK", {0.5f, 0}, {0, 90}, {300, 110}, self_,
            &DesktopHost::confirmMessage);
 
-    auto& toastBox = box(e, "Toast", &root, {0.5f, 0}, {0.5f, 0}, {0, 360}, {900, 110}, &kDim);
+    const glm::vec4 toastColor{0.12f, 0.12f, 0.14f, 0.88f};
+    auto& toastBox =
+        box(e, "Toast", &root, {0.5f, 0}, {0.5f, 0}, {0, 360}, {900, 110}, &toastColor);
+    round(toastBox);
     label(e, &toastBox, "", 40, kWhite);
 
     for (const char* name : {"Banner", "Interstitial", "FullScreenVideo", "RewardedVideo", "Native",
