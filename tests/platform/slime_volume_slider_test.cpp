@@ -2,14 +2,28 @@
 // up to the handle, and a press on the track setting both slime sounds' volume to that point.
 #include <string>
 
+#include <glm/vec4.hpp>
+
 #include "engine/render/png_image.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/widgets.h"
+#include "game/slime/slime_toy.h"
 #include "support/game_run.h"
 
 namespace {
 
 TEST(SlimeVolumeSlider, PressOnTheTrackSetsTheVolumeAndTheFillShowsIt) {
-    // The track runs from x 220 to 780 at y 356 (screen pixels from the bottom left).
-    const int left = 220, right = 780, y = 356;
+    // Where the track lies on the default screen, from the toy's own layout.
+    glm::vec4 track;
+    {
+        engine::Engine e;
+        e.LoadScene([](engine::Engine& en) { game::buildSlimeToy(en, nullptr); });
+        engine::SceneObject* bg =
+            e.FindPath("SlimeToy/SlimeCanvas/SlimeScrollView/VolumeSlider/Background");
+        ASSERT_NE(bg, nullptr);
+        track = bg->GetComponent<engine::RectTransform>()->screenRect();
+    }
+    const int left = int(track.x), right = int(track.x + track.z), y = int(track.y + track.w / 2);
     const int at = left + (right - left) * 4 / 10;
     std::string p = std::to_string(at) + " " + std::to_string(y);
     auto r = game_run::runGame("slime_volume_slider", "",
@@ -37,11 +51,11 @@ TEST(SlimeVolumeSlider, PressOnTheTrackSetsTheVolumeAndTheFillShowsIt) {
     EXPECT_TRUE(pink(px(full, bare, y)));  // at full volume the fill runs to the end
     EXPECT_TRUE(pink(px(set, filled, y)));
     EXPECT_FALSE(pink(px(set, bare, y)));
-    const uint8_t* wall = px(set, bare, y + 40);
-    const uint8_t* track = px(set, bare, y);
+    const uint8_t* wall = px(set, bare, y + int(track.w) * 2);
+    const uint8_t* bareTrack = px(set, bare, y);
     int contrast = 0;
     for (int c = 0; c < 3; ++c)
-        contrast += std::abs(int(wall[c]) - int(track[c]));
+        contrast += std::abs(int(wall[c]) - int(bareTrack[c]));
     EXPECT_GT(contrast, 60);
 }
 
