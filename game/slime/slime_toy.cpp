@@ -276,7 +276,9 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
 
     t.marbleButton =
         &rect(e, "MarbleButton", t.scrollView, {1, 1}, {1, 1}, {1, 0}, {-24, 12}, {170, 72});
-    image(*t.marbleButton, kKey, "button");
+    engine::Image& marbleImage = image(*t.marbleButton, kKey);
+    marbleImage.sprite = engine::makeRoundedRectSprite(96, 28, "button");  // as the shell's keys
+    marbleImage.type = engine::Image::Type::Sliced;
     auto* caption = rect(e, "Text", t.marbleButton, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})
                         .AddComponent<engine::Text>();
     caption->text = "Marble";
