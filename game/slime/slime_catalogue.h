@@ -1,9 +1,6 @@
 #pragma once
 #include <vector>
 
-#include <glm/vec3.hpp>
-
-#include "engine/render/texture.h"
 #include "slime/slime.h"
 
 namespace game {
@@ -15,10 +12,9 @@ namespace game {
 //   3 Peach Putty      thick putty: heavy dent that creeps back without a wobble
 //   4 Crystal Crunch   crunchy: sharp, narrow, shallow dent, snappy
 //   5 Cloud Fluff      fluffy: broad, gentle, soft dent
+// Each wears one of the renderer's gel looks (metallic, swirl, clear jelly, matte putty,
+// glitter, pearly, in that order) and its picker icon is drawn in the same finish.
 // Sounds are synthesised here (a few tens of milliseconds for all six).
 std::vector<slime::Slime> makeSlimeCatalogue();
-
-// A round glossy blob of `color` (linear 0..1) on a transparent square, `size` pixels.
-engine::SpriteRef makeBlobIcon(const glm::vec3& color, const std::string& name, int size = 128);
 
 }  // namespace game

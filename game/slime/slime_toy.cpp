@@ -1,12 +1,17 @@
 #include "game/slime/slime_toy.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+
+#include <glm/common.hpp>
 
 #include "engine/audio/audio_source.h"
 #include "engine/mesh/mesh_filter.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/showcase.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
@@ -26,12 +31,18 @@ namespace {
 const glm::vec4 kPanel{0.1f, 0.1f, 0.14f, 0.7f};
 const glm::vec4 kCell{1.0f, 1.0f, 1.0f, 0.9f};
 const glm::vec4 kKey{0.98f, 0.55f, 0.75f, 1.0f};
+// The slider sits on the light studio wall: a dusky plum track and speaker, a deeper pink handle.
+const glm::vec4 kTrack{0.32f, 0.24f, 0.4f, 0.3f};
+const glm::vec4 kSpeaker{0.36f, 0.27f, 0.45f, 0.9f};
+const glm::vec4 kHandle{0.93f, 0.36f, 0.6f, 1.0f};
 
 // The picker band sits on the shell's closed bottom strip, which ends 220 px up (a 160 px
 // banner slot under a 60 px handle); the slime's lowest point is about 700 px up at 1080x1920.
 constexpr float kBandY = 244.0f;
 constexpr float kBandHeight = 220.0f;
 constexpr float kCellSize = 150.0f;
+constexpr float kSliderWidth = 560.0f;
+constexpr float kTrackHeight = 20.0f;
 
 engine::SceneObject& rect(engine::Engine& e, const std::string& name, engine::SceneObject* parent,
                           glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 pos,
@@ -55,6 +66,72 @@ engine::Image& image(engine::SceneObject& o, glm::vec4 color, const std::string&
         im->sprite = std::move(s);
     }
     return *im;
+}
+
+// A white speaker with two sound waves on a transparent square (tinted by the image's colour).
+engine::SpriteRef makeSpeakerSprite(int size = 64) {
+    auto tex = std::make_shared<engine::Texture>();
+    tex->name = "speaker";
+    tex->width = tex->height = size;
+    tex->rgba.assign(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, 255);
+    const float s = static_cast<float>(size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            // Units of the picture's width, centre at (0.5, 0.5), y up.
+            float u = (static_cast<float>(x) + 0.5f) / s, v = (static_cast<float>(y) + 0.5f) / s;
+            float dy = std::fabs(v - 0.5f);
+            // Coverage over about a pixel: positive inside.
+            auto cover = [s](float inside) { return std::clamp(inside * s + 0.5f, 0.0f, 1.0f); };
+            // The box (u 0.1..0.3, half height 0.12) and the cone widening to 0.3 at u 0.52.
+            float box = std::min(std::min(u - 0.1f, 0.3f - u), 0.12f - dy);
+            float coneHalf = 0.12f + (u - 0.3f) / 0.22f * 0.18f;
+            float cone = std::min(std::min(u - 0.28f, 0.52f - u), coneHalf - dy);
+            // Two arcs around (0.5, 0.5), 0.045 thick, within 50 degrees of the axis.
+            float r = std::hypot(u - 0.5f, v - 0.5f);
+            float ang = std::atan2(std::fabs(v - 0.5f), u - 0.5f);
+            float arcs = -1.0f;
+            for (float radius : {0.2f, 0.34f})
+                arcs = std::max(arcs,
+                                std::min(0.0225f - std::fabs(r - radius), (0.87f - ang) * radius));
+            float a = std::max({cover(box), cover(cone), cover(arcs)});
+            tex->rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) +
+                       static_cast<size_t>(x)) *
+                          4 +
+                      3] = static_cast<uint8_t>(std::lround(a * 255.0f));
+        }
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = "speaker";
+    sprite->texture = std::move(tex);
+    return sprite;
+}
+
+// The studio wall behind the slime: light in the middle, lavender above, pink below, so that
+// a clear jelly has something to show through it and the gloss has a bright world to reflect.
+engine::SpriteRef makeBackdropSprite() {
+    const int w = 64, h = 128;
+    auto tex = std::make_shared<engine::Texture>();
+    tex->name = "slime_backdrop";
+    tex->width = w;
+    tex->height = h;
+    tex->rgba.resize(static_cast<size_t>(w) * h * 4);
+    const glm::vec3 top(0.8f, 0.78f, 0.93f), bottom(0.96f, 0.84f, 0.88f), glow(1.0f, 0.97f, 0.97f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float fx = (static_cast<float>(x) + 0.5f) / w - 0.5f,
+                  fy = (static_cast<float>(y) + 0.5f) / h - 0.5f;
+            glm::vec3 c = glm::mix(bottom, top, fy + 0.5f);
+            float r = std::sqrt(fx * fx * 2.2f + fy * fy * 0.9f);
+            c = glm::mix(glow, c, std::clamp(r * 1.6f, 0.0f, 1.0f));
+            uint8_t* p = &tex->rgba[(static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 4];
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
+            p[3] = 255;
+        }
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = "slime_backdrop";
+    sprite->texture = std::move(tex);
+    sprite->pixelsPerUnit = 4.0f;  // 16 x 32 world units
+    return sprite;
 }
 
 engine::MaterialRef marbleMaterial() {
@@ -87,6 +164,23 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     t.slime->AddComponent<engine::MeshCollider>()->sharedMesh = blob;
     t.jellyfier = t.slime->AddComponent<slime::Jellyfier>();
     t.jellyfier->controllable = true;  // marbles dent it
+    // Behind the blob, shown and hidden with it: the wall and the blob's soft shadow on it
+    // (down and to the right, away from the key light). Sprites have no collider: touches
+    // still find only the blob.
+    engine::SceneObject& backdrop = e.CreateObject("Backdrop", t.slime);
+    backdrop.transform().setLocalPosition({0.0f, 0.0f, 8.0f});
+    // 48 x 38 world units: covers the view at 23 units from the camera, a wide window too.
+    backdrop.transform().setLocalScale({3.0f, 1.2f, 1.0f});
+    auto* wall = backdrop.AddComponent<engine::SpriteRenderer>();
+    wall->sprite = makeBackdropSprite();
+    wall->sortingOrder = -10;
+    engine::SceneObject& shadow = e.CreateObject("Shadow", t.slime);
+    shadow.transform().setLocalPosition({0.45f, -0.7f, 2.0f});
+    shadow.transform().setLocalScale({4.6f, 4.0f, 1.0f});  // the 1.28-unit disc to ~5.9 x 5.1
+    auto* shade = shadow.AddComponent<engine::SpriteRenderer>();
+    shade->sprite = engine::makeDiscSprite(128, 40.0f, "slime_shadow");
+    shade->color = {0.3f, 0.18f, 0.35f, 0.5f};
+    shade->sortingOrder = -5;
 
     // Touch input and its two sounds.
     engine::SceneObject& input = e.CreateObject("SlimeInput", t.root);
@@ -139,21 +233,52 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     image(lock, glm::vec4(1.0f), "lock");
     slimeButton->vipButton = lock.AddComponent<engine::Button>();
 
+    // The volume slider: a speaker, then a rounded track whose fill and round handle show the
+    // value. The slider's own rectangle (taller than the track) takes the finger.
     engine::SceneObject& sliderObject = rect(e, "VolumeSlider", t.scrollView, {0.5f, 1}, {0.5f, 1},
-                                             {0.5f, 0}, {-60, 20}, {620, 56});
-    image(sliderObject, kPanel, "slider_track");
-    image(rect(e, "Handle", &sliderObject, {1, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {56, 56}),
-          kKey, "slider_handle");
+                                             {0.5f, 0}, {-40, 16}, {kSliderWidth, 72});
     t.volumeSlider = sliderObject.AddComponent<engine::Slider>();
+    engine::SpriteRef rounded = engine::makeRoundedRectSprite(48, 12, "slider_track");
+    engine::SceneObject& speaker =
+        rect(e, "Speaker", &sliderObject, {0, 0.5f}, {0, 0.5f}, {1, 0.5f}, {-18, 0}, {60, 60});
+    image(speaker, kSpeaker).sprite = makeSpeakerSprite();
+    speaker.GetComponent<engine::Image>()->raycastTarget = false;
+    auto stretched = [&](const std::string& name, engine::SceneObject* holder, float height) {
+        return &rect(e, name, holder, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, height});
+    };
+    engine::Image& track = image(*stretched("Background", &sliderObject, kTrackHeight), kTrack);
+    track.sprite = rounded;
+    track.type = engine::Image::Type::Sliced;
+    track.raycastTarget = false;
+    engine::SceneObject& fillArea = *stretched("Fill Area", &sliderObject, kTrackHeight);
+    engine::SceneObject& fill =
+        rect(e, "Fill", &fillArea, {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
+    engine::Image& fillImage = image(fill, kKey);
+    fillImage.sprite = rounded;
+    fillImage.type = engine::Image::Type::Sliced;
+    fillImage.raycastTarget = false;
+    t.volumeSlider->fillRect = fill.GetComponent<engine::RectTransform>();
+    // The handle travels the track's length; its height follows the slider's (72 - 12).
+    engine::SceneObject& handleArea = *stretched("Handle Slide Area", &sliderObject, 72);
+    engine::SceneObject& handle =
+        rect(e, "Handle", &handleArea, {1, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {60, -12});
+    engine::Image& knob = image(handle, kHandle);
+    knob.sprite = engine::makeDiscSprite(96, 2.0f, "slider_handle");
+    knob.preserveAspect = true;
+    knob.raycastTarget = false;
+    t.volumeSlider->handleRect = handle.GetComponent<engine::RectTransform>();
     t.volumeSlider->minValue = 0.0f;
     t.volumeSlider->maxValue = 1.0f;
     // The sources start at full volume; the slider shows it.
     t.volumeSlider->setValueWithoutNotify(1.0f);
+    t.volumeSlider->layoutVisuals();
     t.raycaster->slimeSoundSlider = t.volumeSlider;
 
     t.marbleButton =
         &rect(e, "MarbleButton", t.scrollView, {1, 1}, {1, 1}, {1, 0}, {-24, 12}, {170, 72});
-    image(*t.marbleButton, kKey, "button");
+    engine::Image& marbleImage = image(*t.marbleButton, kKey);
+    marbleImage.sprite = engine::makeRoundedRectSprite(96, 28, "button");  // as the shell's keys
+    marbleImage.type = engine::Image::Type::Sliced;
     auto* caption = rect(e, "Text", t.marbleButton, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})
                         .AddComponent<engine::Text>();
     caption->text = "Marble";

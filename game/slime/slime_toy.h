@@ -22,7 +22,8 @@ class MarbleDropper;
 
 // The slime toy as its authors set it up. Objects, by path from `root` ("SlimeToy"):
 //   Slime                      the blob (MeshFilter, MeshRenderer, MeshCollider, Jellyfier),
-//                              centred on the world origin, radius 2.5, facing the camera
+//                              centred on the world origin, radius 2.5, facing the camera;
+//       Backdrop, Shadow       sprites behind it: the light studio wall and its soft shadow
 //   SlimeInput                 Raycaster, with LoopSound (repeats) and ReleaseSound
 //   SlimeManager               the catalogue and the picker
 //   Marbles                    where dropped marbles live; Templates (inactive) holds the marble
@@ -30,7 +31,9 @@ class MarbleDropper;
 //       Viewport/Content       the picker's buttons "SlimeButton0" .. in catalogue order
 //       Templates/SlimeButton  the button template (inactive holder): Button, SlimeButton,
 //                              Image, with Icon and Lock (the lock badge)
-//       VolumeSlider           sets both slime sounds' volume, 0 to 1
+//       VolumeSlider           sets both slime sounds' volume, 0 to 1: Speaker (icon on its
+//                              left), Background (the track), Fill Area/Fill, Handle Slide
+//                              Area/Handle; a press anywhere on it sets the value there
 //       MarbleButton           drops a marble on the slime
 // The main camera belongs to the game scene. Call inside Engine::LoadScene.
 struct SlimeToy {
