@@ -44,19 +44,6 @@ constexpr float kCellSize = 150.0f;
 constexpr float kSliderWidth = 560.0f;
 constexpr float kTrackHeight = 20.0f;
 
-engine::SceneObject& rect(engine::Engine& e, const std::string& name, engine::SceneObject* parent,
-                          glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 pos,
-                          glm::vec2 size) {
-    engine::SceneObject& o = e.CreateObject(name, parent);
-    auto* rt = o.AddComponent<engine::RectTransform>();
-    rt->anchorMin = anchorMin;
-    rt->anchorMax = anchorMax;
-    rt->pivot = pivot;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return o;
-}
-
 engine::Image& image(engine::SceneObject& o, glm::vec4 color, const std::string& sprite = {}) {
     auto* im = o.AddComponent<engine::Image>();
     im->color = color;
@@ -207,44 +194,46 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
 
     // The slime's interface: the picker band with the volume slider and the marble button.
     engine::SceneObject& canvas =
-        rect(e, "SlimeCanvas", t.root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        engine::uiRect(e, "SlimeCanvas", t.root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     canvas.AddComponent<engine::Canvas>()->sortingOrder = 5;  // under the shell's
-    t.scrollView = &rect(e, "SlimeScrollView", &canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, kBandY},
-                         {0, kBandHeight});
+    t.scrollView = &engine::uiRect(e, "SlimeScrollView", &canvas, {0, 0}, {1, 0}, {0.5f, 0},
+                                   {0, kBandY}, {0, kBandHeight});
     image(*t.scrollView, kPanel);
     engine::SceneObject& viewport =
-        rect(e, "Viewport", t.scrollView, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    t.content = &rect(e, "Content", &viewport, {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
+        engine::uiRect(e, "Viewport", t.scrollView, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    t.content = &engine::uiRect(e, "Content", &viewport, {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
     auto* row = t.content->AddComponent<PickerRow>();
     row->cellWidth = kCellSize;
 
     engine::SceneObject& buttonHolder = e.CreateObject("Templates", t.scrollView);
     buttonHolder.SetActive(false);
-    t.buttonTemplate = &rect(e, "SlimeButton", &buttonHolder, {0, 0.5f}, {0, 0.5f}, {0, 0.5f},
-                             {0, 0}, {kCellSize, kCellSize});
+    t.buttonTemplate = &engine::uiRect(e, "SlimeButton", &buttonHolder, {0, 0.5f}, {0, 0.5f},
+                                       {0, 0.5f}, {0, 0}, {kCellSize, kCellSize});
     image(*t.buttonTemplate, kCell, "slime_button");
     t.buttonTemplate->AddComponent<engine::Button>();
     auto* slimeButton = t.buttonTemplate->AddComponent<slime::SlimeButton>();
-    engine::SceneObject& icon =
-        rect(e, "Icon", t.buttonTemplate, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-24, -24});
+    engine::SceneObject& icon = engine::uiRect(e, "Icon", t.buttonTemplate, {0, 0}, {1, 1},
+                                               {0.5f, 0.5f}, {0, 0}, {-24, -24});
     slimeButton->slimeImage = &image(icon, glm::vec4(1.0f), "slime_unknown");
     engine::SceneObject& lock =
-        rect(e, "Lock", t.buttonTemplate, {1, 1}, {1, 1}, {1, 1}, {-6, -6}, {52, 52});
+        engine::uiRect(e, "Lock", t.buttonTemplate, {1, 1}, {1, 1}, {1, 1}, {-6, -6}, {52, 52});
     image(lock, glm::vec4(1.0f), "lock");
     slimeButton->vipButton = lock.AddComponent<engine::Button>();
 
     // The volume slider: a speaker, then a rounded track whose fill and round handle show the
     // value. The slider's own rectangle (taller than the track) takes the finger.
-    engine::SceneObject& sliderObject = rect(e, "VolumeSlider", t.scrollView, {0.5f, 1}, {0.5f, 1},
-                                             {0.5f, 0}, {-40, 16}, {kSliderWidth, 72});
+    engine::SceneObject& sliderObject =
+        engine::uiRect(e, "VolumeSlider", t.scrollView, {0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {-40, 16},
+                       {kSliderWidth, 72});
     t.volumeSlider = sliderObject.AddComponent<engine::Slider>();
     engine::SpriteRef rounded = engine::makeRoundedRectSprite(48, 12, "slider_track");
-    engine::SceneObject& speaker =
-        rect(e, "Speaker", &sliderObject, {0, 0.5f}, {0, 0.5f}, {1, 0.5f}, {-18, 0}, {60, 60});
+    engine::SceneObject& speaker = engine::uiRect(e, "Speaker", &sliderObject, {0, 0.5f}, {0, 0.5f},
+                                                  {1, 0.5f}, {-18, 0}, {60, 60});
     image(speaker, kSpeaker).sprite = makeSpeakerSprite();
     speaker.GetComponent<engine::Image>()->raycastTarget = false;
     auto stretched = [&](const std::string& name, engine::SceneObject* holder, float height) {
-        return &rect(e, name, holder, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, height});
+        return &engine::uiRect(e, name, holder, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0},
+                               {0, height});
     };
     engine::Image& track = image(*stretched("Background", &sliderObject, kTrackHeight), kTrack);
     track.sprite = rounded;
@@ -252,7 +241,7 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     track.raycastTarget = false;
     engine::SceneObject& fillArea = *stretched("Fill Area", &sliderObject, kTrackHeight);
     engine::SceneObject& fill =
-        rect(e, "Fill", &fillArea, {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
+        engine::uiRect(e, "Fill", &fillArea, {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
     engine::Image& fillImage = image(fill, kKey);
     fillImage.sprite = rounded;
     fillImage.type = engine::Image::Type::Sliced;
@@ -261,7 +250,7 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     // The handle travels the track's length; its height follows the slider's (72 - 12).
     engine::SceneObject& handleArea = *stretched("Handle Slide Area", &sliderObject, 72);
     engine::SceneObject& handle =
-        rect(e, "Handle", &handleArea, {1, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {60, -12});
+        engine::uiRect(e, "Handle", &handleArea, {1, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {60, -12});
     engine::Image& knob = image(handle, kHandle);
     knob.sprite = engine::makeDiscSprite(96, 2.0f, "slider_handle");
     knob.preserveAspect = true;
@@ -274,13 +263,14 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     t.volumeSlider->layoutVisuals();
     t.raycaster->slimeSoundSlider = t.volumeSlider;
 
-    t.marbleButton =
-        &rect(e, "MarbleButton", t.scrollView, {1, 1}, {1, 1}, {1, 0}, {-24, 12}, {170, 72});
+    t.marbleButton = &engine::uiRect(e, "MarbleButton", t.scrollView, {1, 1}, {1, 1}, {1, 0},
+                                     {-24, 12}, {170, 72});
     engine::Image& marbleImage = image(*t.marbleButton, kKey);
     marbleImage.sprite = engine::makeRoundedRectSprite(96, 28, "button");  // as the shell's keys
     marbleImage.type = engine::Image::Type::Sliced;
-    auto* caption = rect(e, "Text", t.marbleButton, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})
-                        .AddComponent<engine::Text>();
+    auto* caption =
+        engine::uiRect(e, "Text", t.marbleButton, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})
+            .AddComponent<engine::Text>();
     caption->text = "Marble";
     caption->fontSize = 36;
     caption->color = glm::vec4(1.0f);
