@@ -1,5 +1,7 @@
 #include "engine/render/showcase.h"
 
+#include "engine/render/backdrop.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -197,34 +199,6 @@ void ShowcasePress::Update() {
 
 namespace {
 
-SpriteRef gradientSprite() {
-    // A soft studio backdrop: light in the middle, falling off toward the corners.
-    const int w = 64, h = 128;
-    auto tex = std::make_shared<Texture>();
-    tex->name = "BackdropTexture";
-    tex->width = w;
-    tex->height = h;
-    tex->rgba.resize(static_cast<size_t>(w) * h * 4);
-    glm::vec3 top(0.86f, 0.84f, 0.95f), bottom(0.97f, 0.88f, 0.9f), glow(1.0f, 0.98f, 0.98f);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float fx = (static_cast<float>(x) + 0.5f) / w - 0.5f,
-                  fy = (static_cast<float>(y) + 0.5f) / h - 0.5f;
-            glm::vec3 c = glm::mix(bottom, top, fy + 0.5f);
-            float r = std::sqrt(fx * fx * 2.2f + fy * fy * 0.9f);
-            c = glm::mix(glow, c, std::clamp(r * 1.6f, 0.0f, 1.0f));
-            uint8_t* p = &tex->rgba[(static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 4];
-            for (int k = 0; k < 3; ++k)
-                p[k] = static_cast<uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
-            p[3] = 255;
-        }
-    auto s = std::make_shared<Sprite>();
-    s->name = "Backdrop";
-    s->texture = tex;
-    s->pixelsPerUnit = 4.0f;  // 16 x 32 world units
-    return s;
-}
-
 RectTransform* rect(SceneObject& o, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pos,
                     glm::vec2 size, glm::vec2 pivot = glm::vec2(0.5f)) {
     auto* rt = o.AddComponent<RectTransform>();
@@ -275,7 +249,8 @@ Showcase buildShowcase(Engine& engine, int look) {
     backdrop.transform().setLocalPosition({0.0f, 0.0f, 8.0f});
     backdrop.transform().setLocalScale(
         {3.0f, 1.6f, 1.0f});  // wide enough for a landscape window too
-    backdrop.AddComponent<SpriteRenderer>()->sprite = gradientSprite();
+    backdrop.AddComponent<SpriteRenderer>()->sprite = makeBackdropSprite(
+        "Backdrop", {0.86f, 0.84f, 0.95f}, {0.97f, 0.88f, 0.9f}, {1.0f, 0.98f, 0.98f});
     backdrop.GetComponent<SpriteRenderer>()->sortingOrder = -10;
 
     SceneObject& shadow = engine.CreateObject("Shadow");

@@ -1,5 +1,7 @@
 #include "game/slime/slime_toy.h"
 
+#include "engine/render/backdrop.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -95,30 +97,8 @@ engine::SpriteRef makeSpeakerSprite(int size = 64) {
 // The studio wall behind the slime: light in the middle, lavender above, pink below, so that
 // a clear jelly has something to show through it and the gloss has a bright world to reflect.
 engine::SpriteRef makeBackdropSprite() {
-    const int w = 64, h = 128;
-    auto tex = std::make_shared<engine::Texture>();
-    tex->name = "slime_backdrop";
-    tex->width = w;
-    tex->height = h;
-    tex->rgba.resize(static_cast<size_t>(w) * h * 4);
-    const glm::vec3 top(0.8f, 0.78f, 0.93f), bottom(0.96f, 0.84f, 0.88f), glow(1.0f, 0.97f, 0.97f);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float fx = (static_cast<float>(x) + 0.5f) / w - 0.5f,
-                  fy = (static_cast<float>(y) + 0.5f) / h - 0.5f;
-            glm::vec3 c = glm::mix(bottom, top, fy + 0.5f);
-            float r = std::sqrt(fx * fx * 2.2f + fy * fy * 0.9f);
-            c = glm::mix(glow, c, std::clamp(r * 1.6f, 0.0f, 1.0f));
-            uint8_t* p = &tex->rgba[(static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 4];
-            for (int k = 0; k < 3; ++k)
-                p[k] = static_cast<uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
-            p[3] = 255;
-        }
-    auto sprite = std::make_shared<engine::Sprite>();
-    sprite->name = "slime_backdrop";
-    sprite->texture = std::move(tex);
-    sprite->pixelsPerUnit = 4.0f;  // 16 x 32 world units
-    return sprite;
+    return engine::makeBackdropSprite("slime_backdrop", {0.8f, 0.78f, 0.93f}, {0.96f, 0.84f, 0.88f},
+                                      {1.0f, 0.97f, 0.97f});
 }
 
 engine::MaterialRef marbleMaterial() {
