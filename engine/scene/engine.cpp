@@ -598,18 +598,21 @@ void Engine::destroyQueued() {
     }
 }
 
+// The whole order of one frame. The platform applies the frame's input and the host's
+// answers before it, and mixes the frame's sound and draws the picture after it.
 void Engine::tick(float seconds) {
     inFrame_ = true;
     time_.advance(seconds);
-    runPendingStarts();
+    runPendingStarts();  // Start, once, for everything woken since the last frame
+    // Physics contacts (OnCollisionEnter), 2D pointer events, then the interface's pointers.
     for (auto& h : preUpdate_)
-        h(*this);  // physics contacts, pointer events
-    updateBehaviours();
-    advanceDelayedCalls();
-    resumeRoutines();
+        h(*this);
+    updateBehaviours();     // Update; spawns wake at once, destroys wait for the frame's end
+    advanceDelayedCalls();  // by name, keyed by component id: a dead target is dropped
+    resumeRoutines();       // routines whose wait is over; a deactivated owner ends them
     for (auto& h : postFrame_)
         h(*this);
-    applyQueuedChanges();
+    applyQueuedChanges();  // end-of-frame and delayed destruction
     inFrame_ = false;
     ++time_.frameCount;
 }
