@@ -91,3 +91,22 @@ TEST(ScriptedSlime, MenuOpenedMidSquishStopsTheLoopWithoutRelease) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptedSoap, ADragStartsTheFlakesAndAStillFingerStopsThem) {
+    std::string script;
+    for (int i = 0; i < 10; ++i)  // 40 px a frame across the bar's middle
+        script += std::to_string(10 + i) + " touch 0 " + std::to_string(360 + 40 * i) + " 960\n";
+    script += "30 lift 0\n40 quit\n";  // frames 20 to 29 the finger holds still
+    auto r = game_run::runGame("soap_cut", "--toy soap", script);
+    ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+    auto events = r.select("particles");
+    ASSERT_EQ(events.size(), 2u) << r.read("trace.jsonl");
+    EXPECT_EQ(events[0]["action"], "play");
+    EXPECT_EQ(events[0]["frame"], 10);
+    EXPECT_EQ(events[1]["action"], "stop");
+    EXPECT_EQ(events[1]["frame"], 20);  // the first frame without movement
+}
+
+}  // namespace
