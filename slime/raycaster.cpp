@@ -38,7 +38,7 @@ engine::Camera* Raycaster::camera() const {
 }
 
 void Raycaster::Update() {
-    const engine::Input& in = engine().input();
+    const engine::Input& in = engine().sceneInput();
     if (shell::gameState == shell::GameState::MENU) {
         if (engine::AudioSource* loop = source(0)) loop->Stop();
         playingSound = false;

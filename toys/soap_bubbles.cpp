@@ -1,5 +1,7 @@
 #include "toys/soap_bubbles.h"
 
+#include "engine/input/pointer_events.h"
+
 #include <cmath>
 
 #include "engine/scene/engine.h"
@@ -85,6 +87,13 @@ void SoapBubble::Update() {
 
 void SoapBubble::OnPointerDown() {
     Explode();
+}
+
+// A finger (or a held mouse) stroking through a bubble bursts it too, as a press on it does;
+// a hovering mouse passes over it. The collider is off after the burst, so it bursts once.
+void SoapBubble::OnPointerEnter() {
+    if (engine().pointers().deliveringHeldEnter() && collider && collider->isActiveAndEnabled())
+        Explode();
 }
 
 void SoapBubble::Explode() {

@@ -52,6 +52,7 @@ class SoapBubble : public engine::Behaviour<SoapBubble> {
     void Start() override;
     void Update() override;
     void OnPointerDown() override;
+    void OnPointerEnter() override;
     void Explode();
 
     float age() const { return life; }

@@ -12,7 +12,7 @@ void SoapRaycast::Start() {
 }
 
 void SoapRaycast::Update() {
-    const engine::Input& in = engine().input();
+    const engine::Input& in = engine().sceneInput();
     if (in.mouseHeld || in.touchCount() > 0) {
         ManageRaycasting();
     } else if (in.mouseUpThisFrame) {
@@ -26,7 +26,7 @@ void SoapRaycast::stopParticles() {
 }
 
 void SoapRaycast::ManageRaycasting() {
-    const engine::Input& in = engine().input();
+    const engine::Input& in = engine().sceneInput();
     // The primary pointer: the first finger while any is down, else the mouse.
     glm::vec2 screen = in.touchCount() > 0 ? in.touch(0).position : in.mousePosition;
     std::optional<engine::RaycastHit> hit;

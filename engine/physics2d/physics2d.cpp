@@ -48,4 +48,29 @@ PointerHit2D Physics2D::topmost(const Ray& ray) const {
     return best;
 }
 
+void Physics2D::snapshot() {
+    snapshot_.clear();
+    for (Collider2D* c : colliders_)
+        snapshot_.push_back({c, c->transform().localToWorldMatrix(), sortingOrderOf(*c)});
+}
+
+PointerHit2D Physics2D::topmostInSnapshot(const Ray& ray) const {
+    PointerHit2D best;
+    int bestOrder = 0;
+    if (std::fabs(ray.direction.z) < 1e-6f) return best;
+    for (const Placed& e : snapshot_) {
+        const glm::mat4& m = e.localToWorld;
+        float t = (m[3].z - ray.origin.z) / ray.direction.z;
+        if (!(t >= 0.0f)) continue;
+        glm::vec3 p = ray.GetPoint(t);
+        if (!e.collider->overlapsLocal(m, p)) continue;
+        bool better =
+            !best.collider || e.order > bestOrder || (e.order == bestOrder && t <= best.distance);
+        if (!better || !e.collider->isActiveAndEnabled()) continue;
+        best = {e.collider, p, t};
+        bestOrder = e.order;
+    }
+    return best;
+}
+
 }  // namespace engine

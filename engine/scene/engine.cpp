@@ -16,9 +16,9 @@ Engine::Engine()
       physics_(std::make_unique<PhysicsWorld>(*this)),
       pointers_(std::make_unique<PointerEvents>(*this)) {
     log_.addSink([this](std::string_view line) { trace().log(line); });
-    // Physics contacts, then pointer events, reach the behaviours before their updates.
+    // Physics contacts reach the behaviours before their updates; the interface (a hook
+    // installed by the platform) and then the 2D pointer events follow (see tick).
     addPreUpdateHook([](Engine& e) { e.physics().step(e.time().deltaTime); });
-    addPreUpdateHook([](Engine& e) { e.pointers().process(); });
 }
 
 Engine::~Engine() {
@@ -604,9 +604,18 @@ void Engine::tick(float seconds) {
     inFrame_ = true;
     time_.advance(seconds);
     runPendingStarts();  // Start, once, for everything woken since the last frame
-    // Physics contacts (OnCollisionEnter), 2D pointer events, then the interface's pointers.
+    // The scene's pointers start as delivered (copied into kept storage: no allocation).
+    sceneInput_.touches.assign(input_.touches.begin(), input_.touches.end());
+    sceneInput_.mousePosition = input_.mousePosition;
+    sceneInput_.mouseHeld = input_.mouseHeld;
+    sceneInput_.mouseDownThisFrame = input_.mouseDownThisFrame;
+    sceneInput_.mouseUpThisFrame = input_.mouseUpThisFrame;
+    sceneInput_.mouseInScene = true;
+    // Physics contacts (OnCollisionEnter), then the interface, which takes the pointers over
+    // its panels out of the scene's input before any toy sees them.
     for (auto& h : preUpdate_)
         h(*this);
+    pointers_->process();   // 2D pointer events, from the scene's pointers
     updateBehaviours();     // Update; spawns wake at once, destroys wait for the frame's end
     advanceDelayedCalls();  // by name, keyed by component id: a dead target is dropped
     resumeRoutines();       // routines whose wait is over; a deactivated owner ends them

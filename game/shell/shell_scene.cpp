@@ -42,7 +42,10 @@ constexpr float kPickerHeight = 520.0f;
 constexpr float kPickerClosedY = -kPickerHeight;
 constexpr glm::vec2 kTabOpen{0.0f, -30.0f};                 // from the panel's top edge
 constexpr glm::vec2 kTabClosed{0.0f, kBannerSlot + 30.0f};  // above it: over the banner
-constexpr float kMenuClosedX = -1080.0f;
+// Closed, the menu waits off the screen to the left: farther than any screen is wide in canvas
+// units (a landscape 1920 x 1080 screen is 1920 wide), so that no part of it shows or takes a
+// touch.
+constexpr float kMenuClosedX = -2400.0f;
 
 // The pictures, drawn once per shell and shared by its images.
 struct Looks {
@@ -160,8 +163,10 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
           Bar{"Left", {0, 0}, {0, 1}, {kFrame, 0}}, Bar{"Right", {1, 0}, {1, 1}, {kFrame, 0}}}) {
         glm::vec2 pivot(b.amin.x == b.amax.x ? b.amin.x : 0.5f,
                         b.amin.y == b.amax.y ? b.amin.y : 0.5f);
+        // Decoration only: a finger at the screen's edge still reaches the toy.
         image(engine::uiRect(e, b.name, &frame, b.amin, b.amax, pivot, {0, 0}, b.size),
-              glm::vec4(glm::vec3(kKey), 0.0f));
+              glm::vec4(glm::vec3(kKey), 0.0f))
+            .raycastTarget = false;
     }
     auto* viewAnim = view.AddComponent<engine::Animator>();
     viewAnim->updateMode = engine::Animator::UpdateMode::UnscaledTime;
@@ -250,6 +255,7 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     engine::SceneObject& menu =
         engine::uiRect(e, "Menu", &canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {kMenuClosedX, 0}, {0, 0});
     image(menu, kDim);
+    menu.AddComponent<engine::ModalPanel>();  // open, it takes every touch: no toy sees one
     engine::SceneObject& panel = engine::uiRect(e, "Panel", &menu, {0.5f, 0.5f}, {0.5f, 0.5f},
                                                 {0.5f, 0.5f}, {0, 0}, {800, 900});
     image(panel, kPanel, looks.panel);
