@@ -37,6 +37,13 @@ engine::Camera* Raycaster::camera() const {
     return mainCamera ? dynamic_cast<engine::Camera*>(engine().componentById(mainCamera)) : nullptr;
 }
 
+// Hidden with the slime (another toy chosen mid-squish): the loop stops, with no release
+// sound now or when the slime comes back.
+void Raycaster::OnDisable() {
+    if (engine::AudioSource* loop = source(0)) loop->Stop();
+    playingSound = false;
+}
+
 void Raycaster::Update() {
     const engine::Input& in = engine().sceneInput();
     if (shell::gameState == shell::GameState::MENU) {

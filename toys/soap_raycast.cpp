@@ -21,6 +21,13 @@ void SoapRaycast::Update() {
     }
 }
 
+// Hidden with its toy, the cutter never sees the release: it stops cutting now, so that the
+// soap shown again starts idle. previousPos carries over, as it does from press to press.
+void SoapRaycast::OnDisable() {
+    stopParticles();
+    emitting = false;
+}
+
 void SoapRaycast::stopParticles() {
     if (soapParticles) soapParticles->Stop();
 }

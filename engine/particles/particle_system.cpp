@@ -48,6 +48,12 @@ void ParticleSystem::Awake() {
     if (playOnAwake) Play();
 }
 
+void ParticleSystem::OnDisable() {
+    Stop();
+    Clear();
+    run_.hits.clear();
+}
+
 void ParticleSystem::Update() {
     Simulate(engine().time().deltaTime);
 }

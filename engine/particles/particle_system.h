@@ -45,6 +45,8 @@ struct Particle {
 // once gets one OnParticleCollision(system's object), and the system's object gets one
 // OnParticleCollision(hit object) for each object hit.
 //
+// A system whose object is deactivated (its toy hidden) stops and drops its live particles.
+//
 // Storage is reserved for `maxParticles` when the system wakes: the steady state allocates
 // nothing. Particles beyond the maximum are not emitted.
 class ParticleSystem : public Behaviour<ParticleSystem> {
@@ -100,6 +102,9 @@ class ParticleSystem : public Behaviour<ParticleSystem> {
 
     void Awake() override;
     void Update() override;
+    // Hidden, it stops and lets go of its particles: shown again it starts from nothing, and
+    // only a Play starts it (a hidden toy leaves nothing behind).
+    void OnDisable() override;
     void remapReferences(const CloneMap& map) override;
     std::string describe() const override;
 

@@ -170,7 +170,7 @@ TEST(SlimeToy, MarbleButtonDropsABodyAboveTheSlimeAndKeepsAFew) {
     ToyScene s;
     auto* button = s.toy.marbleButton->GetComponent<engine::Button>();
     ASSERT_TRUE(button->Click());
-    engine::SceneObject* marbles = s.toy.root->Find("Marbles");
+    engine::SceneObject* marbles = s.toy.slime->Find("Marbles");
     ASSERT_EQ(marbles->childCount(), 1);
     engine::SceneObject& m = marbles->child(0);
     EXPECT_TRUE(m.activeInHierarchy());
@@ -193,7 +193,7 @@ TEST(SlimeToy, ADroppedMarbleDentsTheSlime) {
     ToyScene s;
     s.toy.marbleDropper->spread = 0.0f;
     s.toy.marbleButton->GetComponent<engine::Button>()->Click();
-    engine::SceneObject& marble = s.toy.root->Find("Marbles")->child(0);
+    engine::SceneObject& marble = s.toy.slime->Find("Marbles")->child(0);
     const float startY = marble.transform().position().y;
     for (int f = 0; f < 10; ++f)
         s.engine.tick(kDt);
