@@ -72,7 +72,8 @@ void bindToySwitches(const ToySwitcher& toys, engine::SceneObject& buttons,
         if (auto* b =
                 buttons.Find(name) ? buttons.Find(name)->GetComponent<engine::Button>() : nullptr)
             b->addListener([toys] {
-                if (engine::SceneObject* s = toys.e->objectById(toys.soapGroup)) s->SetActive(false);
+                if (engine::SceneObject* s = toys.e->objectById(toys.soapGroup))
+                    s->SetActive(false);
             });
     if (engine::SceneObject* soapButton = buttons.Find("Soap"))
         if (auto* b = soapButton->GetComponent<engine::Button>())
