@@ -218,7 +218,9 @@ int runDesktop(const DesktopOptions& options, const SceneBuilder& build) {
         engine::Engine& engine = driver.engine();
         if (options.logToStderr)
             engine.log().addSink([](std::string_view line) {
-                std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+                // The player's console gets the lines as the log keeps them, cut.
+                std::string kept = engine::cutText(line, engine::Log::kLineBytes);
+                std::fprintf(stderr, "%s\n", kept.c_str());
             });
         engine.log(std::string("renderer: ") +
                    reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "engine/core/log.h"
+
 namespace platform {
 
 namespace {
@@ -117,13 +119,11 @@ const std::vector<OptionSpec>& optionTable() {
 }
 
 std::string quoteWord(std::string_view w) {
-    constexpr size_t kShown = 40;
-    if (w.size() <= kShown) return "'" + std::string(w) + "'";
-    size_t cut = kShown;
-    // Back to the start of a UTF-8 character: continuation bytes are 10xxxxxx.
-    while (cut > 0 && (static_cast<unsigned char>(w[cut]) & 0xC0) == 0x80)
-        --cut;
-    return "'" + std::string(w.substr(0, cut)) + "...' (" + std::to_string(w.size()) + " bytes)";
+    std::string cut = engine::cutText(w, 40);
+    if (cut.size() == w.size()) return "'" + cut + "'";
+    // "abc... (N bytes)" as "'abc...' (N bytes)"
+    size_t dots = cut.rfind("... (");
+    return "'" + cut.substr(0, dots + 3) + "'" + cut.substr(dots + 3);
 }
 
 std::string usage() {
