@@ -1,11 +1,8 @@
 #include "platform/headless/runner.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <limits>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,9 +12,9 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/offscreen_renderer.h"
 #include "engine/scene/engine.h"
-#include "engine/ui/button.h"
 #include "platform/headless/options.h"
 #include "platform/headless/script.h"
+#include "platform/headless/script_player.h"
 #include "platform/headless/trace_writer.h"
 #include "platform/host/headless_host.h"
 
@@ -29,17 +26,6 @@ int commandLineError(const std::string& message) {
 }
 
 namespace {
-
-using Verb = ScriptCommand::Verb;
-
-void writeFile(const std::string& path, const std::string& content, engine::Engine& e) {
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    if (!out) {
-        std::fprintf(stderr, "slimetoys: cannot write %s\n", path.c_str());
-        e.log("runner: cannot write " + path);
-    }
-}
 
 std::optional<std::string> readScript(const std::string& path, std::string& error) {
     std::error_code ec;
@@ -61,111 +47,32 @@ std::optional<std::string> readScript(const std::string& path, std::string& erro
     return ss.str();
 }
 
-// The runner's part of each frame: the script's lines of that frame.
+// The runner's part of each frame: the script's clicks, sends, dumps and screenshots, and the
+// sound into the --audio file.
 class ScriptedBackEnd : public BackEnd {
   public:
-    ScriptedBackEnd(int width, int height) : width_(width), height_(height) {}
+    ScriptedBackEnd(ScriptPlayer& player, int width, int height)
+        : player_(player), width_(width), height_(height) {}
 
-    // This frame's lines, set before each frame.
-    const ScriptCommand* first = nullptr;
-    const ScriptCommand* last = nullptr;
     engine::WavWriter wav;
-    bool quit = false;
 
-    void applyInput(engine::Engine& e) override {
-        for (const ScriptCommand* c = first; c != last; ++c) {
-            if (c->verb == Verb::Click) click(e, *c);
-            if (c->verb == Verb::Send) send(e, *c);
-        }
-    }
+    void applyInput(engine::Engine& e) override { player_.applyInput(e); }
     void playSound(const int16_t* samples, int frames) override {
         if (wav.isOpen()) wav.append(samples, frames);
     }
     void draw(engine::Engine& e) override {
-        // What the frame drew, and the tree as it stands after it.
-        for (const ScriptCommand* c = first; c != last; ++c) {
-            if (c->verb == Verb::Dump) writeFile(c->text, dumpScene(e), e);
-            if (c->verb == Verb::Screenshot) screenshot(e, c->text);
-            if (c->verb == Verb::Quit) quit = true;
-        }
+        // Drawn offscreen only when a line asks for the picture.
+        player_.afterDraw(
+            e, [this](engine::Engine& en, const std::string& png, std::string& error) {
+                if (!shots_) shots_ = engine::OffscreenRenderer::create(width_, height_, &error);
+                return shots_ && shots_->screenshot(en, png, &error);
+            });
     }
 
   private:
-    static std::string at(const ScriptCommand& c) {
-        return "runner: line " + std::to_string(c.line) + ": ";
-    }
-    void click(engine::Engine& e, const ScriptCommand& c) {
-        engine::SceneObject* o = e.FindPath(c.text);
-        engine::Button* b = o ? o->GetComponent<engine::Button>() : nullptr;
-        if (!b)
-            e.log(at(c) + "no button at " + c.text);
-        else if (!b->Click())
-            e.log(at(c) + "button " + c.text + " is hidden or not interactable");
-    }
-    // As a control bound to the operation calls it: by name, through the method registry,
-    // on every component of the object that has it (inactive objects count, as for click).
-    void send(engine::Engine& e, const ScriptCommand& c) {
-        engine::SceneObject* o = e.FindPath(c.text);
-        if (!o) {
-            e.log(at(c) + "no object at " + c.text);
-            return;
-        }
-        bool found = false;
-        for (const auto& comp : o->components())
-            found = found || (!comp->destroyed() && comp->methods().find(c.method));
-        if (!found) {
-            e.log(at(c) + "no component at " + c.text + " has an operation named " + c.method);
-            return;
-        }
-        e.SendMessage(*o, c.method, c.arg);
-    }
-    void screenshot(engine::Engine& e, const std::string& png) {
-        std::string error;
-        if (!shots_) shots_ = engine::OffscreenRenderer::create(width_, height_, &error);
-        if (shots_ && shots_->screenshot(e, png, &error)) return;
-        std::fprintf(stderr, "slimetoys: screenshot %s: %s\n", png.c_str(), error.c_str());
-        e.log("runner: screenshot " + png + ": " + error);
-    }
-
+    ScriptPlayer& player_;
     int width_, height_;
     std::unique_ptr<engine::OffscreenRenderer> shots_;  // made at the first screenshot
-};
-
-// The script's fingers as pointer events: a script names a finger's place from a frame on,
-// so a touch of a finger that is down is a move, and a lift happens where it was.
-class ScriptedPointer {
-  public:
-    void apply(const ScriptCommand& c, FrameDriver& driver) {
-        using K = InputEvent::Kind;
-        switch (c.verb) {
-            case Verb::Touch:
-                driver.event(InputEvent::fingerEvent(
-                    fingers_.count(c.id) ? K::FingerMove : K::FingerDown, c.id, {c.x, c.y}));
-                fingers_[c.id] = {c.x, c.y};
-                break;
-            case Verb::Lift:
-                if (auto it = fingers_.find(c.id); it != fingers_.end()) {
-                    driver.event(InputEvent::fingerEvent(K::FingerUp, c.id, it->second));
-                    fingers_.erase(it);
-                }
-                break;
-            case Verb::Mouse:
-                if (c.down)
-                    driver.event(InputEvent::mouseEvent(mouseHeld_ ? K::MouseMove : K::MouseDown,
-                                                        {c.x, c.y}));
-                else
-                    driver.event(
-                        InputEvent::mouseEvent(mouseHeld_ ? K::MouseUp : K::MouseMove, {c.x, c.y}));
-                mouseHeld_ = c.down;
-                break;
-            default:
-                break;
-        }
-    }
-
-  private:
-    std::map<int, glm::vec2> fingers_;
-    bool mouseHeld_ = false;
 };
 
 }  // namespace
@@ -179,12 +86,10 @@ int runHeadless(const Options& opt, const SceneBuilder& build) {
         auto parsed = parseScript(*source, opt.script, error);
         if (!parsed) return commandLineError(error);
         script = std::move(*parsed);
-        std::stable_sort(
-            script.begin(), script.end(),
-            [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
     }
 
-    ScriptedBackEnd backEnd(opt.width, opt.height);
+    ScriptPlayer player(std::move(script), opt.fps, opt.frames);
+    ScriptedBackEnd backEnd(player, opt.width, opt.height);
     // The host answers its two queries from the command line; its answers to requests are the
     // script's "host" lines. It outlives the driver's engine.
     HeadlessHost host({opt.ggtype, languageTypeForLocale(opt.locale)});
@@ -209,30 +114,9 @@ int runHeadless(const Options& opt, const SceneBuilder& build) {
     engine.setPrefs(std::make_unique<engine::Prefs>(opt.prefs.empty() ? engine::Prefs::defaultPath()
                                                                       : opt.prefs));
     driver.init(build);
-
-    // Without --frames the run ends after the script's last line; a last frame at the end of
-    // the number range must not overflow the count.
-    int64_t lastFrame = script.empty() ? -1 : script.back().frame;
-    int64_t frames = opt.frames.value_or(
-        lastFrame == std::numeric_limits<int64_t>::max() ? lastFrame : lastFrame + 1);
-    const double period = 1.0 / opt.fps;
-    ScriptedPointer pointer;
-    size_t next = 0;
-    for (int64_t f = 0; f < frames; ++f) {
-        size_t first = next;
-        while (next < script.size() && script[next].frame == f)
-            ++next;
-        double seconds = period;
-        for (size_t i = first; i < next; ++i) {
-            const ScriptCommand& c = script[i];
-            pointer.apply(c, driver);
-            if (c.verb == Verb::Host) host.post(c.text, c.arg);
-            if (c.verb == Verb::Stall) seconds = c.seconds;
-        }
-        backEnd.first = script.data() + first;
-        backEnd.last = script.data() + next;
-        driver.frame(seconds);
-        if (backEnd.quit || driver.quitRequested()) break;
+    while (!player.finished()) {
+        driver.frame(player.beginFrame(driver, &host));
+        player.endFrame(driver.quitRequested());
     }
     driver.shutdown();
     std::string error;
