@@ -18,14 +18,17 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/slime/impact_sound.h"
 #include "game/slime/marble_dropper.h"
 #include "game/slime/picker_row.h"
 #include "game/slime/slime_catalogue.h"
 #include "game/slime/slime_mesh.h"
+#include "game/sounds/slime_sounds.h"
 #include "slime/jellyfier.h"
 #include "slime/raycaster.h"
 #include "slime/slime_button.h"
 #include "slime/slime_manager.h"
+#include "slime/squish_motion.h"
 
 namespace game {
 
@@ -167,6 +170,13 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     t.loopSound->loop = true;
     t.releaseSound = e.CreateObject("ReleaseSound", &input).AddComponent<engine::AudioSource>();
     t.raycaster->loopReleaseSounds = {t.loopSound, t.releaseSound};
+    // The wet grain over the loop that follows the fingers' speed and number.
+    auto* grain = e.CreateObject("GrainSound", &input).AddComponent<engine::AudioSource>();
+    grain->clip = sounds::makeSquishGrain();
+    grain->loop = true;
+    auto* motion = input.AddComponent<slime::SquishMotion>();
+    motion->loopSound = t.loopSound;
+    motion->grainSound = grain;
 
     // Marbles: an inactive template, spawned copies fall under "Marbles".
     engine::SceneObject& templates = e.CreateObject("Templates", t.root);
@@ -181,6 +191,10 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     marble.AddComponent<engine::MeshRenderer>()->material = marbleMaterial();
     marble.AddComponent<engine::SphereCollider>()->radius = ball.radius;
     marble.AddComponent<engine::Rigidbody>()->mass = 0.2f;
+    auto* landing = marble.AddComponent<engine::AudioSource>();
+    landing->clip = sounds::makeMarbleLanding();
+    landing->randomPitch = 0.08f;
+    marble.AddComponent<ImpactSound>()->sound = landing;
     engine::SceneObject& marbles = e.CreateObject("Marbles", t.root);
 
     // The slime's interface: the picker band with the volume slider and the marble button.
@@ -253,6 +267,7 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     t.volumeSlider->setValueWithoutNotify(1.0f);
     t.volumeSlider->layoutVisuals();
     t.raycaster->slimeSoundSlider = t.volumeSlider;
+    motion->volumeSlider = t.volumeSlider;
 
     t.marbleButton = &engine::uiRect(e, "MarbleButton", t.scrollView, {1, 1}, {1, 1}, {1, 0},
                                      {-24, 12}, {170, 72});

@@ -30,9 +30,9 @@ double regionChange(const engine::PixelImage& a, const engine::PixelImage& b, in
 
 TEST(SlimeDentPicture, PressDentsUnderTheFingerAndComesBackAfterRelease) {
     // The firm slimes: they settle back within the second after release (the jelly and the
-    // putty are meant to take longer). The far point is on the puck's lower right, about 2.2
+    // putty are meant to take longer). The far point is right of the puck's middle, about 2.4
     // world units from the finger.
-    const int farX = 600, farY = 800, half = 24;
+    const int farX = 680, farY = 920, half = 24;
     for (int slime : {0, 4}) {
         SCOPED_TRACE("slime " + std::to_string(slime));
         const std::string press =
