@@ -138,3 +138,15 @@ TEST(SlimeFeel, ADragSoundsLouderAndGrainierThanAStillPress) {
     ASSERT_FALSE(grain.empty());
     EXPECT_EQ(grain.back()["action"], "stop");
 }
+
+TEST(SlimeFeel, AMarbleLandingIsHeard) {
+    auto r = game_run::runGame("slime_feel_marble", "",
+                               "5 click SlimeToy/SlimeCanvas/SlimeScrollView/MarbleButton\n"
+                               "120 quit\n");
+    ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+    auto plays = r.select("audio", "action", "play");
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0]["clip"], "marble_landing");
+    EXPECT_EQ(plays[0]["source"], "SlimeToy/Marbles/Marble");
+    EXPECT_LT(plays[0]["frame"].get<int>(), 90) << "heard as it lands, not later";
+}
