@@ -39,9 +39,9 @@ UiEvents::UiEvents(Engine& engine) : engine_(engine) {
 }
 
 UiEvents& UiEvents::install(Engine& engine) {
-    auto events = std::make_shared<UiEvents>(engine);
+    auto events = std::make_unique<UiEvents>(engine);
     UiEvents& ref = *events;
-    engine.addPreUpdateHook([events](Engine&) { events->process(); });
+    engine.setInterfaceEvents(std::move(events));
     return ref;
 }
 
@@ -234,6 +234,20 @@ void UiEvents::writeSceneInput() {
     } else {
         inScene = !holds(-1, in.mousePosition);
         held = in.mouseHeld && inScene;
+    }
+    // Where a press the interface held ends, the mouse is left resting (a lifted finger leaves
+    // it there): it stays the interface's until it moves, so that the lift is no hover over a toy.
+    bool primaryHeld = !in.touches.empty() || in.mouseHeld;
+    bool primaryTaken = !in.touches.empty()
+                            ? holds(in.touches.front().fingerId, in.touches.front().position)
+                            : in.mouseHeld && !inScene;
+    if (primaryHeld && primaryTaken) {
+        resting_ = true;
+        restingAt_ = in.mousePosition;
+    } else if (!primaryHeld && resting_ && in.mousePosition == restingAt_) {
+        inScene = false;
+    } else if (!primaryHeld) {
+        resting_ = false;
     }
     out.mousePosition = position;
     out.mouseInScene = inScene;
