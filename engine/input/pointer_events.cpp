@@ -37,7 +37,8 @@ void PointerEvents::process() {
     for (int i = 0; i < in.touchCount(); ++i) {
         Touch t = in.touch(i);
         bool isNew = false;
-        if (Slot* s = slotFor(t.fingerId, isNew)) handle(*s, t.position, isNew, true, isNew);
+        if (Slot* s = slotFor(t.fingerId, isNew))
+            handle(*s, t.position, isNew, true, isNew, isNew && t.landed ? &t.landedAt : nullptr);
     }
     bool isNew = false;
     if (Slot* s = slotFor(kMouseId, isNew)) {
@@ -54,7 +55,9 @@ void PointerEvents::process() {
             clearOver(*s);
             s->held = false;
         } else {
-            handle(*s, in.mousePosition, in.mouseDownThisFrame, in.mouseHeld, isNew);
+            bool landed = in.mouseDownThisFrame && in.mouseHeld && in.mouseLanded;
+            handle(*s, in.mousePosition, in.mouseDownThisFrame, in.mouseHeld, isNew,
+                   landed ? &in.mouseLandedAt : nullptr);
         }
     }
 
@@ -123,12 +126,13 @@ Collider2D* PointerEvents::pressTarget(const glm::vec2& screen) {
 // its two sides while it moves, then the whole disc (centre and edge) where it ends. At each
 // sample only the topmost collider counts, and each collider is noted once, where the path
 // first touched it: that is the order in which the stroke crossed them.
-void PointerEvents::handle(Slot& slot, const glm::vec2& screen, bool pressed, bool held,
-                           bool isNew) {
+void PointerEvents::handle(Slot& slot, const glm::vec2& screen, bool pressed, bool held, bool isNew,
+                           const glm::vec2* landedAt) {
     hits_.clear();
     const float r = fingertipRadius();
-    const bool path = held && slot.held && !isNew;
-    const glm::vec2 from = path ? slot.last : screen;
+    // From where it was at the end of the last frame, or from where it landed in this one.
+    const bool path = held && (landedAt || (slot.held && !isNew));
+    const glm::vec2 from = !path ? screen : landedAt ? *landedAt : slot.last;
     const glm::vec2 step = screen - from;
     const float len = glm::length(step);
     if (path && len > 0.0f && std::isfinite(len)) {
@@ -167,7 +171,8 @@ void PointerEvents::handle(Slot& slot, const glm::vec2& screen, bool pressed, bo
 
     // The press target is chosen before any Enter runs: a collider its own Enter disables
     // gets no Down.
-    Collider2D* down = pressed ? pressTarget(screen) : nullptr;
+    // A press is where the finger landed.
+    Collider2D* down = pressed ? pressTarget(landedAt ? *landedAt : screen) : nullptr;
     uint64_t downId = down ? down->id() : 0;
 
     auto wasOver = [&](uint64_t id) {

@@ -71,7 +71,8 @@ class PointerEvents {
 
     Slot* slotFor(int id, bool& isNew);
     Slot* findSlot(int id);
-    void handle(Slot& slot, const glm::vec2& screen, bool pressed, bool held, bool isNew);
+    void handle(Slot& slot, const glm::vec2& screen, bool pressed, bool held, bool isNew,
+                const glm::vec2* landedAt);
     void touchAt(const glm::vec2& screen, float along);
     Collider2D* topmostAt(const glm::vec2& screen);
     Collider2D* pressTarget(const glm::vec2& screen);

@@ -625,6 +625,8 @@ void Engine::tick(float seconds) {
     sceneInput_.mousePosition = input_.mousePosition;
     sceneInput_.mouseHeld = input_.mouseHeld;
     sceneInput_.mouseDownThisFrame = input_.mouseDownThisFrame;
+    sceneInput_.mouseLanded = input_.mouseLanded;
+    sceneInput_.mouseLandedAt = input_.mouseLandedAt;
     sceneInput_.mouseUpThisFrame = input_.mouseUpThisFrame;
     sceneInput_.mouseInScene = true;
     if (ui_) ui_->process();  // interface: button clicks, slider drags, scrolling, claims

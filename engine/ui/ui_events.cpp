@@ -253,6 +253,9 @@ void UiEvents::writeSceneInput() {
     out.mouseInScene = inScene;
     out.mouseHeld = held;
     out.mouseDownThisFrame = held && (!sceneHeld_ || (in.touches.empty() && in.mouseDownThisFrame));
+    // The scene sees the mouse land where it went down only if it went down in this frame.
+    out.mouseLanded = in.touches.empty() && in.mouseDownThisFrame && in.mouseLanded && held;
+    out.mouseLandedAt = in.mouseLandedAt;
     out.mouseUpThisFrame = !held && sceneHeld_;
     sceneHeld_ = held;
 }

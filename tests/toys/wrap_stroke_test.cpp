@@ -183,6 +183,31 @@ TEST(WrapStroke, TwoFingersFlickingAtOnceEachPopTheirOwnRowInTheirOwnOrder) {
     EXPECT_EQ(ww.trace.plays, 16);
 }
 
+// A finger that lands and flicks on within the same frame (a quick flick at a low frame rate):
+// the stretch from where it landed counts as well.
+TEST(WrapStroke, AFlickThatLandsAndMovesInOneFramePopsFromWhereItLanded) {
+    for (bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "the mouse" : "a finger");
+        WrapWorld ww;
+        glm::vec2 a = ww.centre({4, 0}) - glm::vec2(ww.at.pitch, 0.0f), b = ww.centre({4, 7});
+        engine::Input& in = ww.w.e.input();
+        if (mouse) {
+            in.touches.clear();
+            in.mousePosition = b;
+            in.mouseHeld = in.mouseDownThisFrame = true;
+            in.mouseLanded = true;
+            in.mouseLandedAt = a;
+        } else {
+            in.touches = {{0, b, true, a}};
+            in.mousePosition = b;
+            in.mouseHeld = in.mouseDownThisFrame = true;
+        }
+        ww.w.e.tick(1.0f / 60.0f);
+        EXPECT_EQ(ww.popped(), row(4));
+        EXPECT_EQ(ww.trace.plays, 8);
+    }
+}
+
 TEST(WrapStroke, AHeldStillFingerAndAHoveringMousePopOnlyWhatIsUnderThem) {
     WrapWorld ww;
     // A finger landing on a cell's middle pops that cell alone; held, nothing more.
