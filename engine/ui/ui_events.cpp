@@ -18,8 +18,10 @@ glm::vec4 intersect(const glm::vec4& a, const glm::vec4& b) {
     return {x0, y0, std::fmax(x1 - x0, 0.0f), std::fmax(y1 - y0, 0.0f)};
 }
 
+// Half open, as pixels are: a rectangle's right and top edges belong to its neighbour, so that a
+// panel slid off to the left (its right edge at 0) takes no pointer at the screen's edge.
 bool inside(const glm::vec4& r, const glm::vec2& p) {
-    return p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y <= r.y + r.w;
+    return p.x >= r.x && p.x < r.x + r.z && p.y >= r.y && p.y < r.y + r.w;
 }
 
 template <class T>

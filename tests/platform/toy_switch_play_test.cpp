@@ -192,3 +192,19 @@ TEST(ModalPanels, APressOnAPanelIsThePanels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The closed menu waits just off the screen's left edge and the view's frame is only drawn: a
+// flick that starts at the very edge is the sheet's.
+TEST(ModalPanels, AFlickFromTheScreensEdgeIsTheToys) {
+    game::WrapPlacement at = game::placeWrapSheet(1080, 1920);
+    const float y = at.cellCentre(8, 0).y;
+    auto r = runGame("flick_from_edge", "--toy wrap",
+                     "5 touch 0 0 " + std::to_string(y) + "\n6 touch 0 540 " + std::to_string(y) +
+                         "\n7 touch 0 1079 " + std::to_string(y) + "\n8 lift 0\n");
+    ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+    EXPECT_EQ(audioFrom(r, "WrapPopSounds", "play", 0), game::ToyLayout::kWrapColumns);
+}
+
+}  // namespace
