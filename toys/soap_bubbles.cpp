@@ -1,9 +1,9 @@
 #include "toys/soap_bubbles.h"
 
-#include "engine/input/pointer_events.h"
-
+#include <algorithm>
 #include <cmath>
 
+#include "engine/input/pointer_events.h"
 #include "engine/scene/engine.h"
 
 namespace toys {
@@ -89,13 +89,6 @@ void SoapBubble::OnPointerDown() {
     Explode();
 }
 
-// A finger (or a held mouse) stroking through a bubble bursts it too, as a press on it does;
-// a hovering mouse passes over it. The collider is off after the burst, so it bursts once.
-void SoapBubble::OnPointerEnter() {
-    if (engine().pointers().deliveringHeldEnter() && collider && collider->isActiveAndEnabled())
-        Explode();
-}
-
 void SoapBubble::Explode() {
     if (explodeParticles) explodeParticles->Play();
     if (renderer) renderer->setEnabled(false);
@@ -117,6 +110,37 @@ std::string SoapBubble::describe() const {
 
 void SoapBubble::describeMethods(engine::MethodTable& t) {
     t.add("Explode", &SoapBubble::Explode);
+}
+
+void BurstOnSlide::OnPointerEnter() {
+    // A hovering mouse also enters; only a held pointer (the one whose entry this is) bursts.
+    if (!engine().pointers().deliveringHeldEnter()) return;
+    if (auto* b = object().GetComponent<SoapBubble>())
+        if (!b->collider || b->collider->enabled()) b->Explode();
+}
+
+void BubbleFill::OnEnable() {
+    if (!gun || !gun->soapBubbleTemplate) return;
+    engine::SceneObject& home = gun->object();
+    int floating = 0;
+    for (int i = 0; i < home.childCount(); ++i) {
+        auto* b = home.child(i).GetComponent<SoapBubble>();
+        floating += b && !home.child(i).pendingDestroy() && b->collider && b->collider->enabled();
+    }
+    engine::Random& r = engine().random();
+    const float bottom = bottomY;
+    for (int k = floating; k < count; ++k) {
+        // Evenly up the view, each a little off its slot, in one of the gun's lanes.
+        float slot = (static_cast<float>(k - floating) + r.range(0.1f, 0.9f)) /
+                     static_cast<float>(std::max(count - floating, 1));
+        glm::vec3 at(static_cast<float>(r.range(-4, 4)), bottom + slot * (topY - bottom), 0.0f);
+        engine().Instantiate(*gun->soapBubbleTemplate, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+                             &home);
+    }
+}
+
+void BubbleFill::remapReferences(const engine::CloneMap& map) {
+    map.remap(gun);
 }
 
 // ---------------------------------------------------------------- sound

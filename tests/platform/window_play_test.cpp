@@ -100,33 +100,35 @@ TEST(WindowPlay, RealInputEventsPlayTheToysInTheWindow) {
       // The picker's handle, its "Bubble wrap" card, its close key.
       // Opening the picker asks for an interstitial: its close key (over nothing of the slime
       // when no ad came) first.
-      << "click " << at(540, 190) << "\nclick " << at(900, 1490) << "\nclick " << at(675, 340)
-      << "\nclick " << at(1010, 490)
+      << "click " << at(540, 190) << "\nsleep 0.6\nclick " << at(900, 1490) << "\nclick "
+      << at(675, 340) << "\nclick " << at(1010, 490)
       << "\n"
       // Rest the mouse on the top bar, where it reaches no cell.
       << "move " << at(540, 1880)
       << "; sleep 0.5\nshot wrap_before.png\n"
       // A quick sweep along a row: four moves in a tenth of a second.
-      << "move " << px({left, cell(kSwept, 0).y}) << "; sleep 0.2; xdotool mousedown 1; sleep 0.1\n";
+      << "move " << px({left, cell(kSwept, 0).y})
+      << "; sleep 0.2; xdotool mousedown 1; sleep 0.1\n";
     for (int i = 1; i <= 4; ++i)
         s << "move " << px({left + (right - left) * float(i) / 4.0f, cell(kSwept, 0).y})
           << "; sleep 0.03\n";
     s << "xdotool mouseup 1; move " << at(540, 1880)
       << "; sleep 0.6\nshot wrap_swept.png\n"
       // The menu key, then a slow sweep under the open menu.
-      << "click " << at(110, 1840) << "\nclick " << at(900, 1490) << "\nsleep 0.5\n"
-      << "move " << px({left, cell(kUnderMenu, 0).y}) << "; sleep 0.2; xdotool mousedown 1; sleep 0.1\n";
+      << "click " << at(110, 1840) << "\nsleep 0.6\nclick " << at(900, 1490) << "\nsleep 0.5\n"
+      << "move " << px({left, cell(kUnderMenu, 0).y})
+      << "; sleep 0.2; xdotool mousedown 1; sleep 0.1\n";
     for (int i = 1; i <= 8; ++i)
         s << "move " << px({left + (right - left) * float(i) / 8.0f, cell(kUnderMenu, 0).y})
           << "; sleep 0.05\n";
     s << "xdotool mouseup 1; sleep 0.3\nshot menu.png\n"
-      // Resume, the mouse off the sheet before the menu has slid away.
-      << "move " << at(540, 800) << "; sleep 0.15; xdotool mousedown 1; sleep 0.1; "
-      << "xdotool mouseup 1; move " << at(540, 1880)
-      << "; sleep 1\nshot wrap_after_menu.png\n"
+      // Resume. The mouse rests where the click on the key ended: it stays the interface's
+      // until it moves, so the cell under it after the menu has gone does not pop.
+      << "click " << at(540, 800) << "\nmove " << at(540, 1880) << "; sleep 0.5\n"
+      << "shot wrap_after_menu.png\n"
       // Back to the slime through the picker.
-      << "click " << at(540, 190) << "\nclick " << at(900, 1490) << "\nclick " << at(135, 340)
-      << "\nclick " << at(1010, 490) << "\nmove " << at(540, 1880)
+      << "click " << at(540, 190) << "\nsleep 0.6\nclick " << at(900, 1490) << "\nclick "
+      << at(135, 340) << "\nclick " << at(1010, 490) << "\nmove " << at(540, 1880)
       << "; sleep 1\nshot slime_after.png\n";
     std::ofstream(dir / "play.sh") << s.str();
 

@@ -240,6 +240,7 @@ TEST(SoapBubbleStroke, AStrokeBurstsTheBubblesItCrosses) {
                 sb->upSpeed = sb->upSpeedFork = sb->sideMagnitude = 0.0f;
                 sb->lifetime = 100.0f;
                 sb->collider = b.AddComponent<engine::CircleCollider2D>();
+                b.AddComponent<toys::BurstOnSlide>();
                 bubbles.push_back(sb);
             }
         });
