@@ -47,6 +47,8 @@ class Physics2D {
     struct Placed {
         Collider2D* collider;
         glm::mat4 localToWorld;
+        glm::vec2 centre;  // world x, y of the shape's bounding circle
+        float bound2;      // its radius, squared (world units)
         int order;
     };
     std::vector<Collider2D*> colliders_;  // never owns
