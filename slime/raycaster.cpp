@@ -40,8 +40,11 @@ engine::Camera* Raycaster::camera() const {
 // Hidden with the slime (another toy chosen mid-squish): the loop stops, with no release
 // sound now or when the slime comes back.
 void Raycaster::OnDisable() {
-    if (engine::AudioSource* loop = source(0)) loop->Stop();
     playingSound = false;
+    // Torn down with its object, it leaves the sources alone: they may be gone already, and a
+    // source stops when destroyed.
+    if (object().pendingDestroy()) return;
+    if (engine::AudioSource* loop = source(0)) loop->Stop();
 }
 
 void Raycaster::Update() {

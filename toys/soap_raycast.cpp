@@ -24,8 +24,10 @@ void SoapRaycast::Update() {
 // Hidden with its toy, the cutter never sees the release: it stops cutting now, so that the
 // soap shown again starts idle. previousPos carries over, as it does from press to press.
 void SoapRaycast::OnDisable() {
-    stopParticles();
     emitting = false;
+    // Torn down with its object, it leaves the flakes alone: they may be gone already, and a
+    // system stops when destroyed.
+    if (!object().pendingDestroy()) stopParticles();
 }
 
 void SoapRaycast::stopParticles() {
