@@ -89,8 +89,8 @@ TEST(WindowPlay, RealInputEventsPlayTheToysInTheWindow) {
       // A point in the window (origin bottom left) to the screen.
       << "to() { echo $((X + $1)) $((Y + " << kH << " - $2)); }\n"
       << "move() { xdotool mousemove $(to $1 $2); }\n"
-      << "click() { move $1 $2; sleep 0.15; xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; "
-         "sleep 0.8; }\n"
+      << "click() { move $1 $2; sleep 0.2; xdotool mousedown 1; sleep 0.25; xdotool mouseup 1; "
+         "sleep 1; }\n"
       << "shot() { xwd -id \"$wid\" -silent | /usr/bin/convert xwd:- \"$1\"; }\n"
       << "sleep 1\nshot start.png\n"
       // Squeeze the slime: press, drag a little, let go.
