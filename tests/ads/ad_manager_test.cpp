@@ -724,3 +724,65 @@ TEST_F(AdManagerTest, RewardThatSwitchesToTheInterfaceFormLeavesTheRewardCleared
 }
 
 }  // namespace
+
+namespace {
+
+// The host's integer arguments: exactly one optional sign, decimal digits, blanks around
+// them, and a value that fits 32 bits; anything else is refused whole and logged, never read
+// in part.
+TEST_F(AdManagerTest, HostIntegerArgumentsAreReadWholeOrRefused) {
+    make(gnhw::CN, 7);  // no cooldown: every accepted request goes out
+    struct Case {
+        const char* arg;
+        std::optional<int32_t> value;  // none: refused
+    };
+    const Case cases[] = {
+        {"5", 5},
+        {"+5", 5},
+        {"-5", -5},
+        {" 5", 5},
+        {"5 ", 5},
+        {"\t-5\t", -5},
+        {"007", 7},
+        {"-0", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"+-5", std::nullopt},
+        {"-+5", std::nullopt},
+        {"--5", std::nullopt},
+        {"++5", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"+ 5", std::nullopt},
+        {"5 5", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e3", std::nullopt},
+        {"5.0", std::nullopt},
+        {".5", std::nullopt},
+        {"5px", std::nullopt},
+        {"\n5", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.arg + "\"");
+        host.clearRecord();
+        size_t m = mark();
+        host.post("showInsertIdIndex", c.arg);
+        host.deliverInbound(e);
+        if (c.value) {
+            ASSERT_EQ(host.count("showInsertIdIndex"), 1);
+            EXPECT_EQ(host.calls().back().args, (Args{*c.value}));
+        } else {
+            EXPECT_EQ(host.count("showInsertIdIndex"), 0);
+            EXPECT_THAT(logSince(m), ElementsAre("SendMessage showInsertIdIndex: argument \"" +
+                                                 std::string(c.arg) +
+                                                 "\" does not fit ADManager.showInsertIdIndex"));
+        }
+    }
+}
+
+}  // namespace

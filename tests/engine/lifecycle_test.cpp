@@ -2,6 +2,7 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -391,6 +392,33 @@ TEST_F(LifecycleTest, SendMessageByName) {
             EXPECT_NE(e.log().history().back().find(tc.event), std::string::npos);
     }
     EXPECT_FALSE(e.SendMessage("Nobody", "ping"));
+}
+
+// Numbers given by name (host messages, scene bindings) follow one rule for both kinds:
+// blanks around, one optional sign, decimal only, in range; anything else is refused whole.
+TEST(MethodArguments, NumbersAreDecimalWithOneOptionalSign) {
+    struct Case {
+        const char* text;
+        std::optional<float> value;  // none: refused
+    };
+    const Case floats[] = {
+        {"0.5", 0.5f},         {"+0.5", 0.5f},         {"-2.5", -2.5f},
+        {" 3 ", 3.0f},         {".25", 0.25f},         {"1e3", 1000.0f},
+        {"-1.5e-1", -0.15f},   {"+-1", std::nullopt},  {"--1", std::nullopt},
+        {"", std::nullopt},    {"0x10", std::nullopt}, {"inf", std::nullopt},
+        {"nan", std::nullopt}, {"1e39", std::nullopt}, {"1.5f", std::nullopt},
+        {"- 1", std::nullopt},
+    };
+    for (const Case& c : floats) {
+        SCOPED_TRACE(c.text);
+        float v = 123.0f;
+        bool ok = engine::MethodTable::parseFloat(c.text, v);
+        EXPECT_EQ(ok, c.value.has_value());
+        EXPECT_FLOAT_EQ(v, c.value.value_or(123.0f));  // a refusal leaves the output alone
+    }
+    int i = 9;
+    EXPECT_FALSE(engine::MethodTable::parseInt("+-5", i));
+    EXPECT_EQ(i, 9);
 }
 
 TEST_F(LifecycleTest, SceneLoadKeepsPersistentObjects) {
