@@ -32,6 +32,8 @@ Engine::~Engine() {
         destroyNow(*roots_.back());
     routines_.clear();
     newRoutines_.clear();
+    // The last changes (OnDestroy may write some) reach the disk, and their faults the log.
+    if (prefs_) prefs_->flush();
 }
 
 Prefs& Engine::prefs() {
@@ -654,7 +656,8 @@ void Engine::tick(float seconds) {
     resumeRoutines();       // routines whose wait is over; a deactivated owner ends them
     for (auto& h : postFrame_)
         h(*this);
-    applyQueuedChanges();  // end-of-frame and delayed destruction
+    applyQueuedChanges();        // end-of-frame and delayed destruction
+    if (prefs_) prefs_->poll();  // faults of preference writes, made off the game thread
     inFrame_ = false;
     ++time_.frameCount;
     loadPendingScene();  // a LoadScene asked for during the frame
