@@ -41,7 +41,9 @@ TEST(SlimeSquishLoop, HeldForAMinuteTheOutputHasNoClickNotEvenAtTheLoopPoints) {
                          std::to_string(slimetest::kPressY) + "\n" + std::to_string(down + held) +
                          " lift 0\n" + std::to_string(down + held + 10) + " quit\n";
     // The run's folder is made by runGame before the game starts.
-    auto r = game_run::runGame("slime_squish_loop", "--audio {dir}/out.wav", script);
+    const std::string name = "slime_squish_loop";
+    auto r = game_run::runGame(name, "--audio " + ::testing::TempDir() + "/" + name + "/out.wav",
+                               script);
     ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
     engine::WavData wav;
     std::string error;

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,24 +47,14 @@ struct GameRun {
     }
 };
 
-// The runs' folder of this build of the game: other builds and other checkouts on the same
-// machine (running their suites at the same time) have folders of their own.
-inline std::string runsFolder() {
-    std::ostringstream s;
-    s << ::testing::TempDir() << "/slimetoys-runs-" << std::hex
-      << std::hash<std::string>{}(SLIMETOYS_BINARY);
-    return s.str();
-}
-
-// `script` and `args` may name files as {dir}/NAME; they land in the run's own folder.
-inline GameRun runGame(const std::string& name, std::string args, std::string script) {
+// `script` may name output files as {dir}/NAME; they land in the run's own folder.
+inline GameRun runGame(const std::string& name, const std::string& args, std::string script) {
     GameRun r;
-    r.dir = runsFolder() + "/" + name;
+    r.dir = ::testing::TempDir() + "/" + name;
     std::filesystem::remove_all(r.dir);
     std::filesystem::create_directories(r.dir);
-    for (std::string* text : {&script, &args})
-        for (size_t at; (at = text->find("{dir}")) != std::string::npos;)
-            text->replace(at, 5, r.dir);
+    for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
+        script.replace(at, 5, r.dir);
     std::ofstream(r.file("script.txt")) << script;
     std::string cmd = std::string(SLIMETOYS_BINARY) + " --headless --prefs " + r.file("prefs.txt") +
                       " --script " + r.file("script.txt") + " --trace " + r.file("trace.jsonl") +
