@@ -56,8 +56,12 @@ void PointerEvents::process() {
             s->held = false;
         } else {
             bool landed = in.mouseDownThisFrame && in.mouseHeld && in.mouseLanded;
-            handle(*s, in.mousePosition, in.mouseDownThisFrame, in.mouseHeld, isNew,
+            // Released in this frame after moving on: the stretch to where it let go is
+            // still part of the stroke.
+            bool letGo = !in.mouseHeld && in.mouseUpThisFrame && s->held;
+            handle(*s, in.mousePosition, in.mouseDownThisFrame, in.mouseHeld || letGo, isNew,
                    landed ? &in.mouseLandedAt : nullptr);
+            if (letGo) s->held = false;
         }
     }
 

@@ -112,7 +112,7 @@ TEST(WindowPlay, RealInputEventsPlayTheToysInTheWindow) {
     for (int i = 1; i <= 4; ++i)
         s << "move " << px({left + (right - left) * float(i) / 4.0f, cell(kSwept, 0).y})
           << "; sleep 0.03\n";
-    s << "xdotool mouseup 1; move " << at(540, 1880)
+    s << "sleep 0.1; xdotool mouseup 1; move " << at(540, 1880)
       << "; sleep 0.6\nshot wrap_swept.png\n"
       // The menu key, then a slow sweep under the open menu.
       << "click " << at(110, 1840) << "\nsleep 0.6\nclick " << at(900, 1490) << "\nsleep 0.5\n"

@@ -208,6 +208,28 @@ TEST(WrapStroke, AFlickThatLandsAndMovesInOneFramePopsFromWhereItLanded) {
     }
 }
 
+// The mouse let go in a frame in which it also moved on: the stretch to where it let go counts.
+TEST(WrapStroke, AMouseLetGoAfterMovingOnInItsFrameStrokesToWhereItLetGo) {
+    WrapWorld ww;
+    glm::vec2 a = ww.centre({9, 0}) - glm::vec2(ww.at.pitch, 0.0f), b = ww.centre({9, 7});
+    engine::Input& in = ww.w.e.input();
+    in.touches.clear();
+    in.mousePosition = a;
+    in.mouseHeld = in.mouseDownThisFrame = true;
+    ww.w.e.tick(1.0f / 60.0f);
+    in.mouseDownThisFrame = false;
+    in.mouseHeld = false;
+    in.mouseUpThisFrame = true;
+    in.mousePosition = b;
+    ww.w.e.tick(1.0f / 60.0f);
+    EXPECT_EQ(ww.popped(), row(9));
+    // Then it hovers: moving on pops only what it is over.
+    in.mouseUpThisFrame = false;
+    in.mousePosition = ww.centre({2, 7});
+    ww.w.e.tick(1.0f / 60.0f);
+    EXPECT_EQ(ww.popped().size(), 9u);
+}
+
 TEST(WrapStroke, AHeldStillFingerAndAHoveringMousePopOnlyWhatIsUnderThem) {
     WrapWorld ww;
     // A finger landing on a cell's middle pops that cell alone; held, nothing more.
