@@ -51,6 +51,7 @@ int window(const platform::Options& opt) {
         game::GameSettings settings;
         settings.toy = game::hasToy(opt.toy) ? opt.toy : "slime";
         settings.locale = opt.locale;
+        settings.scene = opt.scene;
         game::buildGameScene(e, settings);
     });
 }

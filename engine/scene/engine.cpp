@@ -5,6 +5,7 @@
 
 #include "engine/audio/mixer.h"
 #include "engine/input/pointer_events.h"
+#include "engine/net/downloads.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
@@ -14,11 +15,14 @@ namespace engine {
 Engine::Engine()
     : audio_(std::make_unique<AudioMixer>(*this)),
       physics_(std::make_unique<PhysicsWorld>(*this)),
-      pointers_(std::make_unique<PointerEvents>(*this)) {
+      pointers_(std::make_unique<PointerEvents>(*this)),
+      downloads_(std::make_unique<Downloads>(*this)) {
     log_.addSink([this](std::string_view line) { trace().log(line); });
     // Physics contacts, then pointer events, reach the behaviours before their updates.
     addPreUpdateHook([](Engine& e) { e.physics().step(e.time().deltaTime); });
     addPreUpdateHook([](Engine& e) { e.pointers().process(); });
+    // Downloads that ended since the last frame are finished before anything waits on them.
+    addPreUpdateHook([](Engine& e) { e.downloads().poll(); });
 }
 
 Engine::~Engine() {

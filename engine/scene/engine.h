@@ -24,10 +24,13 @@ class Prefs;
 class HostBridge;
 class Camera;
 class PointerEvents;
+class Downloads;
 
 struct Screen {
+    enum class Orientation { Portrait, Landscape, AutoRotation };
     int width = 1080;
     int height = 1920;
+    Orientation orientation = Orientation::Portrait;
 };
 
 // The engine: the scene tree, the frame loop and the services behaviours reach (time, input,
@@ -49,6 +52,8 @@ class Engine {
     AudioMixer& audio() { return *audio_; }
     PhysicsWorld& physics() { return *physics_; }
     PointerEvents& pointers() { return *pointers_; }
+    // Picture downloads, moved on once per frame before the behaviours' updates.
+    Downloads& downloads() { return *downloads_; }
     Prefs& prefs();
     void setPrefs(std::unique_ptr<Prefs> prefs);
     HostBridge* host() const { return host_; }
@@ -170,6 +175,7 @@ class Engine {
     std::unique_ptr<AudioMixer> audio_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<PointerEvents> pointers_;
+    std::unique_ptr<Downloads> downloads_;
     std::unique_ptr<Prefs> prefs_;
     HostBridge* host_ = nullptr;
     TraceSink* trace_ = nullptr;

@@ -8,7 +8,8 @@ const char* usage() {
     return "usage: slimetoys [--headless] [--script FILE] [--frames N] [--size WxH] [--trace "
            "FILE]\n"
            "                 [--prefs FILE] [--locale EN|CN|APP] [--ggtype N] [--seed N]\n"
-           "                 [--audio FILE.wav] [--toy slime|bubbles|wrap|soap]\n";
+           "                 [--audio FILE.wav] [--toy slime|bubbles|wrap|soap]\n"
+           "                 [--scene game|adtest]\n";
 }
 
 template <class T>
@@ -87,6 +88,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--toy") {
             if (!value(o.toy)) return std::nullopt;
             o.toyGiven = true;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+            if (o.scene != "game" && o.scene != "adtest") {
+                error = "option --scene: '" + o.scene + "' is not game or adtest";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

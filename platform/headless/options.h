@@ -23,6 +23,7 @@ struct Options {
     std::string audio;
     std::string toy = "slime";
     bool toyGiven = false;
+    std::string scene = "game";  // game, or adtest (the ad test panel)
     bool help = false;
 };
 

@@ -129,6 +129,7 @@ int runHeadless(const Options& opt) {
     game::GameSettings settings;
     settings.toy = game::hasToy(opt.toy) ? opt.toy : "";
     settings.locale = opt.locale;
+    settings.scene = opt.scene;
     game::buildGameScene(engine, settings);
 
     int64_t frames = opt.frames.value_or(script.empty() ? 0 : script.back().frame + 1);
