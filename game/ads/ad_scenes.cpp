@@ -9,6 +9,7 @@
 #include "ads/ad_test_panel.h"
 #include "ads/native_selfad.h"
 #include "ads/placement_components.h"
+#include "engine/net/downloads.h"
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
@@ -81,6 +82,25 @@ std::function<void()> setActive(engine::Engine& e, uint64_t objectId, bool on) {
     };
 }
 
+// Keeps the menu's native ad view active exactly while the menu stands open: it is activated
+// once the menu has slid in (so the view measures where it really is) and deactivated as
+// soon as the menu moves away, whichever key or message moved it.
+class MenuAdSlot : public engine::Behaviour<MenuAdSlot> {
+  public:
+    static constexpr const char* kTypeName = "MenuAdSlot";
+    engine::RectTransform* menu = nullptr;
+    engine::SceneObject* view = nullptr;
+    void Update() override {
+        if (!menu || !view) return;
+        bool open = menu->anchoredPosition == glm::vec2(0.0f);
+        if (view->activeSelf() != open) view->SetActive(open);
+    }
+    void remapReferences(const engine::CloneMap& map) override {
+        map.remap(menu);
+        map.remap(view);
+    }
+};
+
 }  // namespace
 
 ads::Native_Selfad& buildNativeAdCard(engine::Engine& e, engine::SceneObject* parent,
@@ -105,7 +125,15 @@ ads::Native_Selfad& buildNativeAdCard(engine::Engine& e, engine::SceneObject* pa
 
     engine::SceneObject& logo = rect(e, "Logo", &area, {330, 190}, {120, 56});
     auto* logoImage = logo.AddComponent<engine::Image>();
-    logoImage->color = glm::vec4(0.0f);  // invisible until the network's logo arrives
+    // A clear picture until the network's logo arrives.
+    static const engine::SpriteRef clear = [] {
+        auto tex = std::make_shared<engine::Texture>();
+        tex->name = "clear";
+        tex->width = tex->height = 1;
+        tex->rgba = {0, 0, 0, 0};
+        return engine::spriteFromTexture(tex);
+    }();
+    logoImage->sprite = clear;
     logoImage->preserveAspect = true;
     logoImage->raycastTarget = false;
     ad->logo = logoImage;
@@ -179,16 +207,14 @@ void placeAdsInMenu(engine::Engine& e, const ShellScene& shell) {
     enter.addListener(call(e, vivo->id(), &ads::VivoScript::open));
     dialog.SetActive(false);
 
-    // The native ad card: requested each time the menu opens, and its slot freed on resume.
-    // Without ads it takes itself away.
+    // The native ad card: requested each time the menu has opened. Without ads it takes
+    // itself away.
     ads::Native_Selfad& card = buildNativeAdCard(e, panel, "NativeAd", {0, -450}, "menu");
     card.object().AddComponent<ads::ADGGType>();
     card.object().SetActive(false);
-    const uint64_t cardId = card.object().id();
-    if (engine::SceneObject* menuKey = canvas->Find("TopBar/MenuButton"))
-        menuKey->GetComponent<engine::Button>()->addListener(setActive(e, cardId, true));
-    if (engine::SceneObject* resume = panel->Find("ResumeButton"))
-        resume->GetComponent<engine::Button>()->addListener(setActive(e, cardId, false));
+    auto* slot = e.CreateObject("MenuAdSlot").AddComponent<MenuAdSlot>();
+    slot->menu = panel->parent()->GetComponent<engine::RectTransform>();
+    slot->view = &card.object();
 
     // The domestic build's age badge beside the menu key (tapped: the age notice), and with
     // it, once per run, the loading cover.
