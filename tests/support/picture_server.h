@@ -84,6 +84,8 @@ class PictureServer {
             r.set_content(png_, "image/png");
         });
         s_.new_task_queue = [] { return new httplib::ThreadPool(16); };
+        // One request a connection: a kept-alive connection would hold the shutdown up.
+        s_.set_keep_alive_max_count(1);
         port_ = s_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { s_.listen_after_bind(); });
     }
