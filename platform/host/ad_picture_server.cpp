@@ -1,6 +1,7 @@
 #include "platform/host/ad_picture_server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -175,6 +176,9 @@ AdPictureServer::AdPictureServer() : impl_(std::make_unique<Impl>()) {
 }
 
 AdPictureServer::~AdPictureServer() {
+    // stop() does nothing before the server listens: wait for the thread to get there.
+    for (int i = 0; i < 2000 && impl_->thread.joinable() && !impl_->server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     impl_->server.stop();
     if (impl_->thread.joinable()) impl_->thread.join();
 }

@@ -91,6 +91,9 @@ class PictureServer {
     }
     ~PictureServer() {
         stopping_ = true;
+        // stop() does nothing before the server listens: wait for the thread to get there.
+        for (int i = 0; i < 2000 && !s_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         s_.stop();
         thread_.join();
     }
