@@ -9,7 +9,7 @@ const char* usage() {
            "FILE]\n"
            "                 [--prefs FILE] [--locale EN|CN|APP] [--ggtype N] [--seed N]\n"
            "                 [--audio FILE.wav] [--toy slime|bubbles|wrap|soap]\n"
-           "                 [--scene game|adtest]\n";
+           "                 [--scene game|adtest] [--realtime]\n";
 }
 
 template <class T>
@@ -88,6 +88,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--toy") {
             if (!value(o.toy)) return std::nullopt;
             o.toyGiven = true;
+        } else if (a == "--realtime") {
+            o.realtime = true;
         } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
             if (o.scene != "game" && o.scene != "adtest") {

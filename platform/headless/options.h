@@ -24,6 +24,7 @@ struct Options {
     std::string toy = "slime";
     bool toyGiven = false;
     std::string scene = "game";  // game, or adtest (the ad test panel)
+    bool realtime = false;       // headless frames paced to the wall clock, as the window's
     bool help = false;
 };
 

@@ -1,11 +1,13 @@
 #include "platform/headless/runner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "engine/audio/mixer.h"
 #include "engine/audio/wav.h"
@@ -137,7 +139,15 @@ int runHeadless(const Options& opt) {
     std::vector<int16_t> block(static_cast<size_t>(kAudioFramesPerFrame) * 2);
     size_t next = 0;
     bool quit = false;
+    const auto started = std::chrono::steady_clock::now();
     for (int64_t f = 0; f < frames && !quit; ++f) {
+        // With --realtime each frame starts when its time has come, so that the network and
+        // anything else outside the game sees the frames at their pace.
+        if (opt.realtime)
+            std::this_thread::sleep_until(
+                started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(static_cast<double>(f) *
+                                                            kFrameSeconds)));
         engine.setFrameNumber(f);
         size_t first = next;
         while (next < script.size() && script[next].frame == f)
