@@ -134,6 +134,13 @@ DownloadRef Downloads::get(std::string url) {
     // A declared length over the cap is refused before the body comes.
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // What one frame copies is bounded twice: curl reads up to a hundred buffers per transfer
+    // in one poll (a 4 KB buffer: 400 KB), and each transfer is held to `maxBytesPerSecond`
+    // (2 MB/s: 35 KB a frame at 60 Hz; an ad picture of 300 KB still comes in a sixth of a
+    // second).
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 4096L);
+    curl_easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE,
+                     static_cast<curl_off_t>(limits.maxBytesPerSecond));
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "slimetoys");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onData);

@@ -23,6 +23,8 @@ struct DownloadLimits {
     long lowSpeedBytesPerSecond = 512;
     long lowSpeedSeconds = 5;
     size_t maxBytes = 8u << 20;  // 8 MB: a larger body is refused, read no further
+    // Each transfer's pace, so that the bytes one frame copies stay few (0: unlimited).
+    long maxBytesPerSecond = 2l << 20;
     long maxRedirects = 5;
     int maxPixels = 4096 * 4096;  // a picture that would decode larger is refused
 };
