@@ -32,9 +32,9 @@ class Native_Selfad : public engine::Behaviour<Native_Selfad> {
     static constexpr const char* kTypeName = "Native_Selfad";
 
     // ---- settings
-    engine::Text* adtext = nullptr;        // the description's caption
-    engine::Image* logo = nullptr;         // the ad network's logo
-    engine::Image* bg = nullptr;           // the ad area and its main picture; shown as a whole
+    engine::Text* adtext = nullptr;           // the description's caption
+    engine::Image* logo = nullptr;            // the ad network's logo
+    engine::Image* bg = nullptr;              // the ad area and its main picture; shown as a whole
     engine::SceneObject* clickBtn = nullptr;  // must be set; its image gets the background
     std::string posid = "0";
     int32_t adIndex = 0;

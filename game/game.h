@@ -11,8 +11,8 @@ namespace game {
 
 // What the command line chooses about the game itself.
 struct GameSettings {
-    std::string toy = "slime";  // slime, bubbles, wrap or soap
-    std::string locale = "EN";  // the ad manager's region: EN, CN or APP
+    std::string toy = "slime";   // slime, bubbles, wrap or soap
+    std::string locale = "EN";   // the ad manager's region: EN, CN or APP
     std::string scene = "game";  // game, or adtest: the ad test panel
 };
 

@@ -172,18 +172,18 @@ void placeAdsInMenu(engine::Engine& e, const ShellScene& shell) {
 
     // The domestic keys: more games (with `hasMore`, not in an application) and the privacy
     // policy; overseas they hide themselves.
-    engine::Button& moreKey = key(e, "MoreButton", panel, {-205, 130}, {390, 120}, "More games",
-                                  {}, kQuietKey);
+    engine::Button& moreKey =
+        key(e, "MoreButton", panel, {-205, 130}, {390, 120}, "More games", {}, kQuietKey);
     auto* more = moreKey.object().AddComponent<ads::MoreScript>();
     moreKey.addListener(call(e, more->id(), &ads::MoreScript::clickMore));
-    engine::Button& privacyKey = key(e, "PrivacyButton", panel, {205, 130}, {390, 120},
-                                     "Privacy policy", {}, kQuietKey);
+    engine::Button& privacyKey =
+        key(e, "PrivacyButton", panel, {205, 130}, {390, 120}, "Privacy policy", {}, kQuietKey);
     auto* privacy = privacyKey.object().AddComponent<ads::YszcScripte>();
     privacyKey.addListener(call(e, privacy->id(), &ads::YszcScripte::clickMore));
 
     // The daily game-center gift: a key while today's gift is open, and its dialog.
-    engine::SceneObject& dialog = engine::uiRect(e, "GameCenterDialog", canvas, {0, 0}, {1, 1},
-                                                 {0.5f, 0.5f}, {0, 0}, {0, 0});
+    engine::SceneObject& dialog =
+        engine::uiRect(e, "GameCenterDialog", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     dialog.AddComponent<engine::Image>()->color = kDim;
     engine::SceneObject& box = rect(e, "Panel", &dialog, {0, 0}, {860, 620});
     plate(box, kPanel, panelLook);
@@ -218,8 +218,8 @@ void placeAdsInMenu(engine::Engine& e, const ShellScene& shell) {
 
     // The domestic build's age badge beside the menu key (tapped: the age notice), and with
     // it, once per run, the loading cover.
-    engine::SceneObject& cover = engine::uiRect(e, "LoadingCover", nullptr, {0, 0}, {1, 1},
-                                                {0.5f, 0.5f}, {0, 0}, {0, 0});
+    engine::SceneObject& cover =
+        engine::uiRect(e, "LoadingCover", nullptr, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     cover.AddComponent<engine::Canvas>()->sortingOrder = 50;
     cover.AddComponent<engine::Image>()->color = glm::vec4(0.17f, 0.11f, 0.23f, 1.0f);
     engine::SceneObject& coverText = rect(e, "Title", &cover, {0, 80}, {900, 200});
@@ -269,23 +269,22 @@ void buildAdTestScene(engine::Engine& engine, const std::string& locale) {
             a.hasMore = true;
         });
 
-        engine::SceneObject& canvas = engine::uiRect(e, "Canvas", nullptr, {0, 0}, {1, 1},
-                                                     {0.5f, 0.5f}, {0, 0}, {0, 0});
+        engine::SceneObject& canvas =
+            engine::uiRect(e, "Canvas", nullptr, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
         canvas.AddComponent<engine::Canvas>()->sortingOrder = 10;
         canvas.AddComponent<engine::Image>()->color = glm::vec4(0.12f, 0.08f, 0.17f, 1.0f);
         auto* demo = canvas.AddComponent<ads::Demo>();
         const uint64_t id = demo->id();
 
-        engine::SceneObject& title =
-            engine::uiRect(e, "Title", &canvas, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -40},
-                           {1000, 110});
+        engine::SceneObject& title = engine::uiRect(e, "Title", &canvas, {0.5f, 1}, {0.5f, 1},
+                                                    {0.5f, 1}, {0, -40}, {1000, 110});
         auto* t = title.AddComponent<engine::Text>();
         t->text = "Ad test panel";
         t->fontSize = 64;
         t->color = kWhite;
 
-        engine::SceneObject& menu = engine::uiRect(e, "Menu", &canvas, {0, 0}, {1, 1},
-                                                   {0.5f, 0.5f}, {0, 0}, {0, 0});
+        engine::SceneObject& menu =
+            engine::uiRect(e, "Menu", &canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
         engine::SceneObject& keys = engine::uiRect(e, "Keys", &menu, {0.5f, 1}, {0.5f, 1},
                                                    {0.5f, 1}, {0, -250}, {1040, 960});
         struct Op {
@@ -326,17 +325,15 @@ void buildAdTestScene(engine::Engine& engine, const std::string& locale) {
                     if (auto* d = dynamic_cast<ads::Demo*>(e.componentById(id)))
                         d->showInsertid("test_insert");
                 };
-            engine::Button& b =
-                key(e, ops[i].name, &keys, pos, {kW, kH}, ops[i].name, std::move(click),
-                    i % 2 ? kQuietKey : kKey, 30);
+            engine::Button& b = key(e, ops[i].name, &keys, pos, {kW, kH}, ops[i].name,
+                                    std::move(click), i % 2 ? kQuietKey : kKey, 30);
             auto* rt = b.object().GetComponent<engine::RectTransform>();
             rt->anchorMin = rt->anchorMax = {0.5f, 1.0f};
         }
 
         // The native ad view that "showNativeImg" brings up, below the keys.
         engine::SceneObject& nativeImg = engine::uiRect(e, "NativeImg", &canvas, {0.5f, 0},
-                                                        {0.5f, 0}, {0.5f, 0}, {0, 175},
-                                                        {820, 500});
+                                                        {0.5f, 0}, {0.5f, 0}, {0, 175}, {820, 500});
         buildNativeAdCard(e, &nativeImg, "NativeAd", {0, 0}, "test");
         nativeImg.SetActive(false);
         demo->menu = &menu;

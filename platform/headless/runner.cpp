@@ -145,9 +145,9 @@ int runHeadless(const Options& opt) {
         // anything else outside the game sees the frames at their pace.
         if (opt.realtime)
             std::this_thread::sleep_until(
-                started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(static_cast<double>(f) *
-                                                            kFrameSeconds)));
+                started +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(static_cast<double>(f) * kFrameSeconds)));
         engine.setFrameNumber(f);
         size_t first = next;
         while (next < script.size() && script[next].frame == f)

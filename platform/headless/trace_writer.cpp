@@ -80,8 +80,7 @@ void TraceWriter::pref(std::string_view key, int value) {
     emit(j);
 }
 
-void TraceWriter::download(std::string_view url, int status, size_t bytes,
-                           std::string_view error) {
+void TraceWriter::download(std::string_view url, int status, size_t bytes, std::string_view error) {
     Json j = header(engine_, "download");
     j["url"] = text(url);
     if (error.empty()) {

@@ -145,8 +145,8 @@ DesktopHost::DesktopHost(engine::Engine& engine, HostSettings settings, DesktopH
       self_(std::make_shared<DesktopHost*>(this)) {
     if (options_.nativeDescription.empty()) {
         if (options_.servePictures) pictures_ = std::make_unique<AdPictureServer>();
-        options_.nativeDescription = pictures_ ? pictures_->nativeDescription()
-                                               : "clickBnText,Open;logo,;img,;icon,";
+        options_.nativeDescription =
+            pictures_ ? pictures_->nativeDescription() : "clickBnText,Open;logo,;img,;icon,";
     }
     build();
 }

@@ -76,8 +76,8 @@ TEST(HoldWhileTouching, AHeldRequestStillMeetsTheGuardsWhenItGoes) {
         int forwarded;
         const char* line;
     };
-    for (Case c : {Case{1, false, 1, "==showInsertIdIndex==2"}, Case{1, true, 0, "==插屏间隔未到=="},
-                   Case{0, false, 0, "==ggtype == 0=="}}) {
+    for (Case c : {Case{1, false, 1, "==showInsertIdIndex==2"},
+                   Case{1, true, 0, "==插屏间隔未到=="}, Case{0, false, 0, "==ggtype == 0=="}}) {
         AdWorld w(ads::gnhw::CN, c.adType, [](ads::ADManager& a) { a.holdWhileTouching = true; });
         if (c.cooldownRunning) w.ad->insertTimeCount = 30.0f;
         finger(w, true);

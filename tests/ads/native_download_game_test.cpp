@@ -20,14 +20,14 @@ std::string description(const std::string& img, const std::string& logo = {}) {
 
 TEST(NativeAdGame, TheThumbnailAddressDownloadsTheFullPictureAndTheCardShowsIt) {
     picture_server::PictureServer server;
-    GameRun r = runGame("native_shows", "--scene adtest --locale CN --realtime",
-                        "10 click Canvas/Menu/Keys/showNativeImg\n"
-                        "20 host onRetrurnBtnStr " +
-                            description(server.url("/pic.jpg.short.webp"),
-                                        server.url("/pic.webp")) +
-                            "\n"
-                            "100 screenshot {dir}/card.png\n"
-                            "100 dump {dir}/scene.txt\n");
+    GameRun r =
+        runGame("native_shows", "--scene adtest --locale CN --realtime",
+                "10 click Canvas/Menu/Keys/showNativeImg\n"
+                "20 host onRetrurnBtnStr " +
+                    description(server.url("/pic.jpg.short.webp"), server.url("/pic.webp")) +
+                    "\n"
+                    "100 screenshot {dir}/card.png\n"
+                    "100 dump {dir}/scene.txt\n");
     ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
     auto downloads = r.select("download", "url", server.url("/pic.jpg"));
     ASSERT_EQ(downloads.size(), 1u);

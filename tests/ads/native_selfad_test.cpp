@@ -26,7 +26,10 @@ TEST(NativeDescription, ParsesAsTheHostWritesIt) {
     };
     const std::vector<Case> cases = {
         {"clickBnText,Open;logo,;img,http://a/p.jpg;icon,http://a/i.png",
-         {{"clickBnText", "Open"}, {"logo", ""}, {"img", "http://a/p.jpg"}, {"icon", "http://a/i.png"}}},
+         {{"clickBnText", "Open"},
+          {"logo", ""},
+          {"img", "http://a/p.jpg"},
+          {"icon", "http://a/i.png"}}},
         // A trailing or doubled ";" gives empty pieces, which are skipped.
         {"clickBnText,Open;;img,x;", {{"clickBnText", "Open"}, {"img", "x"}}},
         {"", {}},
@@ -37,8 +40,7 @@ TEST(NativeDescription, ParsesAsTheHostWritesIt) {
         {"img,http://a/pic.short.webp.png", {{"img", "http://a/pic.short.webp.png"}}},
         // Further parts are ignored; a key without "," has an empty value; an empty key is
         // skipped; a repeated key keeps its last value.
-        {"img,a,b,c;logo;,orphan;img2,1;img2,2",
-         {{"img", "a"}, {"logo", ""}, {"img2", "2"}}},
+        {"img,a,b,c;logo;,orphan;img2,1;img2,2", {{"img", "a"}, {"logo", ""}, {"img2", "2"}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ads::parseNativeDescription(c.text), c.expected) << c.text;
@@ -235,7 +237,8 @@ TEST_F(NativeView, TheButtonBackgroundComesFromThePackagedRawFiles) {
     world();
     w->e.downloads().rawFilesPath = raw.string();
     auto& a = view("A", true);
-    runFramesUntil([&] { return static_cast<bool>(a.clickBtn->GetComponent<engine::Image>()->sprite); });
+    runFramesUntil(
+        [&] { return static_cast<bool>(a.clickBtn->GetComponent<engine::Image>()->sprite); });
     auto sprite = a.clickBtn->GetComponent<engine::Image>()->sprite;
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->name, "btn_bg.png");

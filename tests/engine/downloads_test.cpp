@@ -159,9 +159,11 @@ TEST(PictureDecode, FormatsDecodeBottomRowFirstAndOthersAreRefused) {
     EXPECT_EQ(t.rgba[(128u * 256u + 128u) * 4u + 3u], 255);
 
     std::string webp = platform::adLogoWebp(), jpeg = platform::adMainPictureJpeg();
-    ASSERT_TRUE(decodePicture(reinterpret_cast<const uint8_t*>(webp.data()), webp.size(), t, error));
+    ASSERT_TRUE(
+        decodePicture(reinterpret_cast<const uint8_t*>(webp.data()), webp.size(), t, error));
     EXPECT_EQ(t.height, 56);
-    ASSERT_TRUE(decodePicture(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), t, error));
+    ASSERT_TRUE(
+        decodePicture(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), t, error));
     EXPECT_EQ(t.height, 450);
     // The JPEG's gradient runs from orange at the top-left to pink at the bottom-right: the
     // last texture row is the picture's top, so its first pixel is the greener one.
@@ -180,8 +182,8 @@ TEST(PictureDecode, FormatsDecodeBottomRowFirstAndOthersAreRefused) {
         EXPECT_NE(error.find(b.reason), std::string::npos) << error;
     }
     // A picture larger than allowed is refused before it is decoded.
-    EXPECT_FALSE(decodePicture(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), t,
-                               error, 800 * 449));
+    EXPECT_FALSE(decodePicture(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), t, error,
+                               800 * 449));
     EXPECT_NE(error.find("800x450"), std::string::npos) << error;
 }
 

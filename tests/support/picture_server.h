@@ -44,7 +44,8 @@ class PictureServer {
             int n = std::stoi(q.matches[1]);
             r.set_redirect(n <= 1 ? "/pic.png" : "/hop/" + std::to_string(n - 1));
         });
-        s_.Get("/loop", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/loop"); });
+        s_.Get("/loop",
+               [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/loop"); });
         s_.Get("/toftp", [this](const httplib::Request&, httplib::Response& r) {
             r.set_redirect("ftp://127.0.0.1:" + std::to_string(port_) + "/pic.png");
         });
@@ -54,28 +55,30 @@ class PictureServer {
             r.set_content(body, "image/png");
         });
         s_.Get("/bigstream", [this](const httplib::Request&, httplib::Response& r) {
-            r.set_chunked_content_provider("image/png", [this](size_t offset, httplib::DataSink& sink) {
-                static const std::string chunk = [] {
-                    std::string c(1u << 16, 'x');
-                    c.replace(0, 8, "\x89PNG\r\n\x1a\n");
-                    return c;
-                }();
-                if (stopping_ || offset >= (40u << 20)) {
-                    sink.done();
-                    return true;
-                }
-                return sink.write(chunk.data(), chunk.size());
-            });
+            r.set_chunked_content_provider("image/png",
+                                           [this](size_t offset, httplib::DataSink& sink) {
+                                               static const std::string chunk = [] {
+                                                   std::string c(1u << 16, 'x');
+                                                   c.replace(0, 8, "\x89PNG\r\n\x1a\n");
+                                                   return c;
+                                               }();
+                                               if (stopping_ || offset >= (40u << 20)) {
+                                                   sink.done();
+                                                   return true;
+                                               }
+                                               return sink.write(chunk.data(), chunk.size());
+                                           });
         });
         s_.Get("/drip", [this](const httplib::Request&, httplib::Response& r) {
-            r.set_chunked_content_provider("image/png", [this](size_t offset, httplib::DataSink& sink) {
-                static const char kSignature[] = "\x89PNG\r\n\x1a\n";
-                if (offset == 0) return sink.write(kSignature, 8);
-                for (int i = 0; i < 10 && !stopping_; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                if (stopping_) return false;
-                return sink.write("x", 1);
-            });
+            r.set_chunked_content_provider(
+                "image/png", [this](size_t offset, httplib::DataSink& sink) {
+                    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+                    if (offset == 0) return sink.write(kSignature, 8);
+                    for (int i = 0; i < 10 && !stopping_; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    if (stopping_) return false;
+                    return sink.write("x", 1);
+                });
         });
         s_.Get("/slow", [this](const httplib::Request& q, httplib::Response& r) {
             int ms = q.has_param("ms") ? std::stoi(q.get_param_value("ms")) : 100;
