@@ -36,6 +36,6 @@ click 770 340; shot native_ad_clicked   # the card's key: the host opens the ad'
 kill $pid; wait $pid 2>/dev/null || true
 
 start --scene adtest
-click 185 1203; shot test_panel_native_ad   # "showNativeImg"
+click 185 1184; shot test_panel_native_ad   # "showNativeImg"
 kill $pid; wait $pid 2>/dev/null || true
 pid=

@@ -286,7 +286,7 @@ void buildAdTestScene(engine::Engine& engine, const std::string& locale) {
         engine::SceneObject& menu =
             engine::uiRect(e, "Menu", &canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
         engine::SceneObject& keys = engine::uiRect(e, "Keys", &menu, {0.5f, 1}, {0.5f, 1},
-                                                   {0.5f, 1}, {0, -250}, {1040, 960});
+                                                   {0.5f, 1}, {0, -290}, {1040, 910});
         struct Op {
             const char* name;
             void (ads::Demo::*fn)();
@@ -313,7 +313,7 @@ void buildAdTestScene(engine::Engine& engine, const std::string& locale) {
             {"enterGameCenter", &ads::Demo::enterGameCenter},
         }};
         // Three columns of keys, top to bottom, each labelled with its operation.
-        constexpr float kW = 330, kH = 118, kGapX = 25, kGapY = 18;
+        constexpr float kW = 330, kH = 112, kGapX = 25, kGapY = 18;
         for (size_t i = 0; i < ops.size(); ++i) {
             const float col = static_cast<float>(i % 3), row = static_cast<float>(i / 3);
             glm::vec2 pos{(col - 1.0f) * (kW + kGapX), -kH * 0.5f - row * (kH + kGapY)};
