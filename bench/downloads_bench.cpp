@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/net/downloads.h"
+#include "engine/render/picture_decode.h"
 #include "engine/scene/engine.h"
 #include "game/game.h"
 #include "platform/host/headless_host.h"
@@ -104,6 +105,24 @@ void BM_GameFrameWaitingAt60Hz(benchmark::State& s) {
 void BM_GameFrameReceivingAt60Hz(benchmark::State& s) {
     frameWithDownloads(s, "game", true, true);
 }
+// A finished body is decoded on the main thread, in the frame that notices it has ended.
+void decode(benchmark::State& state, const std::string& body) {
+    for (auto _ : state) {
+        engine::Texture t;
+        std::string error;
+        bool ok = engine::decodePicture(reinterpret_cast<const uint8_t*>(body.data()), body.size(),
+                                        t, error);
+        benchmark::DoNotOptimize(ok);
+    }
+}
+void BM_DecodeJpeg800x450(benchmark::State& s) {
+    decode(s, platform::adMainPictureJpeg());
+}
+void BM_DecodePng256(benchmark::State& s) {
+    decode(s, platform::adIconPng());
+}
+BENCHMARK(BM_DecodeJpeg800x450);
+BENCHMARK(BM_DecodePng256);
 BENCHMARK(BM_AdTestFrameWaiting)->MinTime(2.0);
 BENCHMARK(BM_AdTestFrameReceiving)->MinTime(2.0);
 BENCHMARK(BM_GameFrameWaiting)->MinTime(2.0);
