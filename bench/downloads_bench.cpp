@@ -70,9 +70,12 @@ void frameWithDownloads(benchmark::State& state, const std::string& scene, bool 
         // Paced: frames at 60 Hz of wall time, as the game runs, so each frame gets the bytes
         // that arrive in a sixtieth of a second.
         if (paced) std::this_thread::sleep_until(t0 + std::chrono::microseconds(16'667));
+        // Each frame as the frame driver runs it: the downloads polled, then the engine's tick.
         t0 = std::chrono::steady_clock::now();
+        idle.e.downloads().poll();
         idle.e.tick(kFrame);
         auto t1 = std::chrono::steady_clock::now();
+        busy.e.downloads().poll();
         busy.e.tick(kFrame);
         auto t2 = std::chrono::steady_clock::now();
         topUp();

@@ -104,6 +104,7 @@ struct NativeView : ::testing::Test {
     void runFramesUntil(const std::function<bool()>& done) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!done() && std::chrono::steady_clock::now() < until) {
+            w->e.downloads().poll();  // as the frame driver does between frames
             w->e.tick(1.0f / 60.0f);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

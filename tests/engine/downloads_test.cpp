@@ -54,6 +54,7 @@ struct DownloadsTest : ::testing::Test {
             return true;
         };
         while (!allDone() && std::chrono::steady_clock::now() < until) {
+            e.downloads().poll();  // as the frame driver does between frames
             e.tick(1.0f / 60.0f);
             ++frames;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
