@@ -10,8 +10,8 @@
 
 #include "ads/ad_manager.h"
 #include "ads/native_selfad.h"
-#include "engine/net/downloads.h"
 #include "engine/core/trace.h"
+#include "engine/net/downloads.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
