@@ -150,7 +150,7 @@ class ADManager : public engine::Behaviour<ADManager> {
     bool targetAlive(uint64_t id) const;
     ADCallback* liveAdCallback() const;
     template <class... A, class... P>
-    void run(const Callback<A...>& cb, P&&... args);
+    void run(Callback<A...>& slot, P&&... args);
 
     // Interstitials held while the player touches or watches (holdWhileTouching).
     bool holdInsert(std::function<void()> replay);
