@@ -49,16 +49,20 @@ PressPlan plan(const Press& p) {
     k.qy = p.point.y;
     k.qz = p.point.z;
     k.pressure = p.pressure;
-    k.targetElevation = p.targetElevation;
-    k.follow = p.follow;
-    k.maxFollow = p.maxFollow;
+    // The forward push and the follow term are per call, made for one call per 1/60 s: a
+    // frame of another length scales them by its share of that (exactly 1 at 60 frames a
+    // second), so that a held finger dents as deep at any frame rate.
+    const float share = JellyBody::pressShare(p.deltaTime);
+    k.targetElevation = p.targetElevation * share;
+    k.follow = p.follow * share;
+    k.maxFollow = p.maxFollow * share;
     k.aoe = p.aoe;
     k.sum = p.sum;
-    k.dt = p.deltaTime;
+    k.dt = JellyBody::frameTime(p.deltaTime);
     k.aoeHigh = std::bit_cast<float>(std::bit_cast<uint32_t>(p.aoe) & 0xfffff000u);
     k.aoeLow = p.aoe - k.aoeHigh;
     k.followZ = 0.0f * p.follow;
-    k.follows = p.maxFollow > 0.0f;
+    k.follows = k.maxFollow > 0.0f;
     if (p.aoe == 0.0f)
         k.power = PowerKind::Zero;
     else if (p.aoe == 1.0f)
@@ -200,13 +204,14 @@ SLIME_INLINE void pressBlock(const float* __restrict px, const float* __restrict
     }
 }
 
-// Spring, damping and move for one block (semi-implicit Euler); the new positions also go to
-// the mesh's vertex array (x y z) and to the x y z 0 copy for the triangle pass.
-SLIME_INLINE void integrateBlock(float* __restrict px, float* __restrict py, float* __restrict pz,
+// Spring, damping and move for one block, one step of `dt` (semi-implicit Euler); ex ey ez
+// hold the displacement from rest. Returns whether a lane's position or velocity is no longer
+// finite.
+SLIME_INLINE bool integrateBlock(float* __restrict px, float* __restrict py, float* __restrict pz,
                                  const float* __restrict ex, const float* __restrict ey,
                                  const float* __restrict ez, float* __restrict vx,
-                                 float* __restrict vy, float* __restrict vz, float* __restrict out3,
-                                 float* __restrict pos4, float bounce, float damp, float dt) {
+                                 float* __restrict vy, float* __restrict vz, float bounce,
+                                 float damp, float dt) {
     for (int j = 0; j < kBlock; ++j) {
         float wx = (vx[j] - ex[j] * bounce * dt) * damp;
         float wy = (vy[j] - ey[j] * bounce * dt) * damp;
@@ -214,10 +219,46 @@ SLIME_INLINE void integrateBlock(float* __restrict px, float* __restrict py, flo
         vx[j] = wx;
         vy[j] = wy;
         vz[j] = wz;
-        float x = px[j] + wx * dt, y = py[j] + wy * dt, z = pz[j] + wz * dt;
-        px[j] = x;
-        py[j] = y;
-        pz[j] = z;
+        px[j] = px[j] + wx * dt;
+        py[j] = py[j] + wy * dt;
+        pz[j] = pz[j] + wz * dt;
+    }
+    // Not finite: |x| <= FLT_MAX fails for inf and NaN alike.
+    int bad = 0;
+    for (int j = 0; j < kBlock; ++j) {
+        float m = std::fabs(px[j]) + std::fabs(py[j]) + std::fabs(pz[j]) + std::fabs(vx[j]) +
+                  std::fabs(vy[j]) + std::fabs(vz[j]);
+        bad |= static_cast<int>(!(m <= FLT_MAX));
+    }
+    return bad != 0;
+}
+
+// Puts every lane of the block whose state is not finite back at rest; returns how many.
+int restoreBlock(float* px, float* py, float* pz, const float* rx, const float* ry, const float* rz,
+                 float* vx, float* vy, float* vz, int real) {
+    int count = 0;
+    for (int j = 0; j < real; ++j) {
+        const float v[6] = {px[j], py[j], pz[j], vx[j], vy[j], vz[j]};
+        bool finite = true;
+        for (float x : v)
+            finite = finite && std::isfinite(x);
+        if (finite) continue;
+        px[j] = rx[j];
+        py[j] = ry[j];
+        pz[j] = rz[j];
+        vx[j] = vy[j] = vz[j] = 0.0f;
+        ++count;
+    }
+    return count;
+}
+
+// The new positions to the mesh's vertex array (x y z) and to the x y z 0 copy for the
+// triangle pass.
+SLIME_INLINE void writeBlock(const float* __restrict px, const float* __restrict py,
+                             const float* __restrict pz, float* __restrict out3,
+                             float* __restrict pos4) {
+    for (int j = 0; j < kBlock; ++j) {
+        float x = px[j], y = py[j], z = pz[j];
         out3[3 * j] = x;
         out3[3 * j + 1] = y;
         out3[3 * j + 2] = z;
@@ -261,11 +302,14 @@ struct Columns {
     int n, stride;
 };
 
-// The vertex pass: presses in order, then (when `out3` is given) spring, damping and move,
-// the write-back into `out3` (n vertices, x y z) and the bounds of the new positions.
+// The vertex pass: presses in order, then (when `out3` is given) `steps` steps of spring,
+// damping and move, vertices whose state is no longer finite back at rest (counted in
+// `restored`), the write-back into `out3` (n vertices, x y z) and the bounds of the new
+// positions.
 SLIME_MULTIVERSION
 void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, float* out3,
-                float bounce, float damp, float dt, glm::vec3& boundsLo, glm::vec3& boundsHi) {
+                float bounce, float damp, float dt, int steps, glm::vec3& boundsLo,
+                glm::vec3& boundsHi, int& restored) {
     alignas(64) float ex[kBlock], ey[kBlock], ez[kBlock], rr[kBlock], pw[kBlock];
     alignas(64) float lo[3 * kBlock], hi[3 * kBlock], tail[3 * kBlock];
     for (int j = 0; j < 3 * kBlock; ++j) {
@@ -279,14 +323,26 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
         float* vx = c.vx + base;
         float* vy = c.vy + base;
         float* vz = c.vz + base;
-        displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
-        for (int k = 0; k < pressCount; ++k)
-            pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
-        if (!out3) continue;
+        if (!out3) {
+            displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
+            for (int k = 0; k < pressCount; ++k)
+                pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
+            continue;
+        }
+        // Each step presses with the frame's fingers for its part of the frame, then moves.
+        bool bad = false;
+        for (int s = 0; s < steps; ++s) {
+            displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
+            for (int k = 0; k < pressCount; ++k)
+                pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
+            bad = integrateBlock(px, py, pz, ex, ey, ez, vx, vy, vz, bounce, damp, dt);
+        }
         const bool whole = base + kBlock <= c.n;
         float* dst = whole ? out3 + 3 * base : tail;
-        integrateBlock(px, py, pz, ex, ey, ez, vx, vy, vz, dst, c.pos4 + 4 * base, bounce, damp,
-                       dt);
+        if (bad)
+            restored += restoreBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, vx, vy, vz,
+                                     whole ? kBlock : c.n - base);
+        writeBlock(px, py, pz, dst, c.pos4 + 4 * base);
         if (whole) {
             boundsBlock(px, py, pz, lo, hi);
         } else {
@@ -547,27 +603,53 @@ void JellyBody::flushPresses() {
     Columns c{rx_.data(), ry_.data(), rz_.data(), px_.data(),   py_.data(), pz_.data(),
               vx_.data(), vy_.data(), vz_.data(), pos4_.data(), n_,         stride_};
     glm::vec3 lo, hi;
-    vertexPass(c, plans.data(), pendingCount_, nullptr, 0.0f, 0.0f, 0.0f, lo, hi);
+    int restored = 0;
+    vertexPass(c, plans.data(), pendingCount_, nullptr, 0.0f, 0.0f, 0.0f, 0, lo, hi, restored);
     pendingCount_ = 0;
 }
 
-void JellyBody::step(float bounceSpeed, float stiffness, float deltaTime, engine::Mesh& mesh) {
-    if (n_ == 0) return;
+float JellyBody::frameTime(float deltaTime) {
+    // NaN and negative times count as none; a longer hitch than kMaxFrame is cut to it.
+    return deltaTime > 0.0f ? std::min(deltaTime, kMaxFrame) : 0.0f;
+}
+
+int JellyBody::stepsFor(float deltaTime) {
+    return std::max(1, static_cast<int>(std::ceil(frameTime(deltaTime) / kMaxStep)));
+}
+
+float JellyBody::pressShare(float deltaTime) {
+    const float t = frameTime(deltaTime);
+    return t == kMaxStep ? 1.0f : t / kMaxStep;
+}
+
+int JellyBody::step(float bounceSpeed, float stiffness, float deltaTime, engine::Mesh& mesh) {
+    if (n_ == 0) return 0;
     const auto n = static_cast<size_t>(n_);
     if (mesh.vertices.size() != n) mesh.vertices.resize(n);
+    // Steps of at most kMaxStep, all of one length: one step at 60 frames a second or more.
+    // A press stands for its finger being down through the frame that applies it (the touch
+    // input may have pressed in the frame before): each step presses for its own length.
+    const int steps = stepsFor(deltaTime);
+    const float h =
+        steps == 1 ? frameTime(deltaTime) : frameTime(deltaTime) / static_cast<float>(steps);
     std::array<PressPlan, kMaxPending> plans;
-    for (int k = 0; k < pendingCount_; ++k)
-        plans[static_cast<size_t>(k)] = plan(pending_[static_cast<size_t>(k)]);
+    for (int k = 0; k < pendingCount_; ++k) {
+        Press p = pending_[static_cast<size_t>(k)];
+        p.deltaTime = h;
+        plans[static_cast<size_t>(k)] = plan(p);
+    }
     Columns c{rx_.data(), ry_.data(), rz_.data(), px_.data(),   py_.data(), pz_.data(),
               vx_.data(), vy_.data(), vz_.data(), pos4_.data(), n_,         stride_};
     glm::vec3 lo, hi;
+    int restored = 0;
     vertexPass(c, plans.data(), pendingCount_, &mesh.vertices[0].x, bounceSpeed,
-               1.0f - stiffness * deltaTime, deltaTime, lo, hi);
+               1.0f - stiffness * h, h, steps, lo, hi, restored);
     pendingCount_ = 0;
     mesh.bounds.center = (lo + hi) * 0.5f;
     mesh.bounds.extents = (hi - lo) * 0.5f;
     writeNormalsAndTangents(mesh);
     mesh.markChanged();
+    return restored;
 }
 
 void JellyBody::writeNormalsAndTangents(engine::Mesh& mesh) {
@@ -588,11 +670,24 @@ void JellyBody::setVertex(int i, const glm::vec3& position, const glm::vec3& vel
     vz_[ix(i)] = velocity.z;
 }
 
+int JellyBody::nonFiniteCount() const {
+    int count = 0;
+    for (int i = 0; i < n_; ++i) {
+        const float v[6] = {px_[ix(i)], py_[ix(i)], pz_[ix(i)], vx_[ix(i)], vy_[ix(i)], vz_[ix(i)]};
+        bool finite = true;
+        for (float x : v)
+            finite = finite && std::isfinite(x);
+        count += !finite;
+    }
+    return count;
+}
+
 float JellyBody::maxDisplacement(int* vertex) const {
     float best = 0.0f;
     int at = -1;
     for (int i = 0; i < n_; ++i) {
         float d = glm::length(position(i) - restPosition(i));
+        if (!std::isfinite(d)) continue;  // counted by nonFiniteCount()
         if (d > best || at < 0) {
             best = d;
             at = i;
