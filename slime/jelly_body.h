@@ -53,10 +53,15 @@ class JellyBody {
 
     // Takes rest positions (all at rest, zero velocity), triangles and uvs from `mesh`.
     // Triangles with an index outside the vertex array are left out (see droppedTriangles).
-    void build(const engine::Mesh& mesh);
+    // The slime's grid of rows takes the row pass for normals and tangents unless `general`
+    // (for tests that hold the two side by side).
+    void build(const engine::Mesh& mesh, bool general = false);
     int vertexCount() const { return n_; }
     bool empty() const { return n_ == 0; }
     int droppedTriangles() const { return dropped_; }
+    // Whether the mesh is the slime's grid of rows, whose normals and tangents take the row
+    // pass (same results as the general one, faster).
+    bool isGrid() const { return grid_; }
 
     void press(const Press& p);
     int pendingPresses() const { return pendingCount_; }
@@ -116,6 +121,14 @@ class JellyBody {
     std::vector<uint32_t> cornerStart_;
     std::vector<uint32_t> cornerTriangles_;
     std::vector<uint32_t> cornerSlots_;  // the same, as float offsets into ring_
+    // The grid: segments, rings, the first vertex of each row (and the end), uv columns, the
+    // row pass's triangle terms and scratch.
+    bool grid_ = false;
+    int seg_ = 0, rings_ = 0;
+    std::vector<uint32_t> rowStart_;
+    std::vector<float> u_, v_, terms_, rowScratch_;
+    // The mesh's normals and tangents are those of the current positions.
+    bool normalsCurrent_ = false;
     std::array<Press, kMaxPending> pending_{};
     int pendingCount_ = 0;
 };
