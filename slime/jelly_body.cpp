@@ -948,7 +948,7 @@ int JellyBody::step(float bounceSpeed, float stiffness, float deltaTime, engine:
     if (!moved && normalsCurrent_) return restored;
     writeNormalsAndTangents(mesh);
     normalsCurrent_ = true;
-    mesh.markChanged();
+    mesh.markVerticesChanged();
     return restored;
 }
 

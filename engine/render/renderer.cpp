@@ -253,7 +253,7 @@ void Renderer::ensureTarget(int width, int height) {
 void Renderer::gatherLights(SceneObject& o) {
     if (!o.activeInHierarchy() || o.pendingDestroy()) return;
     for (auto& c : o.components()) {
-        auto* l = dynamic_cast<Light*>(c.get());
+        auto* l = componentCast<Light>(c.get());
         if (!l || l->destroyed() || !l->enabled() || lightCount_ >= 4) continue;
         glm::vec3 dir = o.transform().rotation() * glm::vec3(0.0f, 0.0f, 1.0f);
         lightDir_[lightCount_] = glm::normalize(dir);
@@ -269,7 +269,7 @@ void Renderer::collect(SceneObject& o, const glm::vec3& camPos, const glm::vec3&
     for (auto& c : o.components()) {
         Component* comp = c.get();
         if (comp->destroyed() || !comp->enabled()) continue;
-        if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
+        if (auto* mr = componentCast<MeshRenderer>(comp)) {
             MeshFilter* mf = o.GetComponent<MeshFilter>();
             if (!mf || !mf->sharedMesh) continue;
             const MeshCache::Entry* entry = meshes_->get(mf->sharedMesh);
@@ -289,12 +289,12 @@ void Renderer::collect(SceneObject& o, const glm::vec3& camPos, const glm::vec3&
             } else {
                 opaque_.push_back(item);
             }
-        } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
+        } else if (auto* ps = componentCast<ParticleSystem>(comp)) {
             GLuint tex = ps->texture ? textures_->get(ps->texture, whiteTexture_) : whiteTexture_;
             QuadMode mode = ps->texture ? QuadMode::Texture : QuadMode::Disc;
             for (const Particle& p : ps->particles())
                 addBillboard(p.position, p.size, p.color, 0, tex, mode, camPos, camForward);
-        } else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) {
+        } else if (auto* sr = componentCast<SpriteRenderer>(comp)) {
             const Sprite* s = sr->sprite.get();
             if (!s || !s->texture) continue;
             const Texture& t = *s->texture;
@@ -471,11 +471,11 @@ void Renderer::flushQuads(const std::vector<QuadVertex>& verts,
     }
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
     size_t bytes = verts.size() * sizeof(QuadVertex);
-    if (bytes > quadVboCapacity_) {
-        quadVboCapacity_ = std::max(bytes, quadVboCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadVboCapacity_), nullptr,
-                     GL_STREAM_DRAW);
-    }
+    if (bytes > quadVboCapacity_) quadVboCapacity_ = std::max(bytes, quadVboCapacity_ * 2);
+    // Orphaned before every fill: the driver hands out fresh storage while draws still queued
+    // on a tiled GPU read the old, instead of making us wait for them.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadVboCapacity_), nullptr,
+                 GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
 
     glUseProgram(quad_->id());
@@ -518,13 +518,13 @@ void Renderer::drawImage(SceneObject& o, const glm::vec4& rect, const glm::ivec4
     for (auto& c : o.components()) {
         Component* comp = c.get();
         if (comp->destroyed() || !comp->enabled()) continue;
-        if (auto* raw = dynamic_cast<RawImage*>(comp)) {
+        if (auto* raw = componentCast<RawImage>(comp)) {
             GLuint tex = raw->texture ? textures_->get(raw->texture, whiteTexture_) : whiteTexture_;
             addQuad(quadVerts_, quadBatches_, tex, QuadMode::Texture, scissor, {rect.x, rect.y},
                     {rect.x + rect.z, rect.y + rect.w}, {0, 0}, {1, 1}, raw->color);
             continue;
         }
-        auto* img = dynamic_cast<Image*>(comp);
+        auto* img = componentCast<Image>(comp);
         if (!img) continue;
         // A button on this object (or its parent) that targets this image decides its state.
         const Sprite* sprite = img->sprite.get();
@@ -613,7 +613,7 @@ void Renderer::drawImage(SceneObject& o, const glm::vec4& rect, const glm::ivec4
 
 void Renderer::drawText(SceneObject& o, const glm::vec4& rect, const glm::ivec4& scissor) {
     for (auto& c : o.components()) {
-        auto* t = dynamic_cast<Text*>(c.get());
+        auto* t = componentCast<Text>(c.get());
         if (!t || t->destroyed() || !t->enabled() || t->text.empty() || t->color.a <= 0.0f)
             continue;
         if (!font_) {
@@ -850,6 +850,7 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
     meshes_->setLog(nullptr);
     textures_->setLog(nullptr);
     stats_.meshUploads = meshes_->uploadsSinceReset();
+    stats_.meshVertexUploads = meshes_->vertexUploadsSinceReset();
     stats_.textureUploads = textures_->uploadsSinceReset();
     if (++framesSinceSweep_ >= 300) {
         // Dead meshes and textures give their GL memory back now and then, not every frame.

@@ -43,6 +43,7 @@ class Renderer {
         int triangles = 0;
         int quads = 0;  // sprites, particles, interface images and glyphs
         int meshUploads = 0;
+        int meshVertexUploads = 0;  // of those, positions and normals only
         int textureUploads = 0;
     };
 

@@ -155,8 +155,11 @@ void Engine::finishConstruction(SceneObject& root) {
 
 void Engine::componentAttached(SceneObject& o, Component& c) {
     components_[c.id_] = &c;
-    c.updateSlot_ = updateList_.size();
-    updateList_.push_back(&c);
+    // Only components with an Update of their own are visited every frame.
+    if (c.hasUpdate()) {
+        c.updateSlot_ = updateList_.size();
+        updateList_.push_back(&c);
+    }
     if (o.constructing_ || loading_ > 0 || !o.activeInHierarchy_) return;
     DispatchScope scope(*this);
     c.awoken_ = true;

@@ -76,6 +76,51 @@ TEST(Offscreen, DentChangesThePictureAtTheDentAndNowhereElse) {
     EXPECT_EQ(compare(before, after, 0, kHeight - 40, kWidth, kHeight).maxDiff, 0);
 }
 
+TEST(Offscreen, AMovedMeshRefillsPositionsAndNormalsAloneAndANewLayoutEverything) {
+    // Each change against a scene whose mesh had it from the start, uploaded whole.
+    struct Case {
+        const char* what;
+        void (*change)(engine::Mesh&);
+        bool verticesOnly;
+    };
+    const Case cases[] = {
+        {"dented, as the soft body does",
+         [](engine::Mesh& m) {
+             dent(m, {0.3f, 0.2f}, 1.2f, 0.7f);
+         },
+         true},
+        {"half the triangles gone",
+         [](engine::Mesh& m) {
+             m.triangles.resize(m.triangles.size() / 2);
+             m.markChanged();
+         },
+         false},
+        {"uvs changed",
+         [](engine::Mesh& m) {
+             for (auto& uv : m.uv)
+                 uv = glm::vec2(1.0f) - uv;
+             m.markChanged();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BlobScene moved;
+        capture(moved.e);
+        c.change(*moved.filter->mesh());
+        engine::PixelImage after = capture(moved.e);
+        const auto& st = offscreen().renderer().stats();
+        EXPECT_EQ(st.meshUploads, 1);
+        EXPECT_EQ(st.meshVertexUploads, c.verticesOnly ? 1 : 0);
+        BlobScene fresh;
+        c.change(*fresh.filter->mesh());
+        EXPECT_EQ(compare(after, capture(fresh.e), 0, 0, kWidth, kHeight).maxDiff, 0);
+        // Nothing changed: nothing uploaded.
+        capture(moved.e);
+        EXPECT_EQ(offscreen().renderer().stats().meshUploads, 0);
+    }
+}
+
 TEST(Offscreen, BlobIsDrawnWhereTheCameraLooksAndTheBackgroundAround) {
     BlobScene s;
     engine::PixelImage img = capture(s.e);
