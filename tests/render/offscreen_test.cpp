@@ -121,6 +121,51 @@ TEST(Offscreen, AMovedMeshRefillsPositionsAndNormalsAloneAndANewLayoutEverything
     }
 }
 
+TEST(Offscreen, TheKeptDrawListFollowsObjectsAddedRemovedMovedAndHidden) {
+    struct Case {
+        const char* what;
+        void (*change)(BlobScene&);
+        bool blobAtCentre;
+    };
+    const Case cases[] = {
+        {"hidden", [](BlobScene& s) { s.blob->SetActive(false); }, false},
+        {"renderer disabled",
+         [](BlobScene& s) { s.blob->GetComponent<engine::MeshRenderer>()->setEnabled(false); },
+         false},
+        {"destroyed",
+         [](BlobScene& s) {
+             s.e.Destroy(*s.blob);
+             s.e.tick(1.0f / 60.0f);
+         },
+         false},
+        {"moved under a hidden parent",
+         [](BlobScene& s) {
+             auto& box = s.e.CreateObject("Box");
+             box.SetActive(false);
+             s.blob->SetParent(&box, true);
+         },
+         false},
+        {"renderer added to a new object",
+         [](BlobScene& s) {
+             s.blob->SetActive(false);
+             auto& o = s.e.CreateObject("Second");
+             o.AddComponent<engine::MeshFilter>()->sharedMesh = s.filter->sharedMesh;
+             o.AddComponent<engine::MeshRenderer>()->material = engine::materials::mattePutty();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BlobScene s;
+        capture(s.e);  // the list made once
+        c.change(s);
+        engine::PixelImage img = capture(s.e);
+        const uint8_t* centre = img.at(kWidth / 2, kHeight / 2);
+        const bool blob = std::abs(int(centre[0]) - 51) + std::abs(int(centre[1]) - 51) > 40;
+        EXPECT_EQ(blob, c.blobAtCentre);
+    }
+}
+
 TEST(Offscreen, BlobIsDrawnWhereTheCameraLooksAndTheBackgroundAround) {
     BlobScene s;
     engine::PixelImage img = capture(s.e);
