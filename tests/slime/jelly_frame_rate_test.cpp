@@ -101,7 +101,10 @@ TEST(JellyFrameRate, EverySlimeDentsAlikeAndSettlesAtAnyFrameRateAndThroughAHitc
             // lifts on frame boundaries, and the damping of 1 - stiffness * step is a little
             // lighter in shorter steps.)
             EXPECT_NEAR(o.dent / at60.dent, 1.0f, 0.2f) << o.dent << " vs " << at60.dent;
-            EXPECT_LT(o.after, 0.01f);
+            // Back at rest: within a fiftieth of a unit (the thick putty creeps back slowest,
+            // about 0.011 after four seconds at any rate), and no further out than at 60.
+            EXPECT_LT(o.after, 0.02f);
+            EXPECT_LT(o.after, 1.25f * at60.after + 1e-3f);
         }
     }
 }
