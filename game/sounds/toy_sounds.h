@@ -20,4 +20,7 @@ engine::AudioClipRef makeBubblePop(int variant);
 // ending at a calm point so it can also be played once. Named "soap_scrape".
 engine::AudioClipRef makeSoapScrape();
 
+// Starts every clip above on other threads; the make functions then hand out those clips.
+void startToySynthesis();
+
 }  // namespace sounds
