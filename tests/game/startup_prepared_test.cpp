@@ -35,6 +35,7 @@ Made makeAll() {
     for (int i = 0; i < sounds::kBubblePopVariants; ++i)
         m.clips.push_back(sounds::makeBubblePop(i));
     m.clips.push_back(sounds::makeSoapScrape());
+    m.clips.push_back(sounds::makeSoapCarve());
     for (const slime::Slime& s : game::makeSlimeCatalogue())
         m.pictures.push_back(s.icon);
     for (auto t :
