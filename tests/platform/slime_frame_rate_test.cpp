@@ -59,9 +59,12 @@ Outcome pressAt(int k, int fps, bool stall) {
     return o;
 }
 
-TEST(SlimeFrameRate, EverySlimeDentsAlikeAtAnyRateAndThroughAStallAndComesBackToRest) {
-    for (int k = 0; k < 6; ++k) {
-        SCOPED_TRACE("slime " + std::to_string(k));
+// One case per catalogue slime, so that the runs spread over the suite's jobs.
+class SlimeFrameRate : public ::testing::TestWithParam<int> {};
+
+TEST_P(SlimeFrameRate, DentsAlikeAtAnyRateAndThroughAStallAndComesBackToRest) {
+    {
+        const int k = GetParam();
         const Outcome at60 = pressAt(k, 60, false);
         ASSERT_EQ(at60.status, 0);
         ASSERT_GT(at60.held.displacement, 0.1f);
@@ -82,5 +85,7 @@ TEST(SlimeFrameRate, EverySlimeDentsAlikeAtAnyRateAndThroughAStallAndComesBackTo
             }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, SlimeFrameRate, ::testing::Range(0, 6));
 
 }  // namespace
