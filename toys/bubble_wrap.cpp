@@ -1,6 +1,7 @@
 #include "toys/bubble_wrap.h"
 
 #include "engine/scene/engine.h"
+#include "sound/haptics.h"
 
 namespace toys {
 
@@ -14,6 +15,7 @@ void BubbleWrap::OnPointerEnter() {
     if (renderer) renderer->sprite = explodedBubble;
     if (collider) collider->setEnabled(false);
     if (auto* sheet = object().GetComponentInParent<BubbleWrapParent>()) sheet->PlayPopSound();
+    sound::Haptics::Tick(engine());  // the game's own touch feedback, one tick a cell
 }
 
 void BubbleWrap::Reset() {

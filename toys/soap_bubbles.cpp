@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/scene/engine.h"
+#include "sound/haptics.h"
 
 namespace toys {
 
@@ -92,6 +93,7 @@ void SoapBubble::Explode() {
     if (renderer) renderer->setEnabled(false);
     if (collider) collider->setEnabled(false);
     if (auto* gun = object().GetComponentInParent<SoapBubblesGun>()) gun->PlayPopSound();
+    sound::Haptics::Tick(engine());
     // Ageing goes on meanwhile: a lifetime that ends first destroys the bubble then.
     engine().Destroy(object(), kBurstLinger);
 }

@@ -4,11 +4,16 @@
 
 #include "engine/physics/physics_world.h"
 #include "engine/scene/engine.h"
+#include "sound/haptics.h"
 
 namespace toys {
 
 void SoapRaycast::Start() {
     mainCamera = engine().mainCamera();
+}
+
+void SoapRaycast::OnDisable() {
+    sound::Haptics::StopCutting(engine());
 }
 
 void SoapRaycast::Update() {
@@ -23,6 +28,7 @@ void SoapRaycast::Update() {
 
 void SoapRaycast::stopParticles() {
     if (soapParticles) soapParticles->Stop();
+    sound::Haptics::StopCutting(engine());
 }
 
 void SoapRaycast::ManageRaycasting() {
@@ -41,6 +47,7 @@ void SoapRaycast::ManageRaycasting() {
             stopParticles();
         } else {
             if (!emitting && soapParticles) soapParticles->Play();
+            if (!emitting) sound::Haptics::StartCutting(engine());
             emitting = true;
         }
         if (soapParticles)
@@ -49,6 +56,7 @@ void SoapRaycast::ManageRaycasting() {
     } else if (soapParticles && soapParticles->isPlaying()) {
         soapParticles->Stop();
         emitting = false;
+        sound::Haptics::StopCutting(engine());
     }
 }
 

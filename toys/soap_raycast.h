@@ -19,6 +19,8 @@ class SoapRaycast : public engine::Behaviour<SoapRaycast> {
 
     void Start() override;
     void Update() override;
+    // A cutting buzz must not outlive the cutter.
+    void OnDisable() override;
     bool isEmitting() const { return emitting; }
 
     void remapReferences(const engine::CloneMap& map) override;

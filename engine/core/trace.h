@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/host/host.h"
+#include "engine/java/java_bridge.h"
 
 namespace engine {
 
@@ -18,6 +19,10 @@ class TraceSink {
     virtual void volume(std::string_view /*sourcePath*/, float) {}
     virtual void particles(std::string_view /*sourcePath*/, bool /*play*/) {}
     virtual void pref(std::string_view /*key*/, int /*value*/) {}
+    // A call across the bridge to the phone's Java side: the object or class, the method (or
+    // static field), the arguments.
+    virtual void android(std::string_view /*object*/, std::string_view /*method*/,
+                         const std::vector<JavaArg>& /*args*/) {}
 };
 
 }  // namespace engine

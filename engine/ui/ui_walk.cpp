@@ -38,6 +38,8 @@ static void layoutTree(SceneObject& o) {
         if (c->destroyed() || !c->enabled()) continue;
         if (auto* h = dynamic_cast<HorizontalLayoutGroup*>(c.get()))
             h->layout();
+        else if (auto* v = dynamic_cast<VerticalLayoutGroup*>(c.get()))
+            v->layout();
         else if (auto* s = dynamic_cast<Slider*>(c.get()))
             s->layoutVisuals();
     }

@@ -8,7 +8,7 @@ const char* usage() {
     return "usage: slimetoys [--headless] [--script FILE] [--frames N] [--size WxH] [--trace "
            "FILE]\n"
            "                 [--prefs FILE] [--locale EN|CN|APP] [--ggtype N] [--seed N]\n"
-           "                 [--audio FILE.wav] [--toy slime|bubbles|wrap|soap]\n";
+           "                 [--audio FILE.wav] [--toy slime|bubbles|wrap|soap] [--vibrator yes|no]\n";
 }
 
 template <class T>
@@ -87,6 +87,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--toy") {
             if (!value(o.toy)) return std::nullopt;
             o.toyGiven = true;
+        } else if (a == "--vibrator") {
+            if (!value(v)) return std::nullopt;
+            if (v != "yes" && v != "no") {
+                error = "option --vibrator: '" + v + "' is not yes or no";
+                return std::nullopt;
+            }
+            o.vibrator = v == "yes";
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

@@ -23,6 +23,7 @@ struct Options {
     std::string audio;
     std::string toy = "slime";
     bool toyGiven = false;
+    bool vibrator = true;  // whether the simulated phone has a vibrator
     bool help = false;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/headless/script.h"
 #include "platform/headless/trace_writer.h"
 #include "platform/host/headless_host.h"
+#include "platform/host/simulated_java.h"
 
 namespace platform {
 
@@ -104,6 +105,15 @@ int runHeadless(const Options& opt) {
     // script's "host" lines.
     HeadlessHost host({opt.ggtype, languageTypeForLocale(opt.locale)});
     engine.setHost(&host);
+    SimulatedJava java(opt.vibrator);
+    engine.setJava(&java);
+    struct DetachJava {
+        engine::Engine& e;
+        ~DetachJava() { e.setJava(nullptr); }
+    } detachJava{engine};
+    // Background work (the ambient loops) finishes where it is asked for: the same run gives
+    // the same sound, whatever the machine's load.
+    engine.worker().setInline(true);
 
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> traceFile(nullptr, &std::fclose);
     std::unique_ptr<TraceWriter> trace;
