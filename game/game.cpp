@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "game/shell/shell_scene.h"
 #include "game/slime/slime_toy.h"
+#include "game/sound/mixer_scene.h"
 #include "game/toys/toy_scenes.h"
 #include "shell/game_controller.h"
 
@@ -76,6 +77,9 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
         soapGroup->SetActive(false);
 
         shellScene = buildShell(e, groups);
+        MixerScene mixer = buildMixer(e, shellScene.menu);
+        if (engine::SceneObject* menuPanel = e.FindPath("Canvas/Menu/Panel"))
+            addSoundsToMenu(e, *menuPanel, *mixer.panel);
         if (engine::SceneObject* buttons = e.FindPath("Canvas/BottomScroll/Buttons"))
             bindSoapCutting(e, *shellScene.controller, *soapGroup, *buttons);
     });

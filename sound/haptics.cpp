@@ -1,5 +1,6 @@
 #include "sound/haptics.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/java/java_bridge.h"
@@ -20,12 +21,13 @@ void Haptics::setEnabled(engine::Engine& e, bool on) {
 
 template <class F>
 void Haptics::guarded(engine::Engine& e, F&& call) {
-    static uint64_t failedOn = 0;  // the bridge that refused already, logged once
+    // The bridge that refused already (0: none at all), logged once.
+    static uint64_t failedOn = UINT64_MAX;
     const uint64_t serial = e.java() ? e.java()->serial() : 0;
     try {
         call();
     } catch (const engine::JavaError& err) {
-        if (failedOn == serial && serial != 0) return;
+        if (failedOn == serial) return;
         failedOn = serial;
         e.log(std::string("vibration failed: ") + err.what());
     }

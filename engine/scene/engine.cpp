@@ -442,7 +442,9 @@ void Engine::cancelInvokes(const Component& c) {
 
 void Engine::startRoutine(Component& c, Routine r) {
     if (!r.valid() || c.destroyed_ || !c.object_->activeInHierarchy_) return;
-    RoutineEntry e{c.id_, c.object_->id_, std::move(r)};
+    // Between frames, the frame it belongs to is the one about to run (frameCount counts the
+    // frames done), as input applied before a frame belongs to that frame.
+    RoutineEntry e{c.id_, c.object_->id_, std::move(r), time_.frameCount};
     // Runs at once up to its first wait, as a started routine does.
     if (!resumeRoutine(e)) return;
     (resumingRoutines_ ? newRoutines_ : routines_).push_back(std::move(e));
@@ -491,6 +493,7 @@ void Engine::resumeRoutines() {
     for (size_t i = 0; i < routines_.size(); ++i) {
         RoutineEntry& e = routines_[i];
         if (!e.routine.valid() || e.routine.done()) continue;
+        if (e.startedInFrame == time_.frameCount) continue;
         Component* c = componentById(e.component);
         if (!c || c->destroyed_ || !c->object_->activeInHierarchy_) {
             e.routine = Routine();

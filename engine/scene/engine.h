@@ -142,6 +142,10 @@ class Engine {
         uint64_t component;
         uint64_t object;
         Routine routine;
+        // Frame in which it was started (between frames: the next one). Its first wait
+        // begins after that frame: a routine started by a click or a Start runs its first
+        // step then and its second in the next frame, never two in one frame.
+        int64_t startedInFrame = 0;
     };
     struct DelayedDestroy {
         uint64_t object;
