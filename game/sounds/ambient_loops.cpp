@@ -14,10 +14,10 @@ using namespace synth;
 namespace {
 
 constexpr AmbientInfo kLoops[kAmbientCount] = {
-    {"rain", "Rain", 24.0, 0.10f},         {"waves", "Ocean waves", 40.0, 0.12f},
+    {"rain", "Rain", 24.0, 0.095f},         {"waves", "Ocean waves", 40.0, 0.12f},
     {"fire", "Campfire", 30.0, 0.11f},     {"wind", "Wind", 32.0, 0.12f},
-    {"stream", "Stream", 24.0, 0.10f},     {"insects", "Night insects", 24.0, 0.075f},
-    {"birds", "Birdsong", 32.0, 0.085f},   {"brown", "Brown noise", 20.0, 0.17f},
+    {"stream", "Stream", 24.0, 0.10f},     {"insects", "Night insects", 24.0, 0.085f},
+    {"birds", "Birdsong", 32.0, 0.08f},   {"brown", "Brown noise", 20.0, 0.17f},
 };
 
 // Runs `step(i, x)` over every sample of a periodic track, first unheard over the loop's last
@@ -81,7 +81,7 @@ std::vector<float> rain(Noise& rng, double len) {
     applyFilter(bed, Biquad::lowpass(6500.0f));
     LoopLfo breathe{static_cast<float>(len), {2, 3, 7}, {0.1f, 0.6f, 0.3f}};
     shape(bed, [&](float s) { return 0.75f + 0.25f * breathe(s); });
-    t.mixIn(bed, 0.12f);
+    t.mixIn(bed, 0.07f);
 
     Track wash(len, true);
     fillNoise(wash, rng, 1.0f);
@@ -90,9 +90,12 @@ std::vector<float> rain(Noise& rng, double len) {
     t.mixIn(wash, 0.5f);
 
     for (double s = rng.poissonGap(700); s < len; s += rng.poissonGap(700)) {
-        const float level = rng.logUniform(0.005f, 0.06f) * (0.6f + 0.4f * breathe(static_cast<float>(s)));
+        const float level = rng.logUniform(0.01f, 0.12f) * (0.6f + 0.4f * breathe(static_cast<float>(s)));
         tick(t, rng, s, rng.logUniform(1800, 8000), rng.uniform(0.002f, 0.006f), level);
     }
+    // Nearer, heavier drops on broad leaves: lower, fewer, louder.
+    for (double s = rng.poissonGap(60); s < len; s += rng.poissonGap(60))
+        tick(t, rng, s, rng.logUniform(700, 2000), rng.uniform(0.004f, 0.012f), rng.logUniform(0.04f, 0.2f));
     for (double s = rng.poissonGap(5); s < len; s += rng.poissonGap(5))
         addBubble(t, s, {rng.logUniform(700, 2200), rng.uniform(0.015f, 0.04f), rng.uniform(0.3f, 1.0f),
                          rng.logUniform(0.01f, 0.05f), 0.0005f});
@@ -259,7 +262,7 @@ std::vector<float> insects(Noise& rng, double len) {
                 const double at = s + p / pulseRate;
                 tone(t, at, 0.6 / pulseRate, level * rng.uniform(0.8f, 1.0f),
                      [&](float u) { return hz * drift * (1.0f - 0.03f * u); },
-                     [](float u) { return std::sin(kPi * u); }, 0.15f);
+                     [](float u) { return std::sin(kPi * u); }, 0.05f);
             }
         }
     }
