@@ -1,5 +1,7 @@
 #include "game/sound/ambient_content.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "engine/audio/audio_source.h"
@@ -30,9 +32,10 @@ AmbientAssets makeAmbientAssets() {
         tex->rgba.resize(static_cast<size_t>(tex->width) * static_cast<size_t>(tex->height) * 4u);
         const uint8_t px[4] = {static_cast<uint8_t>(c.r * 255.0f), static_cast<uint8_t>(c.g * 255.0f),
                                static_cast<uint8_t>(c.b * 255.0f), 255};
-        for (size_t i = 0; i < tex->rgba.size(); i += 4)
-            for (int j = 0; j < 4; ++j)
-                tex->rgba[i + static_cast<size_t>(j)] = px[j];
+        // One pixel, then copies of what is filled so far: a start-up cost of a few memcpys.
+        std::memcpy(tex->rgba.data(), px, 4);
+        for (size_t done = 4; done < tex->rgba.size(); done *= 2)
+            std::memcpy(tex->rgba.data() + done, tex->rgba.data(), std::min(done, tex->rgba.size() - done));
         a.pictures.push_back(tex);
         auto sprite = std::make_shared<engine::Sprite>();
         sprite->name = tex->name;

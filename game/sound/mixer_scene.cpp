@@ -86,6 +86,13 @@ engine::SpriteRef makeLockSprite() {
     return s;
 }
 
+// A picture the shell already drew, found on one of its images, or drawn afresh without one.
+engine::SpriteRef shellSprite(engine::Engine& e, const char* path, engine::SpriteRef (*draw)()) {
+    if (engine::SceneObject* o = e.FindPath(path))
+        if (auto* im = o->GetComponent<engine::Image>(); im && im->sprite) return im->sprite;
+    return draw();
+}
+
 template <class T>
 std::function<void()> call(engine::Engine& e, uint64_t id, void (T::*fn)()) {
     return [&e, id, fn] {
@@ -198,8 +205,13 @@ void MixerPanel::Close() {
 MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
     MixerScene m;
     AmbientAssets assets = makeAmbientAssets();
-    engine::SpriteRef panelLook = makePanelSprite(40);
-    engine::SpriteRef keyLook = makeButtonSprite();
+    // The shell's own panel, key and close pictures, drawn once for the whole game.
+    engine::SpriteRef panelLook =
+        shellSprite(e, "Canvas/Menu/Panel", [] { return makePanelSprite(40); });
+    engine::SpriteRef keyLook =
+        shellSprite(e, "Canvas/Menu/Panel/ResumeButton", [] { return makeButtonSprite(); });
+    engine::SpriteRef closeLook = shellSprite(e, "Canvas/BottomScroll/CloseButton/Icon",
+                                              [] { return makeIconSprite(ShellIcon::Close); });
 
     // The loops live on this object: they play under every toy, panel open or not.
     engine::SceneObject& root = e.CreateObject("Mixer");
@@ -239,7 +251,7 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
     close.addListener(call(e, panelCtl->id(), &MixerPanel::Close));
     engine::SceneObject& x = engine::uiRect(e, "Icon", &close.object(), {0.5f, 0.5f}, {0.5f, 0.5f},
                                             {0.5f, 0.5f}, {0, 0}, {44, 44});
-    image(x, kWhite, makeIconSprite(ShellIcon::Close), false).raycastTarget = false;
+    image(x, kWhite, closeLook, false).raycastTarget = false;
 
     engine::SceneObject& list = engine::uiRect(e, "List", &panel, {0, 0}, {1, 1}, {0.5f, 0.5f},
                                                {0, 20}, {-50, -340});
@@ -295,7 +307,8 @@ void addSoundsToMenu(engine::Engine& e, engine::SceneObject& menuPanel, MixerPan
         }
     if (engine::SceneObject* resume = menuPanel.Find("ResumeButton"))
         if (auto* rt = resume->GetComponent<engine::RectTransform>()) rt->anchoredPosition.y += 150.0f;
-    engine::SpriteRef keyLook = makeButtonSprite();
+    engine::SpriteRef keyLook =
+        shellSprite(e, "Canvas/Menu/Panel/ResumeButton", [] { return makeButtonSprite(); });
     key(e, &menuPanel, "SoundsButton", {0.5f, 0.5f}, {0, -180}, {420, 140}, "Sounds", keyLook)
         .addListener(call(e, mixer.id(), &MixerPanel::Open));
 
