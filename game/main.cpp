@@ -10,6 +10,7 @@
 #include "platform/headless/options.h"
 #include "platform/headless/runner.h"
 #include "platform/host/desktop_host.h"
+#include "platform/host/desktop_java.h"
 
 namespace {
 
@@ -33,19 +34,25 @@ int window(const platform::Options& opt) {
         d.height = opt.height;
     }
     std::unique_ptr<platform::DesktopHost> host;
-    d.beforeFrame = [&host](engine::Engine& e, float seconds) {
+    std::unique_ptr<platform::DesktopJava> java;
+    d.beforeFrame = [&host, &java](engine::Engine& e, float seconds) {
         host->advance(seconds);
         host->deliverInbound(e);
+        java->advance(seconds);
     };
-    d.beforeExit = [&host](engine::Engine& e) {
+    d.beforeExit = [&host, &java](engine::Engine& e) {
         e.setHost(nullptr);
         host.reset();
+        e.setJava(nullptr);
+        java.reset();
     };
     return platform::runDesktop(d, [&](engine::Engine& e) {
         e.random().setSeed(opt.seed.value_or(0));
         host = std::make_unique<platform::DesktopHost>(
             e, platform::HostSettings{opt.ggtype, platform::languageTypeForLocale(opt.locale)});
         e.setHost(host.get());
+        java = std::make_unique<platform::DesktopJava>(e, opt.vibrator);
+        e.setJava(java.get());
         e.setPrefs(std::make_unique<engine::Prefs>(opt.prefs.empty() ? engine::Prefs::defaultPath()
                                                                      : opt.prefs));
         game::GameSettings settings;

@@ -84,6 +84,7 @@ JavaValue SimulatedJava::call(const JavaRef& target, std::string_view method, Ja
         vibrations_.push_back("cancel");
         repeating_ = false;
         lastBuzzMs_ = 0;
+        onCancel();
         return {};
     }
     if (method == "vibrate" && sig == "(J)V") {
@@ -128,6 +129,7 @@ void SimulatedJava::buzz(std::string what, int64_t ms, bool repeat) {
     lastBuzzMs_ = ms;
     repeating_ = repeat;
     ++buzzCount_;
+    onBuzz(ms, repeat);
 }
 
 }  // namespace platform

@@ -47,6 +47,12 @@ class SimulatedJava : public engine::JavaBridge {
     bool repeating() const { return repeating_; }
     uint64_t buzzCount() const { return buzzCount_; }
 
+  protected:
+    // What a drawn simulation does when the device buzzes (a device with a vibrator only) or
+    // is told to stop.
+    virtual void onBuzz(int64_t /*ms*/, bool /*repeat*/) {}
+    virtual void onCancel() {}
+
   private:
     enum class Kind : uint64_t { None, PlayerClass, ContextClass, Activity, AppContext, Vibrator };
     static engine::JavaRef ref(Kind k) { return {static_cast<uint64_t>(k), {}}; }
