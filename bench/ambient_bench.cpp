@@ -125,9 +125,12 @@ struct OpenMixer {
         e.worker().setInline(true);
         game::buildGameScene(e, game::GameSettings{});
         for (int f = 0; f < 80; ++f) {
-            if (f == 1) e.FindPath("Canvas/TopBar/MenuButton")->GetComponent<engine::Button>()->Click();
+            if (f == 1)
+                e.FindPath("Canvas/TopBar/MenuButton")->GetComponent<engine::Button>()->Click();
             if (f == 40)
-                e.FindPath("Canvas/Menu/Panel/SoundsButton")->GetComponent<engine::Button>()->Click();
+                e.FindPath("Canvas/Menu/Panel/SoundsButton")
+                    ->GetComponent<engine::Button>()
+                    ->Click();
             frame();
         }
         auto* mixer = e.FindPath("Mixer")->GetComponent<sound::AmbientManager>();
@@ -152,7 +155,8 @@ void BM_FrameMixerOpen(benchmark::State& state) {
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(alloc_counter::allocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(alloc_counter::allocations.load() - before) /
+        static_cast<double>(frames);
 }
 BENCHMARK(BM_FrameMixerOpen)->Unit(benchmark::kMicrosecond);
 

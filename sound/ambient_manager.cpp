@@ -60,9 +60,11 @@ void AmbientManager::InitSounds() {
         if (row->volumeSlider) {
             // The value it is given is ignored: ChangeVolume reads the slider. By id, so a
             // slider that outlives the mixer calls nothing.
-            row->volumeSlider->addListener([&e = engine(), self = id(), k = static_cast<int>(k)](float) {
-                if (auto* m = dynamic_cast<AmbientManager*>(e.componentById(self))) m->ChangeVolume(k);
-            });
+            row->volumeSlider->addListener(
+                [&e = engine(), self = id(), k = static_cast<int>(k)](float) {
+                    if (auto* m = dynamic_cast<AmbientManager*>(e.componentById(self)))
+                        m->ChangeVolume(k);
+                });
         }
         const int stored =
             engine().prefs().GetInt(SoundContainer::kUnlockKeyPrefix + std::to_string(k));

@@ -30,7 +30,7 @@ class AmbientManager : public engine::Behaviour<AmbientManager> {
     static constexpr const char* kTypeName = "AmbientManager";
 
     std::vector<engine::AudioClipRef> clips;
-    std::vector<std::string> clipsNames;       // at least clips.size()
+    std::vector<std::string> clipsNames;          // at least clips.size()
     std::vector<engine::SpriteRef> soundSprites;  // at least clips.size(); entries may be empty
     engine::SceneObject* soundsParentContent = nullptr;
     SoundContainer* soundContainerTemplate = nullptr;

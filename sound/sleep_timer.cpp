@@ -19,8 +19,10 @@ void SleepTimer::remapReferences(const engine::CloneMap& map) {
 }
 
 std::string SleepTimer::describe() const {
-    return minutes() == 0 ? "off" : std::to_string(minutes()) + " min, " +
-                                        std::to_string(static_cast<int>(std::ceil(secondsLeft_))) + " s left";
+    return minutes() == 0
+               ? "off"
+               : std::to_string(minutes()) + " min, " +
+                     std::to_string(static_cast<int>(std::ceil(secondsLeft_))) + " s left";
 }
 
 void SleepTimer::Cycle() {

@@ -39,8 +39,8 @@ void Vibration::Cancel(engine::Engine& e) {
 bool Vibration::HasVibrator(engine::Engine& e) {
     init(e);
     engine::JavaRef contextClass = engine::javaFindClass(e, "android.content.Context");
-    std::string name =
-        engine::javaString(engine::javaGetStatic(e, contextClass, "VIBRATOR_SERVICE", JavaType::String));
+    std::string name = engine::javaString(
+        engine::javaGetStatic(e, contextClass, "VIBRATOR_SERVICE", JavaType::String));
     engine::JavaRef service = engine::javaObject(
         engine::javaCall(e, context, "getSystemService", JavaType::Object, {name}));
     return engine::javaBool(engine::javaCall(e, service, "hasVibrator", JavaType::Boolean));

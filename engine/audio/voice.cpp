@@ -83,7 +83,8 @@ bool advanceSilently(Voice& v, int frames, double step, bool loop, bool same, fl
 
 bool fillPendingClip(AudioClip& clip, std::vector<float>&& samples) {
     if (!clip.pending() || clip.channels <= 0 ||
-        samples.size() != static_cast<size_t>(clip.pendingFrames) * static_cast<size_t>(clip.channels))
+        samples.size() !=
+            static_cast<size_t>(clip.pendingFrames) * static_cast<size_t>(clip.channels))
         return false;
     clip.samples = std::move(samples);
     return true;

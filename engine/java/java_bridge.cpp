@@ -33,16 +33,15 @@ JavaRef javaFindClass(Engine& engine, std::string_view className) {
     return r;
 }
 
-JavaValue javaGetStatic(Engine& engine, const JavaRef& cls, std::string_view field,
-                        JavaType type) {
+JavaValue javaGetStatic(Engine& engine, const JavaRef& cls, std::string_view field, JavaType type) {
     engine.trace().android(cls.name, field, {});
     JavaValue v = bridgeOf(engine).getStatic(cls, field, type);
     if (auto* r = std::get_if<JavaRef>(&v)) r->name = std::string(field);
     return v;
 }
 
-JavaValue javaCall(Engine& engine, const JavaRef& target, std::string_view method,
-                   JavaType result, const std::vector<JavaArg>& args) {
+JavaValue javaCall(Engine& engine, const JavaRef& target, std::string_view method, JavaType result,
+                   const std::vector<JavaArg>& args) {
     engine.trace().android(target.name, method, args);
     JavaValue v = bridgeOf(engine).call(target, method, result, args);
     if (auto* r = std::get_if<JavaRef>(&v)) {

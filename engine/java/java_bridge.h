@@ -73,8 +73,8 @@ class JavaBridge {
 // throws JavaError("java.lang.IllegalStateException"), as a phone without its Java side would.
 JavaRef javaFindClass(Engine& engine, std::string_view className);
 JavaValue javaGetStatic(Engine& engine, const JavaRef& cls, std::string_view field, JavaType type);
-JavaValue javaCall(Engine& engine, const JavaRef& target, std::string_view method,
-                   JavaType result, const std::vector<JavaArg>& args = {});
+JavaValue javaCall(Engine& engine, const JavaRef& target, std::string_view method, JavaType result,
+                   const std::vector<JavaArg>& args = {});
 void javaVibrateDefault(Engine& engine);
 
 // The value as the declared type; a bridge that answers another type is a JavaError.

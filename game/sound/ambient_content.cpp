@@ -30,12 +30,14 @@ AmbientAssets makeAmbientAssets() {
         tex->height = kAmbientPictureHeight;
         const glm::vec4 c = ambientPictureBase(k);
         tex->rgba.resize(static_cast<size_t>(tex->width) * static_cast<size_t>(tex->height) * 4u);
-        const uint8_t px[4] = {static_cast<uint8_t>(c.r * 255.0f), static_cast<uint8_t>(c.g * 255.0f),
+        const uint8_t px[4] = {static_cast<uint8_t>(c.r * 255.0f),
+                               static_cast<uint8_t>(c.g * 255.0f),
                                static_cast<uint8_t>(c.b * 255.0f), 255};
         // One pixel, then copies of what is filled so far: a start-up cost of a few memcpys.
         std::memcpy(tex->rgba.data(), px, 4);
         for (size_t done = 4; done < tex->rgba.size(); done *= 2)
-            std::memcpy(tex->rgba.data() + done, tex->rgba.data(), std::min(done, tex->rgba.size() - done));
+            std::memcpy(tex->rgba.data() + done, tex->rgba.data(),
+                        std::min(done, tex->rgba.size() - done));
         a.pictures.push_back(tex);
         auto sprite = std::make_shared<engine::Sprite>();
         sprite->name = tex->name;
@@ -75,7 +77,8 @@ void AmbientContent::Prepare() {
         w.samples = std::make_shared<std::vector<float>>();
         auto out = w.samples;
         const int index = w.index;
-        w.job = worker.run([out, index](std::stop_token) { *out = sounds::makeAmbientLoop(index); });
+        w.job =
+            worker.run([out, index](std::stop_token) { *out = sounds::makeAmbientLoop(index); });
         work_.push_back(std::move(w));
     }
     // An inline worker has finished already: put everything in place now.
@@ -111,8 +114,8 @@ void AmbientContent::install(Work& w) {
 void AmbientContent::Update() {
     ++framesSeen_;
     if (!prepared_) {
-        bool wanted = !engine().worker().isInline() && prefetchFrame >= 0 &&
-                      framesSeen_ > prefetchFrame;
+        bool wanted =
+            !engine().worker().isInline() && prefetchFrame >= 0 && framesSeen_ > prefetchFrame;
         if (!wanted && mixer)
             for (engine::AudioSource* s : mixer->audioSources())
                 wanted = wanted || (s && s->volume() > 0.0f);

@@ -38,13 +38,16 @@ class AmbientContent : public engine::Behaviour<AmbientContent> {
     // Copies carry no work in progress.
     AmbientContent() = default;
     AmbientContent(const AmbientContent& o)
-        : Behaviour(o), clips(o.clips), pictures(o.pictures), mixer(o.mixer),
+        : Behaviour(o),
+          clips(o.clips),
+          pictures(o.pictures),
+          mixer(o.mixer),
           prefetchFrame(o.prefetchFrame) {}
 
   private:
     struct Work {
         engine::Worker::JobRef job;
-        std::shared_ptr<std::vector<float>> samples;          // a loop, or
+        std::shared_ptr<std::vector<float>> samples;              // a loop, or
         std::shared_ptr<std::vector<std::vector<uint8_t>>> rgba;  // all the pictures
         int index = -1;
         bool installed = false;

@@ -47,8 +47,10 @@ engine::Image& image(engine::SceneObject& o, glm::vec4 color, engine::SpriteRef 
 
 engine::Text& label(engine::Engine& e, engine::SceneObject* parent, const std::string& name,
                     const std::string& caption, int size, glm::vec2 anchorMin = {0, 0},
-                    glm::vec2 anchorMax = {1, 1}, glm::vec2 pos = {0, 0}, glm::vec2 sizeDelta = {0, 0}) {
-    engine::SceneObject& o = engine::uiRect(e, name, parent, anchorMin, anchorMax, {0.5f, 0.5f}, pos, sizeDelta);
+                    glm::vec2 anchorMax = {1, 1}, glm::vec2 pos = {0, 0},
+                    glm::vec2 sizeDelta = {0, 0}) {
+    engine::SceneObject& o =
+        engine::uiRect(e, name, parent, anchorMin, anchorMax, {0.5f, 0.5f}, pos, sizeDelta);
     auto* t = o.AddComponent<engine::Text>();
     t->text = caption;
     t->fontSize = size;
@@ -60,7 +62,8 @@ engine::Text& label(engine::Engine& e, engine::SceneObject* parent, const std::s
 engine::Button& key(engine::Engine& e, engine::SceneObject* parent, const std::string& name,
                     glm::vec2 anchor, glm::vec2 pos, glm::vec2 size, const std::string& caption,
                     const engine::SpriteRef& look) {
-    engine::SceneObject& o = engine::uiRect(e, name, parent, anchor, anchor, {0.5f, 0.5f}, pos, size);
+    engine::SceneObject& o =
+        engine::uiRect(e, name, parent, anchor, anchor, {0.5f, 0.5f}, pos, size);
     image(o, kKey, look);
     if (!caption.empty()) label(e, &o, "Text", caption, 44);
     return *o.AddComponent<engine::Button>();
@@ -72,7 +75,8 @@ engine::SpriteRef makeLockSprite() {
         using pictures::inside;
         // Body: a rounded box in the lower half; shackle: a ring above it.
         glm::vec2 q = glm::abs(p - glm::vec2(0.0f, -0.3f)) - glm::vec2(0.55f, 0.4f);
-        float box = glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - 0.12f;
+        float box =
+            glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - 0.12f;
         float a = inside(box, 0.0f, 0.06f);
         float ring = std::fabs(glm::length(p - glm::vec2(0.0f, 0.2f)) - 0.38f);
         if (p.y > 0.1f) a = std::max(a, inside(ring, 0.1f, 0.06f));
@@ -124,18 +128,22 @@ sound::SoundContainer& buildRowTemplate(engine::Engine& e, engine::SceneObject* 
         engine::uiRect(e, "Slider", &row, {0, 0}, {1, 0}, {0.5f, 0}, {0, 14}, {-130, 96});
     auto* slider = sliderObject.AddComponent<engine::Slider>();
     auto stretched = [&](const std::string& n, engine::SceneObject* parent, float height) {
-        return &engine::uiRect(e, n, parent, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, height});
+        return &engine::uiRect(e, n, parent, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0},
+                               {0, height});
     };
     engine::SpriteRef track = engine::makeRoundedRectSprite(48, 12, "mixer_track");
-    image(*stretched("Background", &sliderObject, 22), glm::vec4(1, 1, 1, 0.55f), track).raycastTarget = false;
+    image(*stretched("Background", &sliderObject, 22), glm::vec4(1, 1, 1, 0.55f), track)
+        .raycastTarget = false;
     engine::SceneObject& fillArea = *stretched("Fill Area", &sliderObject, 22);
-    engine::SceneObject& fill = engine::uiRect(e, "Fill", &fillArea, {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
+    engine::SceneObject& fill =
+        engine::uiRect(e, "Fill", &fillArea, {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
     image(fill, kKey, track).raycastTarget = false;
     slider->fillRect = fill.GetComponent<engine::RectTransform>();
     engine::SceneObject& handleArea = *stretched("Handle Slide Area", &sliderObject, 96);
     engine::SceneObject& handle =
         engine::uiRect(e, "Handle", &handleArea, {0, 0}, {0, 1}, {0.5f, 0.5f}, {0, 0}, {66, -30});
-    engine::Image& knob = image(handle, kWhite, engine::makeDiscSprite(96, 2.0f, "mixer_knob"), false);
+    engine::Image& knob =
+        image(handle, kWhite, engine::makeDiscSprite(96, 2.0f, "mixer_knob"), false);
     knob.preserveAspect = true;
     knob.raycastTarget = false;
     slider->handleRect = handle.GetComponent<engine::RectTransform>();
@@ -229,8 +237,8 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
     mixer->soundSprites = assets.sprites;
 
     // The row template waits under a hidden holder: never shown, never started.
-    engine::SceneObject& templates = engine::uiRect(e, "MixerTemplates", nullptr, {0, 0}, {1, 1},
-                                                    {0.5f, 0.5f}, {0, 0}, {0, 0});
+    engine::SceneObject& templates =
+        engine::uiRect(e, "MixerTemplates", nullptr, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     templates.SetActive(false);
     mixer->soundContainerTemplate = &buildRowTemplate(e, &templates, makeLockSprite());
 
@@ -241,26 +249,28 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
     engine::SceneObject& backdrop =
         engine::uiRect(e, "Backdrop", &canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     image(backdrop, kDim);
-    backdrop.AddComponent<engine::Button>()->addListener(call(e, panelCtl->id(), &MixerPanel::Close));
+    backdrop.AddComponent<engine::Button>()->addListener(
+        call(e, panelCtl->id(), &MixerPanel::Close));
 
     engine::SceneObject& panel = engine::uiRect(e, "Panel", &canvas, {0.5f, 0.5f}, {0.5f, 0.5f},
                                                 {0.5f, 0.5f}, {0, -40}, {1000, 1640});
     image(panel, kPanel, panelLook);
     label(e, &panel, "Title", "Sounds", 64, {0.5f, 1}, {0.5f, 1}, {0, -70}, {600, 110});
-    engine::Button& close = key(e, &panel, "CloseButton", {1, 1}, {-80, -70}, {110, 100}, "", keyLook);
+    engine::Button& close =
+        key(e, &panel, "CloseButton", {1, 1}, {-80, -70}, {110, 100}, "", keyLook);
     close.addListener(call(e, panelCtl->id(), &MixerPanel::Close));
     engine::SceneObject& x = engine::uiRect(e, "Icon", &close.object(), {0.5f, 0.5f}, {0.5f, 0.5f},
                                             {0.5f, 0.5f}, {0, 0}, {44, 44});
     image(x, kWhite, closeLook, false).raycastTarget = false;
 
-    engine::SceneObject& list = engine::uiRect(e, "List", &panel, {0, 0}, {1, 1}, {0.5f, 0.5f},
-                                               {0, 20}, {-50, -340});
+    engine::SceneObject& list =
+        engine::uiRect(e, "List", &panel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 20}, {-50, -340});
     image(list, glm::vec4(0.0f, 0.0f, 0.0f, 0.18f), panelLook);
     auto* scroll = list.AddComponent<engine::ScrollRect>();
     scroll->horizontal = false;
     scroll->vertical = true;
-    engine::SceneObject& rows =
-        engine::uiRect(e, "Content", &list, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, 0}, {kRowWidth + 20, 0});
+    engine::SceneObject& rows = engine::uiRect(e, "Content", &list, {0.5f, 1}, {0.5f, 1}, {0.5f, 1},
+                                               {0, 0}, {kRowWidth + 20, 0});
     rows.AddComponent<engine::VerticalLayoutGroup>()->paddingTop = 16.0f;
     scroll->content = rows.GetComponent<engine::RectTransform>();
     // The one child ahead of the rows.
@@ -269,18 +279,22 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
     hint.color = glm::vec4(1.0f, 1.0f, 1.0f, 0.75f);
     mixer->soundsParentContent = &rows;
 
-    engine::Button& clear = key(e, &panel, "ClearButton", {0.5f, 0}, {-250, 100}, {380, 130}, "Clear", keyLook);
+    engine::Button& clear =
+        key(e, &panel, "ClearButton", {0.5f, 0}, {-250, 100}, {380, 130}, "Clear", keyLook);
     clear.addListener(call(e, mixer->id(), &sound::AmbientManager::ClearSounds));
-    engine::Button& sleep = key(e, &panel, "TimerButton", {0.5f, 0}, {210, 100}, {460, 130}, "", keyLook);
+    engine::Button& sleep =
+        key(e, &panel, "TimerButton", {0.5f, 0}, {210, 100}, {460, 130}, "", keyLook);
     label(e, &sleep.object(), "Caption", "Sleep timer", 36, {0, 0.5f}, {1, 1}, {0, -8}, {0, 0});
-    timer->valueText = &label(e, &sleep.object(), "Value", "Off", 40, {0, 0}, {1, 0.5f}, {0, 10}, {0, 0});
+    timer->valueText =
+        &label(e, &sleep.object(), "Value", "Off", 40, {0, 0}, {1, 0.5f}, {0, 10}, {0, 0});
     timer->mixer = mixer;
     sleep.addListener(call(e, timer->id(), &sound::SleepTimer::Cycle));
 
     auto* anim = panel.AddComponent<engine::Animator>();
     anim->updateMode = engine::Animator::UpdateMode::UnscaledTime;
     AnimationClip open;
-    open.add("", Prop::AnchoredPosition, {{0.0f, glm::vec3(0, kPanelClosedY, 0)}, {0.3f, glm::vec3(0, -40, 0)}});
+    open.add("", Prop::AnchoredPosition,
+             {{0.0f, glm::vec3(0, kPanelClosedY, 0)}, {0.3f, glm::vec3(0, -40, 0)}});
     anim->AddState("Open", std::move(open));
     canvas.SetActive(false);
 
@@ -306,7 +320,8 @@ void addSoundsToMenu(engine::Engine& e, engine::SceneObject& menuPanel, MixerPan
             rt->sizeDelta *= 0.85f;
         }
     if (engine::SceneObject* resume = menuPanel.Find("ResumeButton"))
-        if (auto* rt = resume->GetComponent<engine::RectTransform>()) rt->anchoredPosition.y += 150.0f;
+        if (auto* rt = resume->GetComponent<engine::RectTransform>())
+            rt->anchoredPosition.y += 150.0f;
     engine::SpriteRef keyLook =
         shellSprite(e, "Canvas/Menu/Panel/ResumeButton", [] { return makeButtonSprite(); });
     key(e, &menuPanel, "SoundsButton", {0.5f, 0.5f}, {0, -180}, {420, 140}, "Sounds", keyLook)
@@ -316,20 +331,22 @@ void addSoundsToMenu(engine::Engine& e, engine::SceneObject& menuPanel, MixerPan
     engine::SceneObject& row = engine::uiRect(e, "VibrationSwitch", &menuPanel, {0.5f, 0.5f},
                                               {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -360}, {560, 120});
     image(row, glm::vec4(1, 1, 1, 0.06f), engine::makeRoundedRectSprite(48, 20, "menu_row"));
-    engine::Text& caption = label(e, &row, "Text", "Vibration", 42, {0, 0}, {1, 1}, {-70, 0}, {-180, 0});
+    engine::Text& caption =
+        label(e, &row, "Text", "Vibration", 42, {0, 0}, {1, 1}, {-70, 0}, {-180, 0});
     caption.alignment = engine::Text::Align::Left;
-    engine::SceneObject& pill = engine::uiRect(e, "Track", &row, {1, 0.5f}, {1, 0.5f}, {1, 0.5f},
-                                               {-24, 0}, {150, 76});
+    engine::SceneObject& pill =
+        engine::uiRect(e, "Track", &row, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-24, 0}, {150, 76});
     auto* sw = row.AddComponent<sound::VibrationSwitch>();
     sw->track = &image(pill, kKey, engine::makeRoundedRectSprite(76, 38, "switch_track"));
     sw->track->raycastTarget = false;
-    engine::SceneObject& knob = engine::uiRect(e, "Knob", &pill, {1, 0.5f}, {1, 0.5f}, {1, 0.5f},
-                                               {0, 0}, {76, 76});
+    engine::SceneObject& knob =
+        engine::uiRect(e, "Knob", &pill, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {0, 0}, {76, 76});
     engine::Image& k = image(knob, kWhite, engine::makeDiscSprite(96, 2.0f, "switch_knob"), false);
     k.raycastTarget = false;
     k.preserveAspect = true;
     sw->knob = knob.GetComponent<engine::RectTransform>();
-    row.AddComponent<engine::Button>()->addListener(call(e, sw->id(), &sound::VibrationSwitch::Toggle));
+    row.AddComponent<engine::Button>()->addListener(
+        call(e, sw->id(), &sound::VibrationSwitch::Toggle));
 }
 
 }  // namespace game

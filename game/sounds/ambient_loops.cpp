@@ -14,10 +14,10 @@ using namespace synth;
 namespace {
 
 constexpr AmbientInfo kLoops[kAmbientCount] = {
-    {"rain", "Rain", 24.0, 0.095f},         {"waves", "Ocean waves", 40.0, 0.12f},
-    {"fire", "Campfire", 30.0, 0.11f},     {"wind", "Wind", 32.0, 0.12f},
-    {"stream", "Stream", 24.0, 0.10f},     {"insects", "Night insects", 24.0, 0.085f},
-    {"birds", "Birdsong", 32.0, 0.08f},   {"brown", "Brown noise", 20.0, 0.17f},
+    {"rain", "Rain", 24.0, 0.095f},     {"waves", "Ocean waves", 40.0, 0.12f},
+    {"fire", "Campfire", 30.0, 0.11f},  {"wind", "Wind", 32.0, 0.12f},
+    {"stream", "Stream", 24.0, 0.10f},  {"insects", "Night insects", 24.0, 0.085f},
+    {"birds", "Birdsong", 32.0, 0.08f}, {"brown", "Brown noise", 20.0, 0.17f},
 };
 
 // Runs `step(i, x)` over every sample of a periodic track, first unheard over the loop's last
@@ -43,7 +43,8 @@ struct OnePole {
 
 // A short noise burst through a resonator, written straight into the track: the tick of a
 // drop, a twig snapping in a fire.
-void tick(Track& t, Noise& rng, double at, float hz, float decay60, float amp, float burst = 0.0004f) {
+void tick(Track& t, Noise& rng, double at, float hz, float decay60, float amp,
+          float burst = 0.0004f) {
     addCrackle(t, rng, at, {hz, decay60, amp, burst});
 }
 
@@ -90,15 +91,18 @@ std::vector<float> rain(Noise& rng, double len) {
     t.mixIn(wash, 0.5f);
 
     for (double s = rng.poissonGap(700); s < len; s += rng.poissonGap(700)) {
-        const float level = rng.logUniform(0.01f, 0.12f) * (0.6f + 0.4f * breathe(static_cast<float>(s)));
+        const float level =
+            rng.logUniform(0.01f, 0.12f) * (0.6f + 0.4f * breathe(static_cast<float>(s)));
         tick(t, rng, s, rng.logUniform(1800, 8000), rng.uniform(0.002f, 0.006f), level);
     }
     // Nearer, heavier drops on broad leaves: lower, fewer, louder.
     for (double s = rng.poissonGap(60); s < len; s += rng.poissonGap(60))
-        tick(t, rng, s, rng.logUniform(700, 2000), rng.uniform(0.004f, 0.012f), rng.logUniform(0.04f, 0.2f));
+        tick(t, rng, s, rng.logUniform(700, 2000), rng.uniform(0.004f, 0.012f),
+             rng.logUniform(0.04f, 0.2f));
     for (double s = rng.poissonGap(5); s < len; s += rng.poissonGap(5))
-        addBubble(t, s, {rng.logUniform(700, 2200), rng.uniform(0.015f, 0.04f), rng.uniform(0.3f, 1.0f),
-                         rng.logUniform(0.01f, 0.05f), 0.0005f});
+        addBubble(t, s,
+                  {rng.logUniform(700, 2200), rng.uniform(0.015f, 0.04f), rng.uniform(0.3f, 1.0f),
+                   rng.logUniform(0.01f, 0.05f), 0.0005f});
     return std::move(t.samples());
 }
 
@@ -123,11 +127,15 @@ std::vector<float> waves(Noise& rng, double len) {
         for (int i = 0; i < n; ++i) {
             const float s = static_cast<float>(i) / kSampleRate;
             // Swell, break, draw back: level and brightness rise together.
-            const float e = s < rise ? std::pow(s / rise, 2.0f) : std::exp(-2.2f * (s - rise) / fall);
+            const float e =
+                s < rise ? std::pow(s / rise, 2.0f) : std::exp(-2.2f * (s - rise) / fall);
             if (i % kControlStep == 0) body.setLowpass(250.0f + 2600.0f * e * e * size, 0.6f);
             const float x = rng.white();
-            const float fizzEnv = s < rise ? 0.0f : std::exp(-1.3f * (s - rise) / fall) * (1.0f - std::exp(-(s - rise) * 6.0f));
-            out[static_cast<size_t>(i)] = 0.9f * e * body.process(x) + 0.12f * fizzEnv * fizzHp.process(rng.white());
+            const float fizzEnv = s < rise ? 0.0f
+                                           : std::exp(-1.3f * (s - rise) / fall) *
+                                                 (1.0f - std::exp(-(s - rise) * 6.0f));
+            out[static_cast<size_t>(i)] =
+                0.9f * e * body.process(x) + 0.12f * fizzEnv * fizzHp.process(rng.white());
         }
         t.mixIn(sampleAt(at - rise), out, size);
         // The wash: a spray of tiny bubbles as the water runs back.
@@ -174,7 +182,8 @@ std::vector<float> fire(Noise& rng, double len) {
     // Pops of a knot giving way: low, woody.
     for (double s = rng.poissonGap(0.35f); s < len; s += rng.poissonGap(0.35f)) {
         const float hz = rng.logUniform(260, 700);
-        const Partial wood[] = {{hz, 0.05f, 1.0f}, {hz * 2.3f, 0.03f, 0.5f}, {hz * 4.1f, 0.015f, 0.3f}};
+        const Partial wood[] = {
+            {hz, 0.05f, 1.0f}, {hz * 2.3f, 0.03f, 0.5f}, {hz * 4.1f, 0.015f, 0.3f}};
         addModes(t, s, wood, rng.uniform(0.12f, 0.3f), kPi / 2);
         tick(t, rng, s, rng.logUniform(2000, 4000), 0.006f, 0.4f, 0.0008f);
     }
@@ -216,7 +225,8 @@ std::vector<float> wind(Noise& rng, double len) {
             whistle.setBandpass(650.0f + 500.0f * g + 150.0f * c, 18.0f);
         }
         (void)n;
-        const float rush = body.process(x) * (0.25f + 0.9f * g) + 0.5f * low.process(x) * (0.4f + 0.6f * g);
+        const float rush =
+            body.process(x) * (0.25f + 0.9f * g) + 0.5f * low.process(x) * (0.4f + 0.6f * g);
         return rush + 0.35f * g * g * whistle.process(x);
     });
     return std::move(t.samples());
@@ -252,7 +262,7 @@ std::vector<float> insects(Noise& rng, double len) {
     for (int cricket = 0; cricket < 4; ++cricket) {
         const float hz = rng.uniform(3900, 5100);
         const float level = cricket == 0 ? 0.25f : rng.uniform(0.06f, 0.14f);
-        const float pulseRate = rng.uniform(24, 34);  // pulses a second inside a chirp
+        const float pulseRate = rng.uniform(24, 34);    // pulses a second inside a chirp
         const float period = rng.uniform(0.45f, 0.9f);  // chirp to chirp
         for (double s = rng.uniform(0, period); s < len; s += period * rng.uniform(0.9f, 1.12f)) {
             if (rng.chance(0.06f)) continue;  // a pause now and then
@@ -260,9 +270,10 @@ std::vector<float> insects(Noise& rng, double len) {
             const float drift = rng.uniform(0.99f, 1.01f);
             for (int p = 0; p < pulses; ++p) {
                 const double at = s + p / pulseRate;
-                tone(t, at, 0.6 / pulseRate, level * rng.uniform(0.8f, 1.0f),
-                     [&](float u) { return hz * drift * (1.0f - 0.03f * u); },
-                     [](float u) { return std::sin(kPi * u); }, 0.05f);
+                tone(
+                    t, at, 0.6 / pulseRate, level * rng.uniform(0.8f, 1.0f),
+                    [&](float u) { return hz * drift * (1.0f - 0.03f * u); },
+                    [](float u) { return std::sin(kPi * u); }, 0.05f);
             }
         }
     }
@@ -301,16 +312,19 @@ std::vector<float> birds(Noise& rng, double len) {
                          b < 2 ? rng.uniform(0.25f, 0.35f) : rng.uniform(0.08f, 0.18f)});
     }
     for (double s = rng.poissonGap(1.1f); s < len; s += rng.poissonGap(1.1f)) {
-        const Bird& b = flock[static_cast<size_t>(rng.uniform(0, static_cast<float>(flock.size())))];
+        const Bird& b =
+            flock[static_cast<size_t>(rng.uniform(0, static_cast<float>(flock.size())))];
         double at = s;
         switch (b.habit) {
             case 0: {  // quick upward chirps
                 const int n = 2 + static_cast<int>(rng.uniform(0, 5));
                 for (int k = 0; k < n; ++k) {
-                    const float f0 = rng.uniform(b.lo, b.hi * 0.8f), f1 = f0 * rng.uniform(1.2f, 1.6f);
+                    const float f0 = rng.uniform(b.lo, b.hi * 0.8f),
+                                f1 = f0 * rng.uniform(1.2f, 1.6f);
                     const double d = rng.uniform(0.04f, 0.08f);
-                    tone(t, at, d, b.level, [=](float u) { return f0 + (f1 - f0) * u; },
-                         [](float u) { return noteEnv(u, 0.2f); }, 0.1f);
+                    tone(
+                        t, at, d, b.level, [=](float u) { return f0 + (f1 - f0) * u; },
+                        [](float u) { return noteEnv(u, 0.2f); }, 0.1f);
                     at += d + rng.uniform(0.05f, 0.14f);
                 }
                 break;
@@ -321,9 +335,11 @@ std::vector<float> birds(Noise& rng, double len) {
                 const float rate = rng.uniform(16, 26);
                 for (int k = 0; k < n; ++k) {
                     const float fk = f * (1.0f - 0.004f * k);
-                    tone(t, at + k / rate, 0.6 / rate, b.level * (0.7f + 0.3f * std::sin(kPi * k / n)),
-                         [=](float u) { return fk * (1.0f + 0.15f * (1.0f - u)); },
-                         [](float u) { return noteEnv(u, 0.3f); });
+                    tone(
+                        t, at + k / rate, 0.6 / rate,
+                        b.level * (0.7f + 0.3f * std::sin(kPi * k / n)),
+                        [=](float u) { return fk * (1.0f + 0.15f * (1.0f - u)); },
+                        [](float u) { return noteEnv(u, 0.3f); });
                 }
                 break;
             }
@@ -332,11 +348,14 @@ std::vector<float> birds(Noise& rng, double len) {
                 const float hi = rng.uniform(b.lo, b.hi), lo = hi * rng.uniform(0.75f, 0.9f);
                 for (int k = 0; k < n; ++k) {
                     const double d1 = rng.uniform(0.18f, 0.3f), d2 = rng.uniform(0.15f, 0.25f);
-                    tone(t, at, d1, b.level, [=](float u) { return hi * (1.0f + 0.01f * std::sin(30.0f * u)); },
-                         [](float u) { return noteEnv(u); });
-                    tone(t, at + d1 + 0.03, d2, b.level * 0.8f,
-                         [=](float u) { return lo + (hi - lo) * 0.1f * (1.0f - u); },
-                         [](float u) { return noteEnv(u); });
+                    tone(
+                        t, at, d1, b.level,
+                        [=](float u) { return hi * (1.0f + 0.01f * std::sin(30.0f * u)); },
+                        [](float u) { return noteEnv(u); });
+                    tone(
+                        t, at + d1 + 0.03, d2, b.level * 0.8f,
+                        [=](float u) { return lo + (hi - lo) * 0.1f * (1.0f - u); },
+                        [](float u) { return noteEnv(u); });
                     at += d1 + d2 + rng.uniform(0.12f, 0.3f);
                 }
                 break;
@@ -348,9 +367,12 @@ std::vector<float> birds(Noise& rng, double len) {
                     const float g = std::clamp(f * rng.uniform(0.8f, 1.25f), b.lo, b.hi * 1.2f);
                     const double d = rng.uniform(0.05f, 0.12f);
                     const float vib = rng.uniform(20, 45);
-                    tone(t, at, d, b.level,
-                         [=](float u) { return (f + (g - f) * u) * (1.0f + 0.04f * std::sin(vib * u)); },
-                         [](float u) { return noteEnv(u, 0.25f); }, 0.08f);
+                    tone(
+                        t, at, d, b.level,
+                        [=](float u) {
+                            return (f + (g - f) * u) * (1.0f + 0.04f * std::sin(vib * u));
+                        },
+                        [](float u) { return noteEnv(u, 0.25f); }, 0.08f);
                     f = g;
                     at += d + rng.uniform(0.01f, 0.05f);
                 }

@@ -8,7 +8,8 @@ const char* usage() {
     return "usage: slimetoys [--headless] [--script FILE] [--frames N] [--size WxH] [--trace "
            "FILE]\n"
            "                 [--prefs FILE] [--locale EN|CN|APP] [--ggtype N] [--seed N]\n"
-           "                 [--audio FILE.wav] [--toy slime|bubbles|wrap|soap] [--vibrator yes|no]\n";
+           "                 [--audio FILE.wav] [--toy slime|bubbles|wrap|soap] [--vibrator "
+           "yes|no]\n";
 }
 
 template <class T>

@@ -21,8 +21,8 @@ DesktopJava::DesktopJava(engine::Engine& engine, bool hasVibrator)
     im->type = engine::Image::Type::Sliced;
     im->color = {0.1f, 0.1f, 0.12f, 0.85f};
     im->raycastTarget = false;
-    engine::SceneObject& text = engine::uiRect(engine, "Text", &badge, {0, 0}, {1, 1},
-                                               {0.5f, 0.5f}, {0, 0}, {0, 0});
+    engine::SceneObject& text =
+        engine::uiRect(engine, "Text", &badge, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     auto* t = text.AddComponent<engine::Text>();
     t->text = "Vibrating";
     t->fontSize = 36;

@@ -29,12 +29,18 @@ std::string signature(const std::vector<JavaArg>& args, JavaType result) {
             a);
     s += ")";
     switch (result) {
-        case JavaType::Void: return s + "V";
-        case JavaType::Boolean: return s + "Z";
-        case JavaType::Int: return s + "I";
-        case JavaType::Long: return s + "J";
-        case JavaType::String: return s + "Ljava/lang/String;";
-        case JavaType::Object: return s + "Ljava/lang/Object;";
+        case JavaType::Void:
+            return s + "V";
+        case JavaType::Boolean:
+            return s + "Z";
+        case JavaType::Int:
+            return s + "I";
+        case JavaType::Long:
+            return s + "J";
+        case JavaType::String:
+            return s + "Ljava/lang/String;";
+        case JavaType::Object:
+            return s + "Ljava/lang/Object;";
     }
     return s;
 }
@@ -63,7 +69,8 @@ JavaValue SimulatedJava::call(const JavaRef& target, std::string_view method, Ja
     calls_.push_back(target.name + "." + std::string(method));
     const std::string sig = signature(args, result);
     const auto k = static_cast<Kind>(target.id);
-    if (!target) throw JavaError("java.lang.NullPointerException", std::string(method) + " on null");
+    if (!target)
+        throw JavaError("java.lang.NullPointerException", std::string(method) + " on null");
     auto noSuch = [&]() -> JavaError {
         return JavaError("java.lang.NoSuchMethodError", std::string(method) + sig);
     };
@@ -106,8 +113,7 @@ JavaValue SimulatedJava::call(const JavaRef& target, std::string_view method, Ja
         int64_t on = 0;
         for (size_t i = 0; i < pattern.size(); ++i) {
             if (pattern[i] < 0)
-                throw JavaError("java.lang.IllegalArgumentException",
-                                "negative time in a pattern");
+                throw JavaError("java.lang.IllegalArgumentException", "negative time in a pattern");
             what += (i ? "," : "") + std::to_string(pattern[i]);
             if (i % 2 == 1) on += pattern[i];
         }

@@ -29,7 +29,8 @@ class SimulatedJava : public engine::JavaBridge {
     engine::JavaValue getStatic(const engine::JavaRef& cls, std::string_view field,
                                 engine::JavaType type) override;
     engine::JavaValue call(const engine::JavaRef& target, std::string_view method,
-                           engine::JavaType result, const std::vector<engine::JavaArg>& args) override;
+                           engine::JavaType result,
+                           const std::vector<engine::JavaArg>& args) override;
     void vibrateDefault() override;
 
     bool hasVibrator() const { return hasVibrator_; }

@@ -120,7 +120,8 @@ TEST(AmbientLoops, TenTimesOverTheMixerShowsNoSeam) {
             EXPECT_LE(near, largest);
         }
         // Every lap is the same sound: the loop is played whole, with nothing lost or added.
-        EXPECT_TRUE(std::equal(out.begin() + static_cast<long>(2 * n), out.begin() + static_cast<long>(4 * n),
+        EXPECT_TRUE(std::equal(out.begin() + static_cast<long>(2 * n),
+                               out.begin() + static_cast<long>(4 * n),
                                out.begin() + static_cast<long>(16 * n)));
     }
 }

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "ads/ad_manager.h"
 #include "engine/audio/audio_source.h"
 #include "engine/prefs/prefs.h"
+#include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "platform/host/headless_host.h"
 #include "sound/ambient_manager.h"
 #include "sound/sound_container.h"
-#include "ads/ad_manager.h"
-#include "engine/scene/engine.h"
-#include "platform/host/headless_host.h"
 
 using sound::AmbientManager;
 using sound::SoundContainer;
@@ -180,7 +180,8 @@ TEST_F(MixerTest, StoredKeysDecideTheLocksAtStart) {
              {{}, {true, true, true}},
              {{{"SOUNDUNLOCKED2", 1}}, {true, true, false}},
              {{{"SOUNDUNLOCKED1", 2}, {"SOUNDUNLOCKED0", -1}}, {true, true, true}},
-             {{{"SOUNDUNLOCKED0", 1}, {"SOUNDUNLOCKED1", 1}, {"SOUNDUNLOCKED2", 1}}, {false, false, false}},
+             {{{"SOUNDUNLOCKED0", 1}, {"SOUNDUNLOCKED1", 1}, {"SOUNDUNLOCKED2", 1}},
+              {false, false, false}},
              {{{"SOUNDUNLOCKED3", 1}}, {true, true, true}},
          }) {
         SCOPED_TRACE(c.stored.size());

@@ -34,9 +34,12 @@ struct MixerLayout {
         game::GameSettings s;
         game::buildGameScene(e, s);
         for (int f = 0; f < 80; ++f) {
-            if (f == 1) e.FindPath("Canvas/TopBar/MenuButton")->GetComponent<engine::Button>()->Click();
+            if (f == 1)
+                e.FindPath("Canvas/TopBar/MenuButton")->GetComponent<engine::Button>()->Click();
             if (f == 40)
-                e.FindPath("Canvas/Menu/Panel/SoundsButton")->GetComponent<engine::Button>()->Click();
+                e.FindPath("Canvas/Menu/Panel/SoundsButton")
+                    ->GetComponent<engine::Button>()
+                    ->Click();
             e.tick(1.0f / 60);
         }
         auto rect = [&](const std::string& path) {
@@ -63,7 +66,8 @@ std::vector<nlohmann::json> volumesOf(const GameRun& r, const std::string& sourc
 TEST(MixerPlay, UnlockBySoundsKeyLockAndVideoThenSliderThenClearAndTheUnlockIsKept) {
     const MixerLayout layout;
     ASSERT_GT(layout.lock0.z, 0.0f);
-    const glm::vec2 lock(layout.lock0.x + layout.lock0.z * 0.5f, layout.lock0.y + layout.lock0.w * 0.5f);
+    const glm::vec2 lock(layout.lock0.x + layout.lock0.z * 0.5f,
+                         layout.lock0.y + layout.lock0.w * 0.5f);
     // The slider's travel is its rectangle; the handle starts at 0 on its left end.
     const float y = layout.slider0.y + layout.slider0.w * 0.5f;
     // To full volume: the finger ends past the track's right end.
@@ -77,7 +81,8 @@ TEST(MixerPlay, UnlockBySoundsKeyLockAndVideoThenSliderThenClearAndTheUnlockIsKe
            << "100 host onVideoComplete\n";
     int f = 110;
     for (int i = 0; i <= 10; ++i)
-        script << f++ << " touch 0 " << at({x0 + (x1 - x0) * static_cast<float>(i) / 10.0f, y}) << "\n";
+        script << f++ << " touch 0 " << at({x0 + (x1 - x0) * static_cast<float>(i) / 10.0f, y})
+               << "\n";
     script << f++ << " lift 0\n"
            << "140 screenshot {dir}/mixer.png\n"
            << "150 click MixerCanvas/Panel/ClearButton\n"
@@ -93,8 +98,10 @@ TEST(MixerPlay, UnlockBySoundsKeyLockAndVideoThenSliderThenClearAndTheUnlockIsKe
         EXPECT_EQ(plays[0]["frame"], 0);
         EXPECT_EQ(plays[0]["action"], "play");
     }
-    EXPECT_NE(r.read("before.txt").find("Row_0 active RectTransform Image(sprite=ambient_rain) SoundContainer(locked)"),
-              std::string::npos)
+    EXPECT_NE(
+        r.read("before.txt")
+            .find("Row_0 active RectTransform Image(sprite=ambient_rain) SoundContainer(locked)"),
+        std::string::npos)
         << r.read("before.txt");
 
     // The lock asks for the video; the host's completion unlocks and stores it.
@@ -125,16 +132,19 @@ TEST(MixerPlay, UnlockBySoundsKeyLockAndVideoThenSliderThenClearAndTheUnlockIsKe
     EXPECT_GT(fade[43]["volume"].get<double>(), 0.0);
 
     // The next start with the same store: that row is open, the others are not.
-    const GameRun again = runGame("mixer_unlock_again", "--prefs " + r.file("prefs.txt"), "1 click Canvas/TopBar/MenuButton\n"
-                                                      "40 click Canvas/Menu/Panel/SoundsButton\n"
-                                                      "80 dump {dir}/again.txt\n");
+    const GameRun again = runGame("mixer_unlock_again", "--prefs " + r.file("prefs.txt"),
+                                  "1 click Canvas/TopBar/MenuButton\n"
+                                  "40 click Canvas/Menu/Panel/SoundsButton\n"
+                                  "80 dump {dir}/again.txt\n");
     ASSERT_EQ(again.status, 0) << again.read("stderr.txt");
     const std::string dump = again.read("again.txt");
-    EXPECT_NE(dump.find("Row_0 active RectTransform Image(sprite=ambient_rain) SoundContainer(unlocked)"),
-              std::string::npos)
+    EXPECT_NE(
+        dump.find("Row_0 active RectTransform Image(sprite=ambient_rain) SoundContainer(unlocked)"),
+        std::string::npos)
         << dump;
-    EXPECT_NE(dump.find("Row_1 active RectTransform Image(sprite=ambient_waves) SoundContainer(locked)"),
-              std::string::npos);
+    EXPECT_NE(
+        dump.find("Row_1 active RectTransform Image(sprite=ambient_waves) SoundContainer(locked)"),
+        std::string::npos);
 }
 
 // ------------------------------------------------------------------------ vibration
@@ -142,7 +152,8 @@ TEST(MixerPlay, UnlockBySoundsKeyLockAndVideoThenSliderThenClearAndTheUnlockIsKe
 // The sheet's cell centres on the default screen (as the wrap's own picture test has them).
 struct Sheet {
     using L = game::ToyLayout;
-    float viewH = 2.0f * L::kCameraDistance * std::tan(L::kFieldOfView * 0.5f * 3.14159265f / 180.0f);
+    float viewH =
+        2.0f * L::kCameraDistance * std::tan(L::kFieldOfView * 0.5f * 3.14159265f / 180.0f);
     float px = 1920.0f / viewH;
     float pitch = std::min(viewH * 1080.0f / 1920.0f / L::kWrapColumns, viewH / L::kWrapRows) * px;
     float x(int col) const { return 540.0f + (col - 0.5f * (L::kWrapColumns - 1)) * pitch; }
@@ -179,15 +190,19 @@ TEST(VibrationPlay, ToysBuzzThroughTheBridgeUnlessTheSwitchIsOff) {
     for (int i = 0; i < 20; ++i)
         cut << 5 + i << " touch 0 " << 300 + 25 * i << " 960\n";
     cut << "40 lift 0\n45 quit\n";
-    const std::string switchOff = "1 click Canvas/TopBar/MenuButton\n"
-                                  "30 click Canvas/Menu/Panel/VibrationSwitch\n"
-                                  "40 click Canvas/Menu/Panel/ResumeButton\n";
+    const std::string switchOff =
+        "1 click Canvas/TopBar/MenuButton\n"
+        "30 click Canvas/Menu/Panel/VibrationSwitch\n"
+        "40 click Canvas/Menu/Panel/ResumeButton\n";
     for (const Case& c : std::vector<Case>{
              {"wrap", "--toy wrap", sweepRow(5), eightTicks, 0},
              {"wrap_no_vibrator", "--toy wrap --vibrator no", sweepRow(5), eightTicks, 0},
              {"wrap_switched_off", "--toy wrap", switchOff + sweepRow(60), {}, 0},
-             {"slime", "--toy slime", "5 touch 0 540 960\n30 lift 0\n40 touch 1 560 980\n50 lift 1\n55 quit\n",
-              {"[28]", "[28]"}, 0},
+             {"slime",
+              "--toy slime",
+              "5 touch 0 540 960\n30 lift 0\n40 touch 1 560 980\n50 lift 1\n55 quit\n",
+              {"[28]", "[28]"},
+              0},
              {"soap", "--toy soap", cut.str(), {"[[0,9,61],0]"}, 1},
          }) {
         SCOPED_TRACE(c.name);

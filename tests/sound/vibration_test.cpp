@@ -96,8 +96,9 @@ TEST_F(VibrationTest, FirstUseMakesTheHandlesInOrderThenEachOperationIsOneCall) 
     Vibration::Vibrate(*e, {10, 30}, 1);
     Vibration::Cancel(*e);
     Vibration::Cancel(*e);  // nothing running: the same call, no other effect
-    EXPECT_THAT(trace.calls, ElementsAre("vibrator.vibrate([0 20 40 20],-1)", "vibrator.vibrate([10 30],1)",
-                                         "vibrator.cancel()", "vibrator.cancel()"));
+    EXPECT_THAT(trace.calls,
+                ElementsAre("vibrator.vibrate([0 20 40 20],-1)", "vibrator.vibrate([10 30],1)",
+                            "vibrator.cancel()", "vibrator.cancel()"));
     EXPECT_THAT(java->vibrations(), ElementsAre("vibrate 40", "pattern 0,20,40,20 repeat -1",
                                                 "pattern 10,30 repeat 1", "cancel", "cancel"));
 }
@@ -110,7 +111,10 @@ TEST_F(VibrationTest, EveryOperationButTheBuiltInOneStartsTheHandles) {
     };
     for (const Case& c : {
              Case{"cancel", [](engine::Engine& en) { Vibration::Cancel(en); }, "vibrator.cancel()"},
-             Case{"pattern", [](engine::Engine& en) { Vibration::Vibrate(en, {5, 5}, 0); },
+             Case{"pattern",
+                  [](engine::Engine& en) {
+                      Vibration::Vibrate(en, {5, 5}, 0);
+                  },
                   "vibrator.vibrate([5 5],0)"},
              Case{"hasVibrator", [](engine::Engine& en) { (void)Vibration::HasVibrator(en); },
                   "vibrator.hasVibrator()"},
@@ -119,7 +123,8 @@ TEST_F(VibrationTest, EveryOperationButTheBuiltInOneStartsTheHandles) {
         restart();
         c.op(*e);
         ASSERT_GE(trace.calls.size(), kFirstUse.size() + 1);
-        EXPECT_EQ(std::vector<std::string>(trace.calls.begin(), trace.calls.begin() + 4), kFirstUse);
+        EXPECT_EQ(std::vector<std::string>(trace.calls.begin(), trace.calls.begin() + 4),
+                  kFirstUse);
         EXPECT_EQ(trace.calls.back(), c.last);
     }
     // The built-in buzz makes no Java call of its own and starts nothing.
@@ -136,11 +141,10 @@ TEST_F(VibrationTest, HasVibratorAsksTheApplicationContextWithTheServiceNameEver
         EXPECT_EQ(Vibration::HasVibrator(*e), has);
         trace.calls.clear();
         EXPECT_EQ(Vibration::HasVibrator(*e), has);
-        EXPECT_THAT(trace.calls,
-                    ElementsAre("ClassLoader.loadClass(\"android.content.Context\")",
-                                "android.content.Context.VIBRATOR_SERVICE()",
-                                "applicationContext.getSystemService(\"vibrator\")",
-                                "vibrator.hasVibrator()"));
+        EXPECT_THAT(trace.calls, ElementsAre("ClassLoader.loadClass(\"android.content.Context\")",
+                                             "android.content.Context.VIBRATOR_SERVICE()",
+                                             "applicationContext.getSystemService(\"vibrator\")",
+                                             "vibrator.hasVibrator()"));
         // Without a vibrator the vibrate calls are still made.
         trace.calls.clear();
         Vibration::Vibrate(*e, 30);
