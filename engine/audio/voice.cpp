@@ -104,8 +104,9 @@ bool renderVoice(Voice& v, float* out, int frames, int outputRate, bool loop, fl
     float dg = ramp > 0 ? (targetGain - g0) / static_cast<float>(ramp) : 0.0f;
     v.gain = g0;
     v.fresh = false;
-    const bool same = v.clip->sampleRate == outputRate;
-    const double step = static_cast<double>(v.clip->sampleRate) / static_cast<double>(outputRate);
+    const bool same = v.clip->sampleRate == outputRate && v.rate == 1.0;
+    const double step =
+        static_cast<double>(v.clip->sampleRate) * v.rate / static_cast<double>(outputRate);
     // Nothing to hear: a clip still being made, or a voice held at silence (the ambient loops
     // wait at volume 0 for hours). Only the position moves, exactly as a render would move it.
     if (v.clip->pending() || (g0 == 0.0f && targetGain == 0.0f))

@@ -8,12 +8,29 @@
 
 namespace platform {
 
+namespace {
+// Runs the badge's clock from the overlay itself, so no loop needs to know about it.
+class BadgeClock : public engine::Behaviour<BadgeClock> {
+  public:
+    static constexpr const char* kTypeName = "BadgeClock";
+    std::shared_ptr<DesktopJava*> java;
+    void Update() override {
+        if (java && *java) (*java)->advance(engine().time().unscaledDeltaTime);
+    }
+};
+}  // namespace
+
+DesktopJava::~DesktopJava() {
+    *self_ = nullptr;
+}
+
 DesktopJava::DesktopJava(engine::Engine& engine, bool hasVibrator)
-    : SimulatedJava(hasVibrator), engine_(engine) {
+    : SimulatedJava(hasVibrator), engine_(engine), self_(std::make_shared<DesktopJava*>(this)) {
     engine::SceneObject& root = engine::uiRect(engine, "VibrationOverlay", nullptr, {0, 0}, {1, 1},
                                                {0.5f, 0.5f}, {0, 0}, {0, 0});
     engine.DontDestroyOnLoad(root);
     root.AddComponent<engine::Canvas>()->sortingOrder = 1001;
+    root.AddComponent<BadgeClock>()->java = self_;
     engine::SceneObject& badge = engine::uiRect(engine, "Badge", &root, {0.5f, 1}, {0.5f, 1},
                                                 {0.5f, 1}, {0, -176}, {320, 72});
     auto* im = badge.AddComponent<engine::Image>();

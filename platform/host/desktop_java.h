@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "platform/host/simulated_java.h"
 
@@ -16,7 +17,10 @@ namespace platform {
 class DesktopJava : public SimulatedJava {
   public:
     DesktopJava(engine::Engine& engine, bool hasVibrator);
-    // Counts the badge down by unscaled frame time.
+    ~DesktopJava() override;
+    DesktopJava(const DesktopJava&) = delete;
+    DesktopJava& operator=(const DesktopJava&) = delete;
+    // Counts the badge down; the overlay calls it every frame with the unscaled frame time.
     void advance(float seconds);
     bool badgeShown() const;
 
@@ -27,6 +31,7 @@ class DesktopJava : public SimulatedJava {
   private:
     void show(bool on);
     engine::Engine& engine_;
+    std::shared_ptr<DesktopJava*> self_;  // cleared on destruction; the overlay holds a copy
     uint64_t badgeId_ = 0;
     float left_ = 0.0f;
     bool repeat_ = false;
