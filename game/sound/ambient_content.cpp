@@ -124,6 +124,8 @@ void AmbientContent::Update() {
     }
     for (Work& w : work_)
         install(w);
+    // Everything in place: nothing left to look at, frame after frame.
+    if (ready()) setEnabled(false);
 }
 
 }  // namespace game
