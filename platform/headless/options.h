@@ -25,7 +25,7 @@ struct Options {
     std::string audio;
     std::string toy = "slime";
     bool toyGiven = false;
-    int fps = 60;  // headless frames per second: each frame lasts 1/fps s
+    int fps = 60;          // headless frames per second: each frame lasts 1/fps s
     bool vibrator = true;  // whether the simulated phone has a vibrator
     bool help = false;
 };

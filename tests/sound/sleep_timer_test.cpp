@@ -42,7 +42,8 @@ struct MixerScene : ::testing::Test {
 TEST_F(MixerScene, SleepTimerStepsThroughItsChoicesAndClearsWhenItRunsOut) {
     build(true);
     sound::SleepTimer& t = *m.timer;
-    engine::Text& label = *e.FindPath("MixerCanvas/Panel/TimerButton/Value")->GetComponent<engine::Text>();
+    engine::Text& label =
+        *e.FindPath("MixerCanvas/Panel/TimerButton/Value")->GetComponent<engine::Text>();
     EXPECT_EQ(label.text, "Off");
     for (int minutes : {15, 30, 60, 0}) {
         t.Cycle();
