@@ -96,7 +96,9 @@ TEST_F(MixerScene, OnAWorkerThreadTheWindowPrefetchesAfterStartAndInstallsInUpda
     EXPECT_FALSE(m.content->ready());
     frames(1);
     // The work runs off the main thread; the clips change only inside a frame.
-    for (int i = 0; i < 3000 && !m.content->ready(); ++i) {
+    // A generous wait: under the sanitizers the eight loops take tens of seconds.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!m.content->ready() && std::chrono::steady_clock::now() < giveUp) {
         const bool before = m.content->clips[0]->pending();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(m.content->clips[0]->pending(), before);  // nothing moved between frames
