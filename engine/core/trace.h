@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,9 @@ class TraceSink {
     // static field), the arguments.
     virtual void android(std::string_view /*object*/, std::string_view /*method*/,
                          const std::vector<JavaArg>& /*args*/) {}
+    // A download that ended: its HTTP status and body size, or (error not empty) why it failed.
+    virtual void download(std::string_view /*url*/, int /*status*/, size_t /*bytes*/,
+                          std::string_view /*error*/) {}
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,11 +27,14 @@ class HostBridge;
 class JavaBridge;
 class Camera;
 class PointerEvents;
+class Downloads;
 class UiEvents;
 
 struct Screen {
+    enum class Orientation { Portrait, Landscape, AutoRotation };
     int width = 1080;
     int height = 1920;
+    Orientation orientation = Orientation::Portrait;
 };
 
 // The engine: the scene tree, the frame loop and the services behaviours reach (time, input,
@@ -52,6 +56,8 @@ class Engine {
     AudioMixer& audio() { return *audio_; }
     PhysicsWorld& physics() { return *physics_; }
     PointerEvents& pointers() { return *pointers_; }
+    // Picture downloads, moved on once per frame before the behaviours' updates.
+    Downloads& downloads() { return *downloads_; }
     // The interface's pointer handling (buttons, sliders, scroll views); none until a platform
     // or test installs it (UiEvents::install), so that bare engines keep their input raw.
     UiEvents* interfaceEvents() const { return ui_.get(); }
@@ -91,8 +97,12 @@ class Engine {
 
     // Builds a scene: objects made inside `build` are awoken together when it returns, so that
     // their settings are in place before Awake. Non-persistent objects of the previous scene
-    // are destroyed first.
+    // are destroyed first. Asked for inside a frame, or inside a call the engine is making
+    // (a host message, an Awake), the load waits until the end of that frame or call: the old
+    // scene holds the caller, and destroying it at once would free the code that asked. The
+    // latest request wins; `build` is copied and must not point into the old scene.
     void LoadScene(const std::function<void(Engine&)>& build);
+    bool sceneLoadPending() const { return pendingLoad_.has_value(); }
 
     // First active object with this name (roots in order, depth-first).
     SceneObject* Find(std::string_view name);
@@ -148,10 +158,9 @@ class Engine {
         uint64_t component;
         uint64_t object;
         Routine routine;
-        // Frame in which it was started (between frames: the next one). Its first wait
-        // begins after that frame: a routine started by a click or a Start runs its first
-        // step then and its second in the next frame, never two in one frame.
-        int64_t startedInFrame = 0;
+        // Frame in which its current wait began (-1: between frames). A routine that
+        // suspended during a frame's updates is first resumed in the next frame, as a delay.
+        int64_t waitingSince = -1;
     };
     struct DelayedDestroy {
         uint64_t object;
@@ -170,6 +179,8 @@ class Engine {
     void advanceDelayedCalls();
     void resumeRoutines();
     void applyQueuedChanges();
+    void loadNow(const std::function<void(Engine&)>& build);
+    void loadPendingScene();
     void destroyQueued();
     void destroyNow(SceneObject& o);
     void forgetComponent(Component& c);
@@ -187,6 +198,7 @@ class Engine {
     std::unique_ptr<AudioMixer> audio_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<PointerEvents> pointers_;
+    std::unique_ptr<Downloads> downloads_;
     std::unique_ptr<Prefs> prefs_;
     HostBridge* host_ = nullptr;
     JavaBridge* java_ = nullptr;
@@ -227,7 +239,15 @@ class Engine {
     std::vector<DelayedCall> delayedCalls_;
     std::vector<RoutineEntry> routines_;
     std::vector<RoutineEntry> newRoutines_;
+    // Routines inside resume(), innermost last (a routine may start one that runs at once).
+    struct RunningRoutine {
+        uint64_t component;
+        Routine::Handle handle;
+    };
+    std::vector<RunningRoutine> runningRoutines_;
     bool resumingRoutines_ = false;
+    std::optional<std::function<void(Engine&)>> pendingLoad_;
+    bool loadingPending_ = false;
     // Last: stopped and joined first, so no task runs on while the engine goes away.
     Worker worker_;
 };

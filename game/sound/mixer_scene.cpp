@@ -312,24 +312,37 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
 }
 
 void addSoundsToMenu(engine::Engine& e, engine::SceneObject& menuPanel, MixerPanel& mixer) {
-    // Room for two more keys: the panel grows downwards and its keys move up.
-    if (auto* rt = menuPanel.GetComponent<engine::RectTransform>()) rt->sizeDelta.y += 260.0f;
-    if (engine::SceneObject* icon = menuPanel.Find("Icon"))
-        if (auto* rt = icon->GetComponent<engine::RectTransform>()) {
-            rt->anchoredPosition.y += 150.0f;
-            rt->sizeDelta *= 0.85f;
+    // Room for a row of two more keys under Resume: the panel grows by 200 and sits 80 lower
+    // (its top just under the top bar), the slime and Resume move up, and whatever the menu
+    // holds below Resume (the ad keys and the native card) stays where it was on the screen.
+    auto* panelRect = menuPanel.GetComponent<engine::RectTransform>();
+    if (panelRect) {
+        panelRect->sizeDelta.y += 200.0f;
+        panelRect->anchoredPosition.y -= 80.0f;
+    }
+    float resumeY = 0.0f;
+    for (int i = 0; i < menuPanel.childCount(); ++i) {
+        engine::SceneObject& c = menuPanel.child(i);
+        auto* rt = c.GetComponent<engine::RectTransform>();
+        if (!rt || rt->anchorMin.y != 0.5f) continue;  // the title hangs from the top edge
+        if (c.name() == "Icon") {
+            rt->anchoredPosition.y += 160.0f;
+        } else if (c.name() == "ResumeButton") {
+            rt->anchoredPosition.y += 190.0f;
+            resumeY = rt->anchoredPosition.y;
+        } else {
+            rt->anchoredPosition.y += 80.0f;  // the same place on the screen
         }
-    if (engine::SceneObject* resume = menuPanel.Find("ResumeButton"))
-        if (auto* rt = resume->GetComponent<engine::RectTransform>())
-            rt->anchoredPosition.y += 150.0f;
+    }
+    const float rowY = resumeY - 150.0f;
     engine::SpriteRef keyLook =
         shellSprite(e, "Canvas/Menu/Panel/ResumeButton", [] { return makeButtonSprite(); });
-    key(e, &menuPanel, "SoundsButton", {0.5f, 0.5f}, {0, -180}, {420, 140}, "Sounds", keyLook)
+    key(e, &menuPanel, "SoundsButton", {0.5f, 0.5f}, {-205, rowY}, {390, 110}, "Sounds", keyLook)
         .addListener(call(e, mixer.id(), &MixerPanel::Open));
 
     // The switch row: its caption, then a pill with a round knob; the whole row is the button.
     engine::SceneObject& row = engine::uiRect(e, "VibrationSwitch", &menuPanel, {0.5f, 0.5f},
-                                              {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -360}, {560, 120});
+                                              {0.5f, 0.5f}, {0.5f, 0.5f}, {205, rowY}, {390, 110});
     image(row, glm::vec4(1, 1, 1, 0.06f), engine::makeRoundedRectSprite(48, 20, "menu_row"));
     engine::Text& caption =
         label(e, &row, "Text", "Vibration", 42, {0, 0}, {1, 1}, {-70, 0}, {-180, 0});

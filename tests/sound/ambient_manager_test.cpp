@@ -2,9 +2,11 @@
 // stored keys, rewarded videos through the ad manager, sliders and the clearing fade.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ads/ad_manager.h"
@@ -21,6 +23,16 @@ using sound::AmbientManager;
 using sound::SoundContainer;
 
 namespace {
+
+// Runs a call once inside the next frame's updates, as a key pressed by a finger does (the
+// interface handles pointers inside the frame).
+struct InFrame : engine::Behaviour<InFrame> {
+    static constexpr const char* kTypeName = "InFrame";
+    std::function<void()> call;
+    void Update() override {
+        if (auto f = std::exchange(call, nullptr)) f();
+    }
+};
 
 engine::AudioClipRef clip(const std::string& name) {
     auto c = std::make_shared<engine::AudioClip>();
@@ -138,6 +150,12 @@ struct MixerTest : ::testing::Test {
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i)
             engine_->tick(1.0f / 60);
+    }
+    // `f` runs inside the next frame, which this runs.
+    void pressInFrame(std::function<void()> f) {
+        auto* p = engine_->CreateObject("Press").AddComponent<InFrame>();
+        p->call = std::move(f);
+        tick(1);
     }
     void deliver(const char* message) {
         host.post(message);
@@ -262,11 +280,9 @@ TEST_F(MixerTest, ClearingFromFullTakesFortyFiveFramesToExactlyZero) {
     build();
     for (int k = 0; k < kSounds; ++k)
         slider(k).setValue(1.0f);
-    slider(1).setValue(0.005f);  // at or below 0.01: to 0 on the first pass
-    mixer->ClearSounds();        // the first pass runs now, as part of the coming frame
+    slider(1).setValue(0.005f);                   // at or below 0.01: to 0 on the first pass
+    pressInFrame([&] { mixer->ClearSounds(); });  // the first pass, in the frame of the press
     EXPECT_EQ(slider(1).value(), 0.0f);
-    EXPECT_FLOAT_EQ(slider(0).value(), 0.9f);
-    tick(1);
     EXPECT_FLOAT_EQ(slider(0).value(), 0.9f);
     tick(43);  // 44 passes: 0.9^44 is just under 0.01
     EXPECT_GT(slider(0).value(), 0.0f);
@@ -288,17 +304,19 @@ TEST_F(MixerTest, ClearingAtZeroEndsAfterOnePassAndTwoClearsFadeTogether) {
     build();
     for (int k = 0; k < kSounds; ++k)
         slider(k).setValue(0.0f);
-    mixer->ClearSounds();
-    tick(2);  // the frame of the call, then the one that ends it
+    pressInFrame([&] { mixer->ClearSounds(); });
+    tick(1);  // the one pass found nothing above 0.01: this frame ends the routine
     slider(0).setValue(0.5f);
     tick(2);
     EXPECT_FLOAT_EQ(slider(0).value(), 0.5f);
 
     slider(0).setValue(1.0f);
-    mixer->ClearSounds();
-    mixer->ClearSounds();
+    pressInFrame([&] {
+        mixer->ClearSounds();
+        mixer->ClearSounds();
+    });
     EXPECT_FLOAT_EQ(slider(0).value(), 0.81f);
-    tick(2);
+    tick(1);
     EXPECT_NEAR(slider(0).value(), 0.6561f, 1e-5f);
 }
 

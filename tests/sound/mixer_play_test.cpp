@@ -26,7 +26,7 @@ constexpr const char* kRows = "MixerCanvas/Panel/List/Content/";
 // Where the mixer's parts lie on the default screen once the panel has opened: the game built
 // here in-process, opened exactly as the scripts below open it.
 struct MixerLayout {
-    glm::vec4 lock0, slider0;
+    glm::vec4 lock0, slider0, clear;
     MixerLayout() {
         engine::Engine e;
         engine::UiEvents::install(e);
@@ -48,6 +48,7 @@ struct MixerLayout {
         };
         lock0 = rect(std::string(kRows) + "Row_0/Lock");
         slider0 = rect(std::string(kRows) + "Row_0/Slider");
+        clear = rect("MixerCanvas/Panel/ClearButton");
     }
 };
 
@@ -85,7 +86,10 @@ TEST(MixerPlay, UnlockBySoundsKeyLockAndVideoThenSliderThenClearAndTheUnlockIsKe
                << "\n";
     script << f++ << " lift 0\n"
            << "140 screenshot {dir}/mixer.png\n"
-           << "150 click MixerCanvas/Panel/ClearButton\n"
+           // Clear tapped with a finger, as a player does (down at 149, up at 150: the click).
+           << "149 touch 0 "
+           << at({layout.clear.x + layout.clear.z * 0.5f, layout.clear.y + layout.clear.w * 0.5f})
+           << "\n150 lift 0\n"
            << "220 quit\n";
     const GameRun r = runGame("mixer_unlock", "", script.str());
     ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
