@@ -12,6 +12,7 @@
 #include "game/shell/shell_scene.h"
 #include "game/slime/slime_catalogue.h"
 #include "game/slime/slime_toy.h"
+#include "game/sound/mixer_scene.h"
 #include "game/sounds/slime_sounds.h"
 #include "game/sounds/toy_sounds.h"
 #include "game/toys/toy_scenes.h"
@@ -136,6 +137,9 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
         shellScene = buildShell(e, groups);
         switcher = {&e, shellScene.controller->id(), soapGroup->id()};
         placeAdsInMenu(e, shellScene);
+        MixerScene mixer = buildMixer(e, shellScene.menu);
+        if (engine::SceneObject* menuPanel = e.FindPath("Canvas/Menu/Panel"))
+            addSoundsToMenu(e, *menuPanel, *mixer.panel);
         if (engine::SceneObject* buttons = e.FindPath("Canvas/BottomScroll/Buttons"))
             bindToySwitches(switcher, *buttons, e.FindPath("Canvas/TopBar/NextButton"));
     });

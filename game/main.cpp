@@ -22,6 +22,7 @@ platform::DesktopOptions windowOptions(const platform::Options& opt) {
     d.host = platform::HostSettings{opt.ggtype, platform::languageTypeForLocale(opt.locale)};
     d.prefs = opt.prefs.empty() ? engine::Prefs::defaultPath() : opt.prefs;
     d.seed = opt.seed.value_or(0);
+    d.vibrator = opt.vibrator;
     return d;
 }
 

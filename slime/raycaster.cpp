@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "shell/game_state.h"
 #include "slime/jellyfier.h"
+#include "sound/haptics.h"
 
 namespace slime {
 
@@ -84,6 +85,7 @@ void Raycaster::pressAt(const glm::vec2& screenPoint) {
     if (!playingSound) {
         if (engine::AudioSource* loop = source(0)) loop->Play();
         playingSound = true;
+        sound::Haptics::Pulse(engine());  // the first press of a touch: a soft pulse
     }
 }
 

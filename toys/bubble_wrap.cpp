@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/scene/engine.h"
+#include "sound/haptics.h"
 
 namespace toys {
 
@@ -16,6 +17,7 @@ void BubbleWrap::OnPointerEnter() {
     if (renderer) renderer->sprite = explodedBubble;
     if (collider) collider->setEnabled(false);
     if (auto* sheet = object().GetComponentInParent<BubbleWrapParent>()) sheet->PlayPopSound();
+    sound::Haptics::Tick(engine());  // the game's own touch feedback, one tick a cell
 }
 
 void BubbleWrap::Reset() {

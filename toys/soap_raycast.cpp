@@ -4,6 +4,7 @@
 
 #include "engine/physics/physics_world.h"
 #include "engine/scene/engine.h"
+#include "sound/haptics.h"
 
 namespace toys {
 
@@ -28,10 +29,12 @@ void SoapRaycast::OnDisable() {
     // Torn down with its object, it leaves the flakes alone: they may be gone already, and a
     // system stops when destroyed.
     if (!object().pendingDestroy()) stopParticles();
+    sound::Haptics::StopCutting(engine());
 }
 
 void SoapRaycast::stopParticles() {
     if (soapParticles) soapParticles->Stop();
+    sound::Haptics::StopCutting(engine());
 }
 
 void SoapRaycast::ManageRaycasting() {
@@ -50,6 +53,7 @@ void SoapRaycast::ManageRaycasting() {
             stopParticles();
         } else {
             if (!emitting && soapParticles) soapParticles->Play();
+            if (!emitting) sound::Haptics::StartCutting(engine());
             emitting = true;
         }
         if (soapParticles)
@@ -58,6 +62,7 @@ void SoapRaycast::ManageRaycasting() {
     } else if (soapParticles && soapParticles->isPlaying()) {
         soapParticles->Stop();
         emitting = false;
+        sound::Haptics::StopCutting(engine());
     }
 }
 

@@ -19,6 +19,7 @@ class SoapRaycast : public engine::Behaviour<SoapRaycast> {
 
     void Start() override;
     void Update() override;
+    // Hidden mid-cut: the press is forgotten, and a cutting buzz must not outlive the cutter.
     void OnDisable() override;
     bool isEmitting() const { return emitting; }
 

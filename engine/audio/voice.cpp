@@ -56,7 +56,39 @@ bool renderSpan(Voice& v, float* out, int frames, double step, bool loop, float 
     return true;
 }
 
+// Moves the read position on by `frames` output frames without sounding: a silent or pending
+// voice keeps time exactly as renderSpan would.
+bool advanceSilently(Voice& v, int frames, double step, bool loop, bool same, float target) {
+    const auto n = static_cast<uint64_t>(v.clip->frames());
+    constexpr double kOne = 4294967296.0;
+    constexpr uint64_t kFracMask = 0xFFFFFFFFu;
+    uint64_t pos = static_cast<uint64_t>(v.frame) << 32 | static_cast<uint64_t>(v.frac * kOne);
+    const auto inc = same ? uint64_t{1} << 32 : static_cast<uint64_t>(step * kOne + 0.5);
+    pos += inc * static_cast<uint64_t>(frames);
+    v.gain = target;
+    if ((pos >> 32) >= n) {
+        if (!loop) {
+            v.frame = static_cast<int64_t>(n);
+            v.frac = 0.0;
+            return false;
+        }
+        pos = ((pos >> 32) % n) << 32 | (pos & kFracMask);
+    }
+    v.frame = static_cast<int64_t>(pos >> 32);
+    v.frac = static_cast<double>(pos & kFracMask) / kOne;
+    return true;
+}
+
 }  // namespace
+
+bool fillPendingClip(AudioClip& clip, std::vector<float>&& samples) {
+    if (!clip.pending() || clip.channels <= 0 ||
+        samples.size() !=
+            static_cast<size_t>(clip.pendingFrames) * static_cast<size_t>(clip.channels))
+        return false;
+    clip.samples = std::move(samples);
+    return true;
+}
 
 bool playableClip(const AudioClip& clip) {
     return (clip.channels == 1 || clip.channels == 2) && clip.sampleRate > 0 && clip.frames() > 0;
@@ -75,6 +107,10 @@ bool renderVoice(Voice& v, float* out, int frames, int outputRate, bool loop, fl
     const bool same = v.clip->sampleRate == outputRate && v.rate == 1.0;
     const double step =
         static_cast<double>(v.clip->sampleRate) * v.rate / static_cast<double>(outputRate);
+    // Nothing to hear: a clip still being made, or a voice held at silence (the ambient loops
+    // wait at volume 0 for hours). Only the position moves, exactly as a render would move it.
+    if (v.clip->pending() || (g0 == 0.0f && targetGain == 0.0f))
+        return advanceSilently(v, frames, step, loop, same, targetGain);
     if (v.clip->channels == 1)
         return same ? renderSpan<1, true>(v, out, frames, step, loop, g0, dg, ramp, targetGain)
                     : renderSpan<1, false>(v, out, frames, step, loop, g0, dg, ramp, targetGain);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/host/host.h"
+#include "engine/java/java_bridge.h"
 
 namespace engine {
 
@@ -19,6 +20,10 @@ class TraceSink {
     virtual void volume(std::string_view /*sourcePath*/, float) {}
     virtual void particles(std::string_view /*sourcePath*/, bool /*play*/) {}
     virtual void pref(std::string_view /*key*/, int /*value*/) {}
+    // A call across the bridge to the phone's Java side: the object or class, the method (or
+    // static field), the arguments.
+    virtual void android(std::string_view /*object*/, std::string_view /*method*/,
+                         const std::vector<JavaArg>& /*args*/) {}
     // A download that ended: its HTTP status and body size, or (error not empty) why it failed.
     virtual void download(std::string_view /*url*/, int /*status*/, size_t /*bytes*/,
                           std::string_view /*error*/) {}

@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
+#include "engine/core/worker.h"
 #include "engine/input/input.h"
 #include "engine/scene/methods.h"
 #include "engine/scene/routine.h"
@@ -23,6 +24,7 @@ class AudioMixer;
 class PhysicsWorld;
 class Prefs;
 class HostBridge;
+class JavaBridge;
 class Camera;
 class PointerEvents;
 class Downloads;
@@ -71,12 +73,17 @@ class Engine {
     void setPrefs(std::unique_ptr<Prefs> prefs);
     HostBridge* host() const { return host_; }
     void setHost(HostBridge* host) { host_ = host; }  // not owned
+    // The bridge to the phone's Java side (engine/java/java_bridge.h), or null.
+    JavaBridge* java() const { return java_; }
+    void setJava(JavaBridge* java) { java_ = java; }  // not owned
     TraceSink& trace() { return trace_ ? *trace_ : nullTrace_; }
     // Whether anyone listens: lets callers skip building trace texts (paths allocate).
     bool tracing() const { return trace_ != nullptr; }
     void setTrace(TraceSink* sink) { trace_ = sink; }  // not owned
     // The first active, enabled camera tagged "MainCamera".
     Camera* mainCamera();
+    // Background work that a frame must not wait for (see worker.h).
+    Worker& worker() { return worker_; }
     bool quitRequested() const { return quit_; }
     void Quit() { quit_ = true; }
 
@@ -210,6 +217,7 @@ class Engine {
     std::unique_ptr<Downloads> downloads_;
     std::unique_ptr<Prefs> prefs_;
     HostBridge* host_ = nullptr;
+    JavaBridge* java_ = nullptr;
     TraceSink* trace_ = nullptr;
     TraceSink nullTrace_;
     std::unique_ptr<UiEvents> ui_;
@@ -257,6 +265,8 @@ class Engine {
     bool resumingRoutines_ = false;
     std::optional<std::function<void(Engine&)>> pendingLoad_;
     bool loadingPending_ = false;
+    // Last: stopped and joined first, so no task runs on while the engine goes away.
+    Worker worker_;
 };
 
 }  // namespace engine

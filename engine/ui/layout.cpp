@@ -39,6 +39,36 @@ void HorizontalLayoutGroup::layout() {
     own->sizeDelta.x = total - parentWidth * (own->anchorMax.x - own->anchorMin.x);
 }
 
+void VerticalLayoutGroup::layout() {
+    SceneObject& self = object();
+    float cursor = paddingTop;  // down from the top edge
+    bool any = false;
+    for (int i = 0; i < self.childCount(); ++i) {
+        SceneObject& ch = self.child(i);
+        if (!ch.activeSelf() || ch.pendingDestroy()) continue;
+        RectTransform* rt = ch.GetComponent<RectTransform>();
+        if (!rt) continue;
+        float h = rt->sizeDelta.y * ch.transform().localScale().y;
+        rt->anchorMin.y = rt->anchorMax.y = 1.0f;
+        rt->anchoredPosition.y = -cursor - h * (1.0f - rt->pivot.y);
+        cursor += h + spacing;
+        any = true;
+    }
+    if (!controlParentHeight) return;
+    float total = (any ? cursor - spacing : cursor) + paddingBottom;
+    RectTransform* own = self.GetComponent<RectTransform>();
+    if (!own) return;
+    if (own->anchorMin.y == own->anchorMax.y) {
+        own->sizeDelta.y = total;
+        return;
+    }
+    SceneObject* p = self.parent();
+    RectTransform* pr = p ? p->GetComponent<RectTransform>() : nullptr;
+    float k = own->canvasScale();
+    float parentHeight = pr ? pr->screenRect().w / k : 0.0f;
+    own->sizeDelta.y = total - parentHeight * (own->anchorMax.y - own->anchorMin.y);
+}
+
 float ScrollRect::horizontalNormalizedPosition() const {
     RectTransform* view = object().GetComponent<RectTransform>();
     if (!content || !view) return 0.0f;

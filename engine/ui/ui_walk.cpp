@@ -38,6 +38,8 @@ static void layoutTree(SceneObject& o) {
         if (c->destroyed() || !c->enabled()) continue;
         if (auto* h = componentCast<HorizontalLayoutGroup>(c.get()))
             h->layout();
+        else if (auto* v = componentCast<VerticalLayoutGroup>(c.get()))
+            v->layout();
         else if (auto* s = componentCast<Slider>(c.get()))
             s->layoutVisuals();
     }

@@ -135,6 +135,20 @@ class HorizontalLayoutGroup final : public Behaviour<HorizontalLayoutGroup> {
     void layout();
 };
 
+// Places the active children of its object in a column, top to bottom, each at its own height
+// and horizontally centred, and (with controlParentHeight) sets the object's own height to fit
+// them: the content of a vertical list. The children's vertical anchors are set to the top.
+class VerticalLayoutGroup : public Behaviour<VerticalLayoutGroup> {
+  public:
+    static constexpr const char* kTypeName = "VerticalLayoutGroup";
+    float spacing = 24.0f;  // canvas units between neighbours
+    float paddingTop = 24.0f;
+    float paddingBottom = 24.0f;
+    bool controlParentHeight = true;
+
+    void layout();
+};
+
 // A scroll view: its rectangle is the viewport, `content` (a child) moves inside it when the
 // pointer drags, and what leaves the viewport is clipped. Horizontal by default. A fling keeps
 // moving and slows down (decelerationRate: share of the speed left after one second); the

@@ -17,6 +17,7 @@
 #include "platform/desktop/audio_queue.h"
 #include "platform/desktop/sdl_input.h"
 #include "platform/host/desktop_host.h"
+#include "platform/host/desktop_java.h"
 
 namespace platform {
 
@@ -214,6 +215,7 @@ int runDesktop(const DesktopOptions& options, const SceneBuilder& build) {
         WindowBackEnd backEnd(options, win, *renderer);
         // Made before the driver and gone after it: the engine calls the host to its end.
         std::unique_ptr<DesktopHost> host;
+        std::unique_ptr<DesktopJava> java;
         FrameDriver driver(backEnd);
         engine::Engine& engine = driver.engine();
         if (options.logToStderr)
@@ -246,6 +248,8 @@ int runDesktop(const DesktopOptions& options, const SceneBuilder& build) {
             host = std::make_unique<DesktopHost>(engine, *options.host);
             engine.setHost(host.get());
         }
+        java = std::make_unique<DesktopJava>(engine, options.vibrator);
+        engine.setJava(java.get());
         engine.setPrefs(options.prefs.empty() ? std::make_unique<engine::Prefs>()
                                               : std::make_unique<engine::Prefs>(options.prefs));
         driver.init(build);

@@ -25,6 +25,8 @@ struct DesktopOptions {
     // The simulated phone host (platform::DesktopHost) with these answers, its ads drawn over
     // the game; none when empty.
     std::optional<HostSettings> host;
+    // The simulated phone's Java side (platform::DesktopJava): whether it has a vibrator.
+    bool vibrator = true;
     // The stored preferences' file; empty: in memory only.
     std::string prefs;
     uint64_t seed = 0;

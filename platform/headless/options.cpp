@@ -110,6 +110,15 @@ const std::vector<OptionSpec> kOptions = {
          o.fps = n;
          return true;
      }},
+    {"--vibrator", "yes|no", false,
+     [](Options& o, const std::string& v, std::string& why) {
+         if (v != "yes" && v != "no") {
+             why = quoteWord(v) + " is not yes or no";
+             return false;
+         }
+         o.vibrator = v == "yes";
+         return true;
+     }},
     {"--scene", "game|adtest", false,
      [](Options& o, const std::string& v, std::string& why) {
          if (v != "game" && v != "adtest") {

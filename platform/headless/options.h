@@ -28,6 +28,7 @@ struct Options {
     int fps = 60;                // headless frames per second: each frame lasts 1/fps s
     std::string scene = "game";  // game, or adtest (the ad test panel)
     bool realtime = false;       // headless frames paced to the wall clock, as the window's
+    bool vibrator = true;        // whether the simulated phone has a vibrator
     bool help = false;
 };
 

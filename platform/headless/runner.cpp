@@ -19,6 +19,7 @@
 #include "platform/headless/script_player.h"
 #include "platform/headless/trace_writer.h"
 #include "platform/host/headless_host.h"
+#include "platform/host/simulated_java.h"
 
 namespace platform {
 
@@ -95,6 +96,8 @@ int runHeadless(const Options& opt, const SceneBuilder& build) {
     // The host answers its two queries from the command line; its answers to requests are the
     // script's "host" lines. It outlives the driver's engine.
     HeadlessHost host({opt.ggtype, languageTypeForLocale(opt.locale)});
+    // The phone's Java side (the vibrator), with or without a vibrator; it outlives the engine.
+    SimulatedJava java(opt.vibrator);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> traceFile(nullptr, &std::fclose);
     std::unique_ptr<TraceWriter> trace;
     FrameDriver driver(backEnd);
@@ -102,6 +105,10 @@ int runHeadless(const Options& opt, const SceneBuilder& build) {
     engine.screen() = {opt.width, opt.height};
     engine.random().setSeed(opt.seed.value_or(0));
     engine.setHost(&host);
+    engine.setJava(&java);
+    // Background work (the ambient loops) finishes where it is asked for: a run gives the same
+    // frames and the same sound whatever the machine's load.
+    engine.worker().setInline(true);
     if (!opt.trace.empty()) {
         traceFile.reset(std::fopen(opt.trace.c_str(), "wb"));
         if (!traceFile) return commandLineError("cannot write trace " + opt.trace);

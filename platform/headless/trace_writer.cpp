@@ -80,6 +80,26 @@ void TraceWriter::pref(std::string_view key, int value) {
     emit(j);
 }
 
+void TraceWriter::android(std::string_view object, std::string_view method,
+                          const std::vector<engine::JavaArg>& args) {
+    Json j = header(engine_, "android");
+    j["object"] = text(object);
+    j["method"] = text(method);
+    Json a = Json::array();
+    for (const auto& arg : args)
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, engine::JavaRef>)
+                    a.push_back(v.name);
+                else
+                    a.push_back(v);
+            },
+            arg);
+    j["args"] = a;
+    emit(j);
+}
+
 void TraceWriter::download(std::string_view url, int status, size_t bytes, std::string_view error) {
     Json j = header(engine_, "download");
     j["url"] = text(url);

@@ -59,6 +59,10 @@ TEST(SoapFeel, ASlowStrokeLeavesAGrooveAndIsHeardFromItsFirstMoveToItsLift) {
     // The cutting sound: from the first move (the frame after the finger lands) to the lift,
     // and nothing of the soap's starts after the lift.
     auto plays = r.select("audio", "action", "play");
+    // The ambient mixer's loops start silently at frame 0 of every run; they are not the soap's.
+    std::erase_if(plays, [](const nlohmann::json& j) {
+        return j["source"].get<std::string>().rfind("Mixer/", 0) == 0;
+    });
     ASSERT_FALSE(plays.empty());
     EXPECT_EQ(plays.front()["clip"], "soap_carve");
     EXPECT_LE(plays.front()["frame"].get<int>(), first + 2);

@@ -111,7 +111,10 @@ TEST_F(WrapSweepTest, SweepPopsTheCrossedCellsWithOneSoundEachAndRedrawsOnlyThem
     std::istringstream trace(read("trace.jsonl"));
     for (std::string line; std::getline(trace, line);) {
         auto ev = nlohmann::json::parse(line);
-        if (ev["event"] == "audio" && ev["action"] == "play") {
+        // The ambient mixer's loops start (silently) at frame 0 in every run; they are not the
+        // wrap's.
+        if (ev["event"] == "audio" && ev["action"] == "play" &&
+            ev["source"].get<std::string>().rfind("Mixer/", 0) != 0) {
             EXPECT_EQ(ev["source"].get<std::string>().rfind("WrapBubbles/WrapPopSounds/", 0), 0u)
                 << line;
             ++pops;
@@ -180,7 +183,10 @@ TEST_F(WrapSweepTest, EightPopsInARowAreEightDifferentSounds) {
     std::istringstream trace(read("pops.jsonl"));
     for (std::string line; std::getline(trace, line);) {
         auto ev = nlohmann::json::parse(line);
-        if (ev["event"] == "audio" && ev["action"] == "play") frames.push_back(ev["frame"]);
+        // The ambient mixer's loops (silent, from frame 0) are not the wrap's.
+        if (ev["event"] == "audio" && ev["action"] == "play" &&
+            ev["source"].get<std::string>().rfind("Mixer/", 0) != 0)
+            frames.push_back(ev["frame"]);
     }
     ASSERT_EQ(frames.size(), 8u);
     // Each pop's first 60 ms, left channel, from the 44-byte header on.

@@ -45,6 +45,10 @@ TEST(ScriptedSlime, PressDragReleaseSquishesOnceAndSettles) {
     EXPECT_EQ(audioEvents(r, "/LoopSound", "stop"), 1);
     EXPECT_EQ(audioEvents(r, "/ReleaseSound", "play"), 1);
     auto loopPlay = r.select("audio", "action", "play");
+    // The ambient mixer's loops start silently at frame 0 of every run; the slime's come after.
+    std::erase_if(loopPlay, [](const nlohmann::json& j) {
+        return j["source"].get<std::string>().rfind("Mixer/", 0) == 0;
+    });
     ASSERT_FALSE(loopPlay.empty());
     EXPECT_EQ(loopPlay.front()["frame"], 10);  // the first pressed frame starts the squish
     for (const auto& j : r.select("audio", "action", "play")) {

@@ -145,6 +145,11 @@ TEST(SlimeFeel, AMarbleLandingIsHeard) {
                                "120 quit\n");
     ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
     auto plays = r.select("audio", "action", "play");
+    // The ambient mixer's loops start silently at frame 0 of every run; they are not the
+    // marble's.
+    std::erase_if(plays, [](const nlohmann::json& j) {
+        return j["source"].get<std::string>().rfind("Mixer/", 0) == 0;
+    });
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(plays[0]["clip"], "marble_landing");
     EXPECT_EQ(plays[0]["source"], "SlimeToy/Slime/Marbles/Marble");

@@ -32,6 +32,8 @@ TEST(SlimeVolumeSlider, PressOnTheTrackSetsTheVolumeAndTheFillShowsIt) {
     ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
     int volumes = 0;
     for (const auto& ev : r.select("volume")) {
+        // The ambient mixer's loops, set to 0 at start-up, are not the slime's.
+        if (ev["source"].get<std::string>().rfind("Mixer/", 0) == 0) continue;
         ++volumes;
         EXPECT_NEAR(ev["volume"].get<double>(), 0.4, 0.01) << ev.dump();
     }

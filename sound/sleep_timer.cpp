@@ -1,0 +1,62 @@
+#include "sound/sleep_timer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/scene/engine.h"
+#include "engine/ui/widgets.h"
+#include "sound/ambient_manager.h"
+
+namespace sound {
+
+void SleepTimer::describeMethods(engine::MethodTable& t) {
+    t.add("Cycle", &SleepTimer::Cycle);
+}
+
+void SleepTimer::remapReferences(const engine::CloneMap& map) {
+    map.remap(mixer);
+    map.remap(valueText);
+}
+
+std::string SleepTimer::describe() const {
+    return minutes() == 0
+               ? "off"
+               : std::to_string(minutes()) + " min, " +
+                     std::to_string(static_cast<int>(std::ceil(secondsLeft_))) + " s left";
+}
+
+void SleepTimer::Cycle() {
+    choice_ = (choice_ + 1) % static_cast<int>(std::size(kChoices));
+    secondsLeft_ = 60.0f * static_cast<float>(kChoices[choice_]);
+    shownSeconds_ = -1;
+    show();
+}
+
+void SleepTimer::Update() {
+    if (choice_ == 0) return;
+    secondsLeft_ -= engine().time().unscaledDeltaTime;
+    if (secondsLeft_ <= 0.0f) {
+        choice_ = 0;
+        secondsLeft_ = 0.0f;
+        engine().log("sleep timer: the sounds fade out");
+        if (mixer) mixer->ClearSounds();
+    }
+    show();
+}
+
+void SleepTimer::show() {
+    if (!valueText) return;
+    if (choice_ == 0) {
+        if (shownSeconds_ != 0 || valueText->text != "Off") valueText->text = "Off";
+        shownSeconds_ = 0;
+        return;
+    }
+    const int left = static_cast<int>(std::ceil(secondsLeft_));
+    if (left == shownSeconds_) return;  // a new text once a second, not every frame
+    shownSeconds_ = left;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", left / 60, left % 60);
+    valueText->text = buf;
+}
+
+}  // namespace sound

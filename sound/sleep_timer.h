@@ -1,0 +1,41 @@
+#pragma once
+#include "engine/scene/component.h"
+
+namespace engine {
+class Text;
+}
+
+namespace sound {
+
+class AmbientManager;
+
+// The mixer's sleep timer: Cycle() steps it through off, 15, 30 and 60 minutes (and back to
+// off); when the time runs out the mixer's ClearSounds() fades every loop away. It counts the
+// unscaled frame time, on while the panel is closed, and shows what is left as "mm:ss" in
+// `valueText` ("Off" when off).
+class SleepTimer : public engine::Behaviour<SleepTimer> {
+  public:
+    static constexpr const char* kTypeName = "SleepTimer";
+    static constexpr int kChoices[] = {0, 15, 30, 60};  // minutes; 0 is off
+
+    AmbientManager* mixer = nullptr;
+    engine::Text* valueText = nullptr;
+
+    void Cycle();
+    void Start() override { show(); }
+    void Update() override;
+    int minutes() const { return kChoices[choice_]; }
+    float secondsLeft() const { return secondsLeft_; }
+
+    void remapReferences(const engine::CloneMap& map) override;
+    std::string describe() const override;
+    static void describeMethods(engine::MethodTable& t);
+
+  private:
+    void show();
+    int choice_ = 0;
+    float secondsLeft_ = 0.0f;
+    int shownSeconds_ = -1;
+};
+
+}  // namespace sound

@@ -1,0 +1,111 @@
+// The sleep timer and the mixer's content made after start-up, in the game's mixer scene.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/audio/audio_source.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/widgets.h"
+#include "game/sound/ambient_content.h"
+#include "game/sound/mixer_scene.h"
+#include "sound/ambient_manager.h"
+#include "sound/sleep_timer.h"
+
+namespace {
+
+struct MixerScene : ::testing::Test {
+    engine::Engine e;
+    game::MixerScene m;
+    void build(bool inlineWorker, int prefetch = -1) {
+        e.worker().setInline(inlineWorker);
+        e.LoadScene([&](engine::Engine& en) {
+            m = game::buildMixer(en, nullptr);
+            m.content->prefetchFrame = prefetch;
+        });
+        frames(1);
+    }
+    void frames(int n, float dt = 1.0f / 60) {
+        for (int i = 0; i < n; ++i)
+            e.tick(dt);
+    }
+    int logged(const std::string& prefix) {
+        int n = 0;
+        for (const auto& l : e.log().history())
+            n += l.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+TEST_F(MixerScene, SleepTimerStepsThroughItsChoicesAndClearsWhenItRunsOut) {
+    build(true);
+    sound::SleepTimer& t = *m.timer;
+    engine::Text& label =
+        *e.FindPath("MixerCanvas/Panel/TimerButton/Value")->GetComponent<engine::Text>();
+    EXPECT_EQ(label.text, "Off");
+    for (int minutes : {15, 30, 60, 0}) {
+        t.Cycle();
+        EXPECT_EQ(t.minutes(), minutes);
+    }
+    EXPECT_EQ(label.text, "Off");
+    t.Cycle();  // 15 minutes
+    frames(1);
+    EXPECT_EQ(label.text, "15:00");
+    frames(60);  // one second
+    EXPECT_EQ(label.text, "14:59");
+    // Two loops up; the timer runs out over the next frames, and the fade takes them to 0.
+    m.mixer->sliders()[0]->setValue(1.0f);
+    m.mixer->sliders()[3]->setValue(0.5f);
+    e.tick(14.0f * 60.0f + 58.5f);  // a long hitch: the count follows the clock, not the frames
+    EXPECT_EQ(t.minutes(), 15);
+    EXPECT_EQ(label.text, "00:01");
+    frames(60);
+    EXPECT_EQ(t.minutes(), 0);
+    EXPECT_EQ(label.text, "Off");
+    EXPECT_EQ(logged("sleep timer: the sounds fade out"), 1);
+    frames(50);
+    EXPECT_EQ(m.mixer->sliders()[0]->value(), 0.0f);
+    EXPECT_EQ(m.mixer->sliders()[3]->value(), 0.0f);
+    EXPECT_TRUE(m.mixer->audioSources()[0]->isPlaying());
+}
+
+TEST_F(MixerScene, ContentIsMadeOnlyWhenWantedAndPutInPlaceBetweenFrames) {
+    build(true);
+    frames(5);
+    // Nobody asked: every loop still silent and pending, no picture painted.
+    EXPECT_FALSE(m.content->ready());
+    for (const auto& c : m.content->clips)
+        EXPECT_TRUE(c->pending());
+    const uint64_t version = m.content->pictures[0]->version;
+    // A loop's volume raised (by a slider) asks for everything.
+    m.mixer->sliders()[1]->setValue(0.3f);
+    frames(1);
+    EXPECT_TRUE(m.content->ready());
+    for (const auto& c : m.content->clips)
+        EXPECT_FALSE(c->pending());
+    EXPECT_GT(m.content->pictures[0]->version, version);
+    EXPECT_EQ(logged("ambient ready: "), 9);  // the pictures and eight loops
+}
+
+TEST_F(MixerScene, OnAWorkerThreadTheWindowPrefetchesAfterStartAndInstallsInUpdate) {
+    build(false, 4);  // the start-up frame is the first
+    frames(3);
+    EXPECT_EQ(e.worker().pending(), 0);  // not before its frame
+    EXPECT_FALSE(m.content->ready());
+    frames(1);
+    // The work runs off the main thread; the clips change only inside a frame.
+    // A generous wait: under the sanitizers the eight loops take tens of seconds.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    while (!m.content->ready() && std::chrono::steady_clock::now() < giveUp) {
+        const bool before = m.content->clips[0]->pending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(m.content->clips[0]->pending(), before);  // nothing moved between frames
+        frames(1);
+    }
+    ASSERT_TRUE(m.content->ready());
+    EXPECT_FALSE(m.content->clips[7]->pending());
+}
+
+}  // namespace
