@@ -52,7 +52,7 @@ TEST(FrameRatePlay, AQuickSweepPopsTheWholeRowAtAnyRate) {
             std::string("rate_sweep_") + std::to_string(r.fps) + (r.stallAt < 0 ? "" : "_stall"),
             "--toy wrap " + fpsArg(r), s);
         ASSERT_EQ(run.status, 0) << run.read("stderr.txt");
-        EXPECT_EQ(run.select("audio", "action", "play").size(), 8u);
+        EXPECT_EQ(run.toyAudio("play").size(), 8u);
     }
 }
 
@@ -99,7 +99,7 @@ TEST(FrameRatePlay, AMarbleLandsAtTheSameMomentAtAnyRate) {
                         " click SlimeToy/SlimeCanvas/SlimeScrollView/MarbleButton\n" +
                         std::to_string(frameAt(r, 3.0)) + " quit\n");
         EXPECT_EQ(run.status, 0) << run.read("stderr.txt");
-        auto plays = run.select("audio", "action", "play");
+        auto plays = run.toyAudio("play");
         if (plays.empty()) return {-1, -1.0};
         int64_t frame = plays.front()["frame"];
         double t = double(frame) / r.fps;

@@ -155,13 +155,10 @@ TEST(MixerPlay, UnlockBySoundsKeyLockAndVideoThenSliderThenClearAndTheUnlockIsKe
 
 // The sheet's cell centres on the default screen (as the wrap's own picture test has them).
 struct Sheet {
-    using L = game::ToyLayout;
-    float viewH =
-        2.0f * L::kCameraDistance * std::tan(L::kFieldOfView * 0.5f * 3.14159265f / 180.0f);
-    float px = 1920.0f / viewH;
-    float pitch = std::min(viewH * 1080.0f / 1920.0f / L::kWrapColumns, viewH / L::kWrapRows) * px;
-    float x(int col) const { return 540.0f + (col - 0.5f * (L::kWrapColumns - 1)) * pitch; }
-    float y(int row) const { return 960.0f + (row - 0.5f * (L::kWrapRows - 1)) * pitch; }
+    game::WrapPlacement at = game::placeWrapSheet(1080, 1920);
+    float pitch = at.pitch;
+    float x(int col) const { return at.cellCentre(0, col).x; }
+    float y(int row) const { return at.cellCentre(row, 0).y; }
 };
 
 std::string sweepRow(int firstFrame) {

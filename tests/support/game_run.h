@@ -33,6 +33,14 @@ struct GameRun {
             if (j["event"] == event && (key.empty() || j.value(key, "") == value)) out.push_back(j);
         return out;
     }
+    // Audio events of the toys and the shell: the ambient mixer's loops, which play silently
+    // from start-up, left out.
+    std::vector<nlohmann::json> toyAudio(const std::string& action) const {
+        std::vector<nlohmann::json> out;
+        for (const auto& j : select("audio", "action", action))
+            if (j.value("source", "").rfind("Mixer/", 0) != 0) out.push_back(j);
+        return out;
+    }
     std::vector<int64_t> framesOf(const std::string& event, const std::string& method) const {
         std::vector<int64_t> frames;
         for (const auto& j : select(event, "method", method))
