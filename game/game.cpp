@@ -6,6 +6,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
+#include "game/language/language_scene.h"
 #include "game/shell/shell_scene.h"
 #include "game/slime/slime_toy.h"
 #include "game/toys/toy_scenes.h"
@@ -62,6 +63,7 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
         buildAdManager(e, [&](ads::ADManager& a) {
             a.Locale_area = ads::parseRegion(settings.locale).value_or(ads::gnhw::EN);
         });
+        buildLanguageManager(e, settings.printTexts);
 
         ToyGroups groups;
         SlimeToy slime = buildSlimeToy(e, nullptr);
@@ -78,6 +80,8 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
         shellScene = buildShell(e, groups);
         if (engine::SceneObject* buttons = e.FindPath("Canvas/BottomScroll/Buttons"))
             bindSoapCutting(e, *shellScene.controller, *soapGroup, *buttons);
+        bindInterfaceLanguage(e);
+        buildConsentPanel(e);
     });
     // After the scene woke: the controller showed the slime on creation.
     if (settings.toy.empty()) return;

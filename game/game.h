@@ -13,6 +13,7 @@ namespace game {
 struct GameSettings {
     std::string toy = "slime";  // slime, bubbles, wrap or soap
     std::string locale = "EN";  // the ad manager's region: EN, CN or APP
+    bool printTexts = false;    // the text collection tool writes its file
 };
 
 // The toys this build contains, in the bottom picker's order.

@@ -1,6 +1,7 @@
 #include "slime/raycaster.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/input/pointer_events.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
@@ -62,6 +63,8 @@ void Raycaster::Update() {
 void Raycaster::pressAt(const glm::vec2& screenPoint) {
     engine::Camera* cam = camera();
     if (!cam) return;
+    // A finger on an interface control (a key, or a panel's backdrop) does not reach the slime.
+    if (engine().pointers().overControl(screenPoint)) return;
     engine::Ray ray = cam->ScreenPointToRay({screenPoint.x, screenPoint.y, 0.0f});
     auto hit = engine().physics().Raycast(ray);
     // A ray that misses, or hits something that is not a slime, presses nothing; a finger

@@ -11,6 +11,7 @@
 #include "engine/core/random.h"
 #include "engine/core/trace.h"
 #include "engine/input/input.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/methods.h"
 #include "engine/scene/routine.h"
 #include "engine/scene/scene_object.h"
@@ -49,6 +50,7 @@ class Engine {
     AudioMixer& audio() { return *audio_; }
     PhysicsWorld& physics() { return *physics_; }
     PointerEvents& pointers() { return *pointers_; }
+    Resources& resources() { return resources_; }
     Prefs& prefs();
     void setPrefs(std::unique_ptr<Prefs> prefs);
     HostBridge* host() const { return host_; }
@@ -171,6 +173,7 @@ class Engine {
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<PointerEvents> pointers_;
     std::unique_ptr<Prefs> prefs_;
+    Resources resources_;
     HostBridge* host_ = nullptr;
     TraceSink* trace_ = nullptr;
     TraceSink nullTrace_;

@@ -8,7 +8,8 @@ const char* usage() {
     return "usage: slimetoys [--headless] [--script FILE] [--frames N] [--size WxH] [--trace "
            "FILE]\n"
            "                 [--prefs FILE] [--locale EN|CN|APP] [--ggtype N] [--seed N]\n"
-           "                 [--audio FILE.wav] [--toy slime|bubbles|wrap|soap]\n";
+           "                 [--audio FILE.wav] [--toy slime|bubbles|wrap|soap] [--texts-out "
+           "FILE]\n";
 }
 
 template <class T>
@@ -87,6 +88,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--toy") {
             if (!value(o.toy)) return std::nullopt;
             o.toyGiven = true;
+        } else if (a == "--texts-out") {
+            if (!value(o.textsOut)) return std::nullopt;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

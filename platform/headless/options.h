@@ -23,6 +23,7 @@ struct Options {
     std::string audio;
     std::string toy = "slime";
     bool toyGiven = false;
+    std::string textsOut;  // the text collection tool's file; given: its switch is on
     bool help = false;
 };
 

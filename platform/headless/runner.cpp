@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/ui_events.h"
 #include "game/game.h"
+#include "platform/headless/collect_texts.h"
 #include "platform/headless/options.h"
 #include "platform/headless/script.h"
 #include "platform/headless/trace_writer.h"
@@ -129,6 +130,7 @@ int runHeadless(const Options& opt) {
     game::GameSettings settings;
     settings.toy = game::hasToy(opt.toy) ? opt.toy : "";
     settings.locale = opt.locale;
+    settings.printTexts = useTextsOut(opt.textsOut);
     game::buildGameScene(engine, settings);
 
     int64_t frames = opt.frames.value_or(script.empty() ? 0 : script.back().frame + 1);
@@ -173,6 +175,8 @@ int runHeadless(const Options& opt) {
                                " is hidden or not interactable");
             } else if (c.verb == ScriptCommand::Verb::Host) {
                 engine.SendMessage("ADManager", c.text, c.arg);
+            } else if (c.verb == ScriptCommand::Verb::CollectTexts) {
+                collectTexts(engine, c.text, c.line);
             }
         }
         host.deliverInbound(engine);

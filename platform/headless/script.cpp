@@ -114,6 +114,10 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& source,
                 return std::nullopt;
             c.verb = verb == "dump" ? ScriptCommand::Verb::Dump : ScriptCommand::Verb::Screenshot;
             c.text = w[2];
+        } else if (verb == "collect-texts") {
+            if (args < 1) return fail("expected 'FRAME collect-texts PATH'");
+            c.verb = ScriptCommand::Verb::CollectTexts;
+            c.text = restAfterWords(line, 2);
         } else if (verb == "quit") {
             if (!needArgs(0, "FRAME quit")) return std::nullopt;
             c.verb = ScriptCommand::Verb::Quit;

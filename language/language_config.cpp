@@ -1,0 +1,51 @@
+#include "language/language_config.h"
+
+namespace language {
+
+// One row a line: version, Chinese, English. Keep each text exactly as its label holds it.
+const LanguageConfig::Row LanguageConfig::languageArray[] = {
+    // The shell: top bar, toy picker, menu
+    {"1.0", "菜单", "Menu"},
+    {"1.0", "换一个", "Next toy"},
+    {"1.0", "画面", "View"},
+    {"1.0", "玩具", "Toys"},
+    {"1.0", "继续", "Resume"},
+    {"1.0", "暂停", "Paused"},
+    // The toys, by their picker names
+    {"1.0", "史莱姆", "Slime"},
+    {"1.0", "吹泡泡", "Bubbles"},
+    {"1.0", "泡泡纸", "Bubble wrap"},
+    {"1.0", "切肥皂", "Soap"},
+    {"1.0", "弹珠", "Marble"},
+    {"1.0", "重置", "Reset"},
+    {"1.0", "音量", "Volume"},
+    // The slimes of the catalogue
+    {"1.0", "宝石红橡胶泥", "Rubber Ruby"},
+    {"1.0", "碧湖流沙泥", "Lagoon Ooze"},
+    {"1.0", "莓果果冻泥", "Berry Jelly"},
+    {"1.0", "蜜桃奶油泥", "Peach Putty"},
+    {"1.0", "水晶咔咔泥", "Crystal Crunch"},
+    {"1.0", "云朵棉花泥", "Cloud Fluff"},
+    // Region keys of the ad components
+    {"1.0", "更多游戏", "More games"},
+    {"1.0", "隐私政策", "Privacy policy"},
+    // Toasts of the rewarded video, as the ad manager words them
+    {"1.0", "观看完整视频可获得奖励", "Watch the full video for a reward"},
+    {"1.0", "成功获得奖励", "Reward for success"},
+    {"1.0", "暂时无广告", "No advertising for the time being"},
+    {"1.0", "未观看完整视频无法获得奖励", "No reward for not watching full video"},
+    // The game's name
+    {"1.0", "解压史莱姆", "Slime Toys"},
+};
+
+const std::size_t LanguageConfig::rowCount = std::size(LanguageConfig::languageArray);
+
+const LanguageConfig::Row* LanguageConfig::find(const Row* rows, std::size_t count, int column,
+                                                std::string_view text) {
+    if (column < 1 || column > 2) return nullptr;
+    for (std::size_t i = 0; i < count; ++i)
+        if (rows[i][static_cast<std::size_t>(column)] == text) return &rows[i];
+    return nullptr;
+}
+
+}  // namespace language
