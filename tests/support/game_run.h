@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/prefs/prefs.h"
+
 namespace game_run {
 
 struct GameRun {
@@ -47,12 +49,20 @@ struct GameRun {
     }
 };
 
-// `script` may name output files as {dir}/NAME; they land in the run's own folder.
-inline GameRun runGame(const std::string& name, const std::string& args, std::string script) {
+// The stored preferences of a player who accepted the consent panel on an earlier run.
+inline void agreedPrefs(const std::string& file) {
+    engine::Prefs(file).SetInt("GDPR", 1);
+}
+
+// `script` may name output files as {dir}/NAME; they land in the run's own folder. The player
+// has agreed to the consent panel before, unless `firstStart`.
+inline GameRun runGame(const std::string& name, const std::string& args, std::string script,
+                       bool firstStart = false) {
     GameRun r;
     r.dir = ::testing::TempDir() + "/" + name;
     std::filesystem::remove_all(r.dir);
     std::filesystem::create_directories(r.dir);
+    if (!firstStart) agreedPrefs(r.file("prefs.txt"));
     for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
         script.replace(at, 5, r.dir);
     std::ofstream(r.file("script.txt")) << script;
