@@ -11,6 +11,7 @@ const LanguageConfig::Row LanguageConfig::languageArray[] = {
     {"1.0", "玩具", "Toys"},
     {"1.0", "继续", "Resume"},
     {"1.0", "暂停", "Paused"},
+    {"1.0", "玩家", "Player"},
     // The toys, by their picker names
     {"1.0", "史莱姆", "Slime"},
     {"1.0", "吹泡泡", "Bubbles"},
@@ -36,6 +37,8 @@ const LanguageConfig::Row LanguageConfig::languageArray[] = {
     {"1.0", "未观看完整视频无法获得奖励", "No reward for not watching full video"},
     // The game's name
     {"1.0", "解压史莱姆", "Slime Toys"},
+    // Older captions, kept for scenes that still carry them; "暂停" reads "Paused" above.
+    {"1.0", "暂停", "PAUSE"},
 };
 
 const std::size_t LanguageConfig::rowCount = std::size(LanguageConfig::languageArray);
