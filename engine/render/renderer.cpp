@@ -172,7 +172,8 @@ bool Renderer::init(std::string* error, int samples) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    font_ = Font::open(Font::defaultPath(), &fontError_);
+    defaultFontPath_ = Font::defaultPath();
+    font_ = Font::open(defaultFontPath_, &fontError_);
     glGenTextures(1, &atlasTexture_);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED,
@@ -523,7 +524,8 @@ void Renderer::uploadAtlas() {
 }
 
 Renderer::FontSlot* Renderer::fontFor(const FontAsset* asset) {
-    if (!asset || asset->path.empty() || asset->path == Font::defaultPath()) return nullptr;
+    // Compared with the default face's path as it was at start-up: no text is built per label.
+    if (!asset || asset->path.empty() || asset->path == defaultFontPath_) return nullptr;
     for (auto& slot : labelFonts_)
         if (slot->path == asset->path) return slot->font ? slot.get() : nullptr;
     auto slot = std::make_unique<FontSlot>();

@@ -151,6 +151,7 @@ class Renderer {
     std::unique_ptr<MeshCache> meshes_;
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<Font> font_;
+    std::string defaultFontPath_;
     std::vector<std::unique_ptr<FontSlot>> labelFonts_;  // faces of labels' own fonts
     bool fontFailureLogged_ = false;
     std::string fontError_;

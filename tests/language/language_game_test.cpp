@@ -23,7 +23,7 @@ using game_run::runGame;
 // The labels of a dump line by line: text, and whether the object is shown (active in the
 // hierarchy) and under the consent panel.
 struct DumpLabel {
-    std::string text, path;
+    std::string text, path, font;
     bool shown;
     bool consent;
 };
@@ -34,7 +34,7 @@ std::vector<DumpLabel> labels(const std::string& dump) {
     std::istringstream in(dump);
     static const std::regex kLine(
         R"re(^( *)(\S+) (active\(hidden by parent\)|active|inactive)(.*)$)re");
-    static const std::regex kText(R"re( Text\("(.*?)"\)(?: |$))re");
+    static const std::regex kText(R"re( Text\("(.*?)"( font=\S+)?\)(?: |$))re");
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
         if (!std::regex_match(line, m, kLine)) continue;
@@ -48,7 +48,8 @@ std::vector<DumpLabel> labels(const std::string& dump) {
         std::string path;
         for (auto& s : stack)
             path += (path.empty() ? "" : "/") + s.first;
-        out.push_back({t[1], path, shown, stack.front().first == "GDPR"});
+        std::string font = t[2].matched ? t[2].str().substr(6) : "";
+        out.push_back({t[1], path, font, shown, stack.front().first == "GDPR"});
     }
     return out;
 }
@@ -99,12 +100,15 @@ TEST(LanguageInGame, EveryShownTextFollowsTheRegionWithEveryPanelOpen) {
                     EXPECT_FALSE(hasLatinLetter(l.text)) << l.path << " \"" << l.text << "\"";
                 else
                     EXPECT_FALSE(hasChinese(l.text)) << l.path << " \"" << l.text << "\"";
+                // Translated labels are in the manager's CJK face; English ones keep their own.
+                EXPECT_EQ(l.font, chinese ? "wqy-microhei" : "") << l.path;
             }
             EXPECT_GE(shownTexts, 9);  // the top bar, the picker's cards, the menu, the marble
         }
         // The age notice is the Chinese region's only.
         EXPECT_EQ(r.read("menu.txt").find("AgeNotice active") != std::string::npos, chinese);
-        EXPECT_EQ(r.read("menu.txt").find("Text(\"   继续\")") != std::string::npos, chinese);
+        EXPECT_EQ(r.read("menu.txt").find("Text(\"   继续\" font=wqy-microhei)") != std::string::npos,
+                  chinese);
     }
     // The wordmark is a picture with words: its Chinese version differs where the letters are.
     engine::PixelImage cn, en;
