@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/input/pointer_events.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/engine.h"
 
@@ -32,6 +33,8 @@ void SoapRaycast::ManageRaycasting() {
     std::optional<engine::RaycastHit> hit;
     if (mainCamera)
         hit = engine().physics().Raycast(mainCamera->ScreenPointToRay(glm::vec3(screen, 0.0f)));
+    // A finger on an interface control (a key, or a panel's backdrop) does not cut the soap.
+    if (hit && engine().pointers().overControl(screen)) hit.reset();
     if (hit && hit->gameObject && hit->gameObject->CompareTag("Soap")) {
         actualPos = glm::vec3(screen, 0.0f);
         float moved = glm::length(actualPos - previousPos);

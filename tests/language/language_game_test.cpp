@@ -107,8 +107,9 @@ TEST(LanguageInGame, EveryShownTextFollowsTheRegionWithEveryPanelOpen) {
         }
         // The age notice is the Chinese region's only.
         EXPECT_EQ(r.read("menu.txt").find("AgeNotice active") != std::string::npos, chinese);
-        EXPECT_EQ(r.read("menu.txt").find("Text(\"   继续\" font=wqy-microhei)") != std::string::npos,
-                  chinese);
+        EXPECT_EQ(
+            r.read("menu.txt").find("Text(\"   继续\" font=wqy-microhei)") != std::string::npos,
+            chinese);
     }
     // The wordmark is a picture with words: its Chinese version differs where the letters are.
     engine::PixelImage cn, en;
@@ -154,6 +155,33 @@ TEST(LanguageInGame, TheConsentPanelShowsOnAFreshStartTakesTouchesAndNeverReturn
                       first.file("prefs.txt") + " --script " + first.file("second.txt");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(first.read("second_dump.txt").find("GDPR active"), std::string::npos);
+}
+
+TEST(LanguageInGame, TheConsentPanelTakesEveryTouchOverItWhateverToyIsBehind) {
+    struct Case {
+        const char* toy;
+        const char* event;  // what a drag across the toy starts
+    };
+    for (Case c : {Case{"soap", "particles"}, Case{"wrap", "audio"}, Case{"slime", "audio"}}) {
+        SCOPED_TRACE(c.toy);
+        std::ostringstream script;
+        // The same drag across the middle of the screen before and after OK.
+        for (int start : {5, 45}) {
+            for (int i = 0; i <= 20; ++i)
+                script << start + i << " touch 0 " << 250 + 28 * i << " " << 900 + 4 * i << "\n";
+            script << start + 21 << " lift 0\n";
+        }
+        script << "35 click GDPR/Panel/OKButton\n";
+        GameRun r = runGame(std::string("consent_touch_") + c.toy,
+                            std::string("--locale EN --toy ") + c.toy, script.str(),
+                            /*firstStart=*/true);
+        ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+        std::vector<int64_t> starts;
+        for (const auto& ev : r.select(c.event))
+            if (ev["action"] == "play") starts.push_back(ev["frame"]);
+        ASSERT_FALSE(starts.empty());
+        EXPECT_GE(starts.front(), 45);
+    }
 }
 
 TEST(LanguageInGame, CollectedTextsOfTheWholeInterfaceAreAllInTheTable) {
