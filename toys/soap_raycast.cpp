@@ -2,9 +2,9 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/input/pointer_events.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/engine.h"
+#include "engine/ui/control_at.h"
 
 namespace toys {
 
@@ -34,7 +34,7 @@ void SoapRaycast::ManageRaycasting() {
     if (mainCamera)
         hit = engine().physics().Raycast(mainCamera->ScreenPointToRay(glm::vec3(screen, 0.0f)));
     // A finger on an interface control (a key, or a panel's backdrop) does not cut the soap.
-    if (hit && engine().pointers().overControl(screen)) hit.reset();
+    if (hit && engine::interfaceControlAt(engine(), screen)) hit.reset();
     if (hit && hit->gameObject && hit->gameObject->CompareTag("Soap")) {
         actualPos = glm::vec3(screen, 0.0f);
         float moved = glm::length(actualPos - previousPos);

@@ -34,8 +34,6 @@ class PointerEvents {
     explicit PointerEvents(Engine& engine) : engine_(engine) {}
     void process();
     Physics2D& physics2d() { return physics2d_; }
-    // Whether an interface control (see above) lies under a screen point.
-    bool overControl(const glm::vec2& screen) const;
 
   private:
     static constexpr int kMouseId = -0x7fffffff;
@@ -50,6 +48,7 @@ class PointerEvents {
     Slot* findSlot(int id);
     void handle(Slot& slot, const glm::vec2& screen, bool pressed, bool live);
     PointerHit2D hitAt(const glm::vec2& screen);
+    bool overControl(const glm::vec2& screen) const;
     void deliver(Collider2D& collider, bool down);
 
     Engine& engine_;
