@@ -82,6 +82,14 @@ void bindInterfaceLanguage(engine::Engine& e) {
     // Captions padded for the icon beside them: not table texts, each has its own alternative.
     fixedAlternative(e, "Canvas/BottomScroll/OpenButton/Text", "  玩具");
     fixedAlternative(e, "Canvas/Menu/Panel/ResumeButton/Text", "   继续");
+    // The game's badge in the ad layer's corner carries the name: the Chinese one is its fixed
+    // alternative.
+    if (engine::SceneObject* logo = e.FindPath("ADManager/Canvas_AD/Image"))
+        if (auto* im = logo->GetComponent<engine::Image>()) {
+            im->sprite = makeNamedLogoSprite(kGameName);
+            logo->AddComponent<language::ItemTransalte>()->trancsprite =
+                makeNamedLogoSprite(kGameNameChinese);
+        }
     // The slime's own keys show and hide with the slime.
     if (engine::SceneObject* marble = e.FindPath("SlimeToy/SlimeCanvas/SlimeScrollView/"
                                                  "MarbleButton/Text"))

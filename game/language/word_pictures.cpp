@@ -10,6 +10,7 @@
 
 #include "engine/render/font.h"
 #include "engine/render/text_layout.h"
+#include "game/shell/shell_pictures.h"
 #include "game/toys/toy_pictures.h"
 
 namespace game {
@@ -147,6 +148,29 @@ engine::SpriteRef makeWordmarkSprite(const std::string& words, int w, int h) {
             put(*tex, x, y, c);
         }
     return makeSprite("wordmark", std::move(tex));
+}
+
+engine::SpriteRef makeNamedLogoSprite(const std::string& words) {
+    engine::SpriteRef plain = makeLogoSprite();
+    auto tex = std::make_shared<engine::Texture>(*plain->texture);
+    // The words fill the plate right of the drop, which ends about 42% across.
+    const int left = tex->width * 44 / 100, right = tex->width * 95 / 100;
+    const int w = right - left, h = tex->height;
+    std::vector<float> mask = wordMask(words, w, h, h * 2 / 5, 0.96f);
+    const glm::vec3 kPlum{0.36f, 0.12f, 0.34f};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float a =
+                mask[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+            if (a <= 0.0f) continue;
+            size_t i = (static_cast<size_t>(y) * static_cast<size_t>(tex->width) +
+                        static_cast<size_t>(left + x)) *
+                       4;
+            glm::vec4 under(tex->rgba[i] / 255.0f, tex->rgba[i + 1] / 255.0f,
+                            tex->rgba[i + 2] / 255.0f, tex->rgba[i + 3] / 255.0f);
+            put(*tex, left + x, y, over(glm::vec4(kPlum, a), under));
+        }
+    return makeSprite("logo", std::move(tex));
 }
 
 }  // namespace game

@@ -12,4 +12,8 @@ namespace game {
 // drop shadow, fitted into w x h pixels. Named "wordmark".
 engine::SpriteRef makeWordmarkSprite(const std::string& words, int w = 720, int h = 180);
 
+// The game's badge of the ad layer's corner (makeLogoSprite: a pink drop on a white plate) with
+// the game's name in plum beside the drop. Named "logo", as the badge without words.
+engine::SpriteRef makeNamedLogoSprite(const std::string& words);
+
 }  // namespace game
