@@ -147,6 +147,22 @@ void BM_ShellAlreadyTranslated_Indexed(benchmark::State& state) {
     counters(state);
 }
 
+// One lookup that misses (an already translated text) in a table of the size the original
+// scenes came with, 155 rows: the whole English column is compared.
+void BM_LookupMiss155Rows(benchmark::State& state) {
+    std::vector<std::string> texts;
+    std::vector<language::LanguageConfig::Row> rows;
+    for (int i = 0; i < 155; ++i)
+        texts.push_back("Interface text number " + std::to_string(i));
+    for (const std::string& t : texts)
+        rows.push_back({"1.0", "中文", t});
+    const std::string missing = "换一个";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            language::LanguageConfig::find(rows.data(), rows.size(), 2, missing));
+}
+
+BENCHMARK(BM_LookupMiss155Rows)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_ShellFromEnglish_Manager)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShellFromEnglish_Indexed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShellRestoreOnly)->Unit(benchmark::kMicrosecond);
