@@ -21,20 +21,18 @@ std::string LanguageManager::describe() const {
 }
 
 void LanguageManager::Awake() {
-    // 1. A duplicate destroys its own object at the end of the call; the steps still run.
+    // The first manager serves the whole run. A duplicate destroys its own object once this
+    // call has returned, and still runs every step below.
     if (!_instance)
         _instance = this;
     else
         engine().Destroy(object());
-    // 2.
     engine().DontDestroyOnLoad(object());
-    // 3.
     engine().log("==LanguageManager Awake==");
-    // 4.
-    if (isChinese) changeType = 1;
-    // 5.
+    if (isChinese) changeType = 1;  // for good: nothing sets it back
     ht.clear();
-    // 6. Nothing rests on the host's answer: the first language query replaces it.
+    // The host's own language code is kept only until the first query: the region decides.
+    // A host that cannot answer leaves the picture set empty; texts still translate.
     engine::HostBridge* host = engine().host();
     std::optional<int> answer = host ? host->queryInt("getLanguageType") : std::optional<int>{};
     if (!answer) {
@@ -44,7 +42,6 @@ void LanguageManager::Awake() {
         return;
     }
     languagType = *answer;
-    // 7.
     loadPictureSet();
 }
 
