@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -84,6 +85,7 @@ const char* kPanelsScript =
     "80 screenshot {dir}/menu.png\n";
 
 TEST(LanguageInGame, EveryShownTextFollowsTheRegionWithEveryPanelOpen) {
+    std::map<std::string, std::string> menuPicture;
     for (const char* locale : {"CN", "EN"}) {
         SCOPED_TRACE(locale);
         const bool chinese = std::string(locale) == "CN";
@@ -106,6 +108,7 @@ TEST(LanguageInGame, EveryShownTextFollowsTheRegionWithEveryPanelOpen) {
             EXPECT_GE(shownTexts, 9);  // the top bar, the picker's cards, the menu, the marble
         }
         // The age notice is the Chinese region's only.
+        menuPicture[locale] = r.file("menu.png");
         EXPECT_EQ(r.read("menu.txt").find("AgeNotice active") != std::string::npos, chinese);
         EXPECT_EQ(
             r.read("menu.txt").find("Text(\"   继续\" font=wqy-microhei)") != std::string::npos,
@@ -114,8 +117,8 @@ TEST(LanguageInGame, EveryShownTextFollowsTheRegionWithEveryPanelOpen) {
     // The wordmark is a picture with words: its Chinese version differs where the letters are.
     engine::PixelImage cn, en;
     std::string error;
-    ASSERT_TRUE(engine::readPng(::testing::TempDir() + "/panels_CN/menu.png", cn, &error)) << error;
-    ASSERT_TRUE(engine::readPng(::testing::TempDir() + "/panels_EN/menu.png", en, &error)) << error;
+    ASSERT_TRUE(engine::readPng(menuPicture["CN"], cn, &error)) << error;
+    ASSERT_TRUE(engine::readPng(menuPicture["EN"], en, &error)) << error;
     int differing = 0;
     for (int y = 560; y < 720; y += 4)  // rows from the top: the wordmark's band
         for (int x = 240; x < 840; x += 4)
@@ -185,14 +188,13 @@ TEST(LanguageInGame, TheConsentPanelTakesEveryTouchOverItWhateverToyIsBehind) {
 }
 
 TEST(LanguageInGame, CollectedTextsOfTheWholeInterfaceAreAllInTheTable) {
-    GameRun run =
-        runGame("collect", "--locale EN --texts-out " + ::testing::TempDir() + "/collect/texts.txt",
-                "0 collect-texts Canvas\n"
-                "0 collect-texts SlimeToy\n"
-                "1 collect-texts Canvas\n"
-                "1 collect-texts GDPR\n"
-                "2 collect-texts Nowhere/At/All\n",
-                /*firstStart=*/true);
+    GameRun run = runGame("collect", "--locale EN --texts-out {dir}/texts.txt",
+                          "0 collect-texts Canvas\n"
+                          "0 collect-texts SlimeToy\n"
+                          "1 collect-texts Canvas\n"
+                          "1 collect-texts GDPR\n"
+                          "2 collect-texts Nowhere/At/All\n",
+                          /*firstStart=*/true);
     ASSERT_EQ(run.status, 0) << run.read("stderr.txt");
     const std::string file = run.read("texts.txt");
     ASSERT_EQ(file.rfind("\xEF\xBB\xBF", 0), 0u);
