@@ -68,7 +68,7 @@ class InputScene {
             // for the next frame's update and can be counted after the tick.
             auto& s = e.CreateObject("Slime");
             game::SlimeMeshShape round;
-            round.depth = round.radius;
+            round.radius = round.depth = 2.5f;
             round.bottomFlattening = 1.0f;
             round.segments = 48;
             round.rings = 24;
@@ -106,7 +106,6 @@ class InputScene {
         in.mouseHeld = mouseHeld || !in.touches.empty();
         in.mousePosition = in.touches.size() == 1 ? in.touches[0].position : mouse;
         engine.tick(kDt);
-        engine.setFrameNumber(engine.frame() + 1);
     }
     bool raysHit() {
         engine::Camera* cam = engine.mainCamera();
