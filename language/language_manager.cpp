@@ -2,7 +2,7 @@
 
 #include "ads/ad_manager.h"
 #include "engine/core/log.h"
-#include "engine/host/host.h"
+#include "engine/host/host_calls.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
@@ -32,13 +32,11 @@ void LanguageManager::Awake() {
     if (isChinese) changeType = 1;  // for good: nothing sets it back
     ht.clear();
     // The host's own language code is kept only until the first query: the region decides.
-    // A host that cannot answer leaves the picture set empty; texts still translate.
-    engine::HostBridge* host = engine().host();
-    std::optional<int> answer = host ? host->queryInt("getLanguageType") : std::optional<int>{};
+    // A host that cannot answer (its failure is logged) leaves the picture set empty; texts
+    // still translate.
+    std::optional<int> answer = engine::queryHost(engine(), "getLanguageType");
     if (!answer) {
-        engine().log(host ? "LanguageManager: the host did not answer getLanguageType; no "
-                            "picture set"
-                          : "LanguageManager: no host to ask getLanguageType; no picture set");
+        engine().log("LanguageManager: no picture set without the host's language");
         return;
     }
     languagType = *answer;

@@ -109,6 +109,10 @@ TEST(LanguageInGame, EveryShownTextFollowsTheRegionWithEveryPanelOpen) {
         }
         // The age notice is the Chinese region's only.
         menuPicture[locale] = r.file("menu.png");
+        // The manager asked the host once; the region, not the answer, decided.
+        auto asked = r.select("query", "method", "getLanguageType");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0]["result"], chinese ? 1 : 2);
         EXPECT_EQ(r.read("menu.txt").find("AgeNotice active") != std::string::npos, chinese);
         EXPECT_EQ(
             r.read("menu.txt").find("Text(\"   继续\" font=wqy-microhei)") != std::string::npos,

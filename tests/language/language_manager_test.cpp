@@ -211,8 +211,8 @@ TEST_F(ManagerTest, AHostWithoutTheLanguageQueryLeavesThePictureSetEmptyButTexts
         im = en.CreateObject("Title", root).AddComponent<engine::Image>();
         im->sprite = sprite("title");
     });
-    EXPECT_EQ(logCount("LanguageManager: the host did not answer getLanguageType; no picture set"),
-              1);
+    EXPECT_EQ(logCount("host query getLanguageType failed: no answer"), 1);
+    EXPECT_EQ(logCount("LanguageManager: no picture set without the host's language"), 1);
     EXPECT_TRUE(lm->spriteArr.empty());
     EXPECT_TRUE(lm->ht.empty());
     engine::SpriteRef before = im->sprite;
