@@ -175,6 +175,7 @@ TEST_F(WrapSweepTest, EightPopsInARowAreEightDifferentSounds) {
     }
     script << 10 + kGap * 8 << " quit\n";
     std::ofstream(file("pops.txt")) << script.str();
+    game_run::agreedPrefs(file("prefs.txt"));
     std::string cmd = std::string(SLIMETOYS_BINARY) + " --headless --toy wrap --script " +
                       file("pops.txt") + " --audio " + file("pops.wav") + " --trace " +
                       file("pops.jsonl") + " --prefs " + file("prefs.txt") + " 2>" +
