@@ -192,12 +192,17 @@ TEST(LanguageInGame, TheConsentPanelTakesEveryTouchOverItWhateverToyIsBehind) {
 }
 
 TEST(LanguageInGame, CollectedTextsOfTheWholeInterfaceAreAllInTheTable) {
-    GameRun run = runGame("collect", "--locale EN --texts-out {dir}/texts.txt",
-                          "0 collect-texts Canvas\n"
-                          "0 collect-texts SlimeToy\n"
-                          "1 collect-texts Canvas\n"
-                          "1 collect-texts GDPR\n"
-                          "2 collect-texts Nowhere/At/All\n",
+    // Every root object of the scene, as a first run's dump lists them: a panel added later
+    // under a root of its own is collected too.
+    GameRun scene = runGame("collect_roots", "--locale EN", "0 dump {dir}/roots.txt\n", true);
+    ASSERT_EQ(scene.status, 0) << scene.read("stderr.txt");
+    std::string script = "0 collect-texts Canvas\n";  // twice: nothing new the second time
+    std::istringstream roots(scene.read("roots.txt"));
+    for (std::string line; std::getline(roots, line);)
+        if (!line.empty() && line[0] != ' ' && line.find(" active") != std::string::npos)
+            script += "1 collect-texts " + line.substr(0, line.find(' ')) + "\n";
+    script += "2 collect-texts Nowhere/At/All\n";
+    GameRun run = runGame("collect", "--locale EN --texts-out {dir}/texts.txt", script,
                           /*firstStart=*/true);
     ASSERT_EQ(run.status, 0) << run.read("stderr.txt");
     const std::string file = run.read("texts.txt");
@@ -223,7 +228,9 @@ TEST(LanguageInGame, CollectedTextsOfTheWholeInterfaceAreAllInTheTable) {
     for (const char* t : {"Menu", "Next toy", "View", "Slime", "Bubbles", "Bubble wrap", "Soap",
                           "Marble", "Slime Toys GDPR", "OK", "  Toys", "   Resume"})
         EXPECT_EQ(seen.count(t), 1u) << t;
-    EXPECT_EQ(run.logFramesStartingWith("runner: line 5: no object at Nowhere/At/All"),
+    const auto lastLine = std::count(script.begin(), script.end(), '\n');
+    EXPECT_EQ(run.logFramesStartingWith("runner: line " + std::to_string(lastLine) +
+                                        ": no object at Nowhere/At/All"),
               (std::vector<int64_t>{2}));
 }
 
