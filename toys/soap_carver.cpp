@@ -15,6 +15,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/engine.h"
+#include "engine/ui/control_at.h"
 
 namespace toys {
 
@@ -256,6 +257,8 @@ void SoapCarver::Update() {
         auto hit = engine().physics().Raycast(camera_->ScreenPointToRay(glm::vec3(screen, 0.0f)));
         onSoap = hit && hit->gameObject == &object();
     }
+    // A finger on an interface control (a key, or a panel's backdrop) does not carve.
+    if (onSoap && engine::interfaceControlAt(engine(), screen)) onSoap = false;
     if (!onSoap) {
         cutting_ = false;
         stopSound();

@@ -183,11 +183,16 @@ TEST(LanguageInGame, TheConsentPanelTakesEveryTouchOverItWhateverToyIsBehind) {
                             std::string("--locale EN --toy ") + c.toy, script.str(),
                             /*firstStart=*/true);
         ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
-        std::vector<int64_t> starts;
+        // Nothing sounds or sheds before OK; the same drag afterwards does.
+        for (const char* kind : {"audio", "particles"})
+            for (const auto& ev : r.select(kind))
+                if (ev["action"] == "play") {
+                    EXPECT_GE(ev["frame"], 45) << ev.dump();
+                }
+        int starts = 0;
         for (const auto& ev : r.select(c.event))
-            if (ev["action"] == "play") starts.push_back(ev["frame"]);
-        ASSERT_FALSE(starts.empty());
-        EXPECT_GE(starts.front(), 45);
+            starts += ev["action"] == "play";
+        EXPECT_GT(starts, 0);
     }
 }
 
