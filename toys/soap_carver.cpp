@@ -45,7 +45,17 @@ std::string SoapCarver::describe() const {
            " bars=" + std::to_string(barsCarved_);
 }
 
+engine::AudioSource* SoapCarver::sound() const {
+    return dynamic_cast<engine::AudioSource*>(engine().componentById(soundId_));
+}
+
+engine::ParticleSystem* SoapCarver::curlSystem() const {
+    return dynamic_cast<engine::ParticleSystem*>(engine().componentById(curlsId_));
+}
+
 void SoapCarver::Awake() {
+    soundId_ = carveSound ? carveSound->id() : 0;
+    curlsId_ = curls ? curls->id() : 0;
     columns = std::max(columns, 3);
     rows = std::max(rows, 3);
     depth_.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0.0f);
@@ -58,7 +68,8 @@ void SoapCarver::applyLook() {
     const auto k = static_cast<size_t>(look_);
     if (k < looks.size())
         if (auto* r = object().GetComponent<engine::MeshRenderer>()) r->material = looks[k];
-    if (curls && k < curlColors.size()) curls->startColorMin = curls->startColorMax = curlColors[k];
+    if (auto* c = curlSystem(); c && k < curlColors.size())
+        c->startColorMin = c->startColorMax = curlColors[k];
 }
 
 void SoapCarver::Start() {
@@ -231,7 +242,7 @@ glm::ivec2 SoapCarver::gridPointUnder(glm::vec2 screen) const {
 
 void SoapCarver::stopSound() {
     stillFor_ = 0.0f;
-    if (carveSound) carveSound->Stop();
+    if (auto* s = sound()) s->Stop();
 }
 
 void SoapCarver::Update() {
@@ -274,28 +285,30 @@ void SoapCarver::Update() {
     last_ = face;
 
     curlCarry_ += volume * curlsPerVolume;
-    if (curls && curlCarry_ >= 1.0f) {
+    if (auto* curlsNow = curlSystem(); curlsNow && curlCarry_ >= 1.0f) {
         const int n = static_cast<int>(curlCarry_);
         curlCarry_ -= static_cast<float>(n);
         // Just in front of the cut, so the curls peel off toward the player.
         glm::vec3 at = transform().TransformPoint(
             shape.turn * glm::vec3(face, -0.5f * shape.size.z) + shape.offset);
-        curls->transform().setPosition(at + 0.15f * transform().TransformDirection(frontNormal_));
-        curls->Emit(n);
+        curlsNow->transform().setPosition(at +
+                                          0.15f * transform().TransformDirection(frontNormal_));
+        curlsNow->Emit(n);
     }
 
     const float speed = dt > 0.0f ? moved / dt : 0.0f;
-    if (!carveSound) return;
+    engine::AudioSource* carve = sound();
+    if (!carve) return;
     if (speed > quietSpeed) {
         stillFor_ = 0.0f;
         const float k = std::clamp(speed / std::max(fullSpeed, 1e-3f), 0.0f, 1.0f);
-        carveSound->setLevel(0.45f + 0.55f * k);
-        carveSound->setPitch(0.85f + 0.4f * k);
-        if (!carveSound->isPlaying()) carveSound->Play();
+        carve->setLevel(0.45f + 0.55f * k);
+        carve->setPitch(0.85f + 0.4f * k);
+        if (!carve->isPlaying()) carve->Play();
     } else {
         // A slow stroke can rest a frame between pixels; a real stop lasts longer.
         stillFor_ += dt;
-        if (stillFor_ > 0.05f && carveSound->isPlaying()) carveSound->Stop();
+        if (stillFor_ > 0.05f && carve->isPlaying()) carve->Stop();
     }
 }
 

@@ -110,7 +110,12 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     void writeFront(int c0, int r0, int c1, int r1);  // grid rows/columns, inclusive
     bool faceUnder(glm::vec2 screen, glm::vec2& face) const;
     void stopSound();
+    // The sound and the curls by id: either may be gone before this component (another
+    // object's teardown), and a pointer would then dangle.
+    engine::AudioSource* sound() const;
+    engine::ParticleSystem* curlSystem() const;
 
+    uint64_t soundId_ = 0, curlsId_ = 0;
     engine::MeshRef mesh_;
     engine::Camera* camera_ = nullptr;
     std::vector<float> depth_;                  // columns x rows, world units into the bar
