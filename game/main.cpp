@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     settings.toy = opt->toy;
     settings.locale = opt->locale;
     settings.printTexts = platform::useTextsOut(opt->textsOut);
+    settings.scene = opt->scene;
     platform::SceneBuilder build = [settings](engine::Engine& e) {
         game::buildGameScene(e, settings);
     };

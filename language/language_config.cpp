@@ -27,9 +27,14 @@ const LanguageConfig::Row LanguageConfig::languageArray[] = {
     {"1.0", "蜜桃奶油泥", "Peach Putty"},
     {"1.0", "水晶咔咔泥", "Crystal Crunch"},
     {"1.0", "云朵棉花泥", "Cloud Fluff"},
-    // Region keys of the ad components
+    // Region keys of the ad components, the daily gift and its dialog, the native ad's badge
     {"1.0", "更多游戏", "More games"},
     {"1.0", "隐私政策", "Privacy policy"},
+    {"1.0", "每日礼包：游戏中心", "Daily gift: game center"},
+    {"1.0", "每天打开一次游戏中心，即可领取礼包", "Open the game center once a day for a gift"},
+    {"1.0", "游戏中心", "Game center"},
+    {"1.0", "关闭", "Close"},
+    {"1.0", "广告", "Ad"},
     // Toasts of the rewarded video, as the ad manager words them
     {"1.0", "观看完整视频可获得奖励", "Watch the full video for a reward"},
     {"1.0", "成功获得奖励", "Reward for success"},

@@ -1,6 +1,7 @@
 #include "language/language_manager.h"
 
 #include "ads/ad_manager.h"
+#include "ads/language_seam.h"
 #include "engine/core/log.h"
 #include "engine/host/host_calls.h"
 #include "engine/scene/engine.h"
@@ -29,7 +30,8 @@ void LanguageManager::Awake() {
         engine().Destroy(object());
     engine().DontDestroyOnLoad(object());
     engine().log("==LanguageManager Awake==");
-    if (isChinese) changeType = 1;  // for good: nothing sets it back
+    ads::setLanguageQuery(&LanguageManager::getLanguageType);  // the region keys ask it
+    if (isChinese) changeType = 1;                             // for good: nothing sets it back
     ht.clear();
     // The host's own language code is kept only until the first query: the region decides.
     // A host that cannot answer (its failure is logged) leaves the picture set empty; texts

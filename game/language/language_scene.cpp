@@ -9,7 +9,6 @@
 #include "engine/ui/widgets.h"
 #include "game/language/word_pictures.h"
 #include "game/shell/shell_pictures.h"
-#include "language/chinese_show.h"
 #include "language/gdpr.h"
 #include "language/item_transalte.h"
 #include "language/language_manager.h"
@@ -23,7 +22,6 @@ const glm::vec4 kPanel{0.17f, 0.11f, 0.23f, 0.97f};
 const glm::vec4 kKey{0.98f, 0.47f, 0.70f, 1.0f};
 const glm::vec4 kDim{0.05f, 0.02f, 0.08f, 0.78f};
 const glm::vec4 kWhite{1.0f};
-const glm::vec4 kAgeGreen{0.22f, 0.62f, 0.36f, 1.0f};
 
 // The packaged folder of the interface's Chinese pictures.
 constexpr const char* kChineseUi = "chinese/UI 2.0";
@@ -45,20 +43,6 @@ void fixedAlternative(engine::Engine& e, const char* path, const char* words) {
         o->AddComponent<language::ItemTransalte>()->transstr = words;
 }
 
-// The age notice that games in the Chinese market show: the youngest age the game suits.
-void addAgeNotice(engine::Engine& e, engine::SceneObject& panel) {
-    engine::SceneObject& badge =
-        engine::uiRect(e, "AgeNotice", &panel, {0, 0}, {0, 0}, {0, 0}, {28, 28}, {132, 150});
-    auto* plate = badge.AddComponent<engine::Image>();
-    plate->sprite = makePanelSprite(24);
-    plate->type = engine::Image::Type::Sliced;
-    plate->color = kAgeGreen;
-    plate->raycastTarget = false;
-    label(e, &badge, "Age", {0, 1}, {1, 1}, {0, -52}, {0, 90}, "8+", 64);
-    label(e, &badge, "Notice", {0, 0}, {1, 0}, {0, 26}, {0, 40}, "适龄提示", 26);
-    badge.AddComponent<language::Chinese_show>()->chinaShow = language::showType::chinese_show;
-}
-
 }  // namespace
 
 language::LanguageManager& buildLanguageManager(engine::Engine& e, bool printTexts) {
@@ -78,7 +62,9 @@ language::LanguageManager& buildLanguageManager(engine::Engine& e, bool printTex
 void bindInterfaceLanguage(engine::Engine& e) {
     if (engine::SceneObject* canvas = e.FindPath("Canvas"))
         canvas->AddComponent<language::TranslateObject>();
-    if (engine::SceneObject* panel = e.FindPath("Canvas/Menu/Panel")) addAgeNotice(e, *panel);
+    // The loading cover of the domestic build stands over the shell: its own root.
+    if (engine::SceneObject* cover = e.FindPath("LoadingCover"))
+        cover->AddComponent<language::TranslateObject>();
     // Captions padded for the icon beside them: not table texts, each has its own alternative.
     fixedAlternative(e, "Canvas/BottomScroll/OpenButton/Text", "  玩具");
     fixedAlternative(e, "Canvas/Menu/Panel/ResumeButton/Text", "   继续");

@@ -25,8 +25,10 @@ struct Options {
     std::string audio;
     std::string toy = "slime";
     bool toyGiven = false;
-    int fps = 60;          // headless frames per second: each frame lasts 1/fps s
-    std::string textsOut;  // the text collection tool's file; given: its switch is on
+    int fps = 60;                // headless frames per second: each frame lasts 1/fps s
+    std::string scene = "game";  // game, or adtest (the ad test panel)
+    bool realtime = false;       // headless frames paced to the wall clock, as the window's
+    std::string textsOut;        // the text collection tool's file; given: its switch is on
     bool help = false;
 };
 

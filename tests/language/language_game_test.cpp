@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/render/png_image.h"
+#include "game/language/language_scene.h"
 #include "language/language_config.h"
 #include "support/game_run.h"
 
@@ -107,13 +108,13 @@ TEST(LanguageInGame, EveryShownTextFollowsTheRegionWithEveryPanelOpen) {
             }
             EXPECT_GE(shownTexts, 9);  // the top bar, the picker's cards, the menu, the marble
         }
-        // The age notice is the Chinese region's only.
         menuPicture[locale] = r.file("menu.png");
         // The manager asked the host once; the region, not the answer, decided.
         auto asked = r.select("query", "method", "getLanguageType");
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0]["result"], chinese ? 1 : 2);
-        EXPECT_EQ(r.read("menu.txt").find("AgeNotice active") != std::string::npos, chinese);
+        // The age badge is the Chinese region's only.
+        EXPECT_EQ(r.read("menu.txt").find("AgeBadge active") != std::string::npos, chinese);
         EXPECT_EQ(
             r.read("menu.txt").find("Text(\"   继续\" font=wqy-microhei)") != std::string::npos,
             chinese);
@@ -223,8 +224,8 @@ TEST(LanguageInGame, CollectedTextsOfTheWholeInterfaceAreAllInTheTable) {
         EXPECT_TRUE(seen.insert(m[1]).second) << "twice: " << m[1];
         const std::string text = m[1];
         if (text.find("GDPR") != std::string::npos || text == "OK" || text == "8+" ||
-            text == "适龄提示" || text.rfind("  ", 0) == 0)
-            continue;  // the consent panel (English only), the Chinese notice, padded captions
+            text.rfind("  ", 0) == 0 || text == game::kGameNameChinese || text == "加载中…")
+            continue;  // the consent panel (English only), padded captions, the loading cover
         if (!language::LanguageConfig::find(language::LanguageConfig::languageArray,
                                             language::LanguageConfig::rowCount, 2, text))
             missing.push_back(text);
