@@ -22,8 +22,8 @@ for locale in CN EN; do
 11 click Canvas/BottomScroll/OpenButton
 40 screenshot $tmp/picker_$l.png
 41 click Canvas/BottomScroll/CloseButton
-60 click Canvas/TopBar/MenuButton
-90 screenshot $tmp/menu_$l.png
+200 click Canvas/TopBar/MenuButton
+240 screenshot $tmp/menu_$l.png
 SCRIPT
   "$game" --headless --locale "$locale" --prefs "$tmp/prefs.txt" --script "$tmp/script.txt"
   for shot in slime picker menu; do small "${shot}_$l"; done
