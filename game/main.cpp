@@ -6,6 +6,7 @@
 
 #include "engine/prefs/prefs.h"
 #include "game/game.h"
+#include "game/prepared.h"
 #include "platform/desktop/desktop.h"
 #include "platform/headless/collect_texts.h"
 #include "platform/headless/options.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
         return platform::commandLineError("toy " + platform::quoteWord(opt->toy) +
                                           " is not in this build");
 
+    // The sounds and pictures are made on other threads while the scene is built.
+    game::prepareStartup();
     game::GameSettings settings;
     settings.toy = opt->toy;
     settings.locale = opt->locale;

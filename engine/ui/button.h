@@ -22,7 +22,7 @@ class RectTransform;
 // keeps the normal sprite, tinted by the state's colour. The image's own `sprite` is never
 // changed. Highlighted (hover) and selected (keyboard focus) sprites are kept with the others
 // for sprite-swap buttons; pointers on a phone neither hover nor select.
-class Button : public Behaviour<Button> {
+class Button final : public Behaviour<Button> {
   public:
     static constexpr const char* kTypeName = "Button";
     enum class Transition { None, ColorTint, SpriteSwap };
@@ -80,7 +80,7 @@ class Button : public Behaviour<Button> {
 // Looks: the slider's rectangle is the track (with its own Image); `fillRect` (a child) is
 // stretched from the left edge to the value, and `handleRect` (a child) is centred on it. A
 // pointer pressed on the slider sets the value from its position and drags it.
-class Slider : public Behaviour<Slider> {
+class Slider final : public Behaviour<Slider> {
   public:
     static constexpr const char* kTypeName = "Slider";
     float minValue = 0.0f;
