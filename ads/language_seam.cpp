@@ -4,7 +4,16 @@
 
 namespace ads {
 
+namespace {
+int (*languageQuery)() = nullptr;
+}
+
+void setLanguageQuery(int (*query)()) {
+    languageQuery = query;
+}
+
 int32_t shownLanguageType() {
+    if (languageQuery) return languageQuery();
     ADManager* ad = ADManager::_instance;
     return ad && ad->isGuoNei ? 1 : 2;
 }

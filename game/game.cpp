@@ -7,6 +7,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "game/ads/ad_scenes.h"
+#include "game/language/language_scene.h"
 #include "game/prepared.h"
 #include "game/shell/shell_pictures.h"
 #include "game/shell/shell_scene.h"
@@ -122,6 +123,7 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
             a.startAdtime = 3;           // the first two toys opened come without an ad
             a.holdWhileTouching = true;  // no interstitial under a kneading finger
         });
+        buildLanguageManager(e, settings.printTexts);
 
         SlimeToy slime = buildSlimeToy(e, nullptr);
         groups.slimeObject = slime.slime;
@@ -142,6 +144,8 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
             addSoundsToMenu(e, *menuPanel, *mixer.panel);
         if (engine::SceneObject* buttons = e.FindPath("Canvas/BottomScroll/Buttons"))
             bindToySwitches(switcher, *buttons, e.FindPath("Canvas/TopBar/NextButton"));
+        bindInterfaceLanguage(e);
+        buildConsentPanel(e);
     });
     // After the scene woke: the controller showed the slime on creation.
     placeToyInterstitials(groups, soapGroup);

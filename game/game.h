@@ -14,6 +14,7 @@ struct GameSettings {
     std::string toy = "slime";   // slime, bubbles, wrap or soap
     std::string locale = "EN";   // the ad manager's region: EN, CN or APP
     std::string scene = "game";  // game, or adtest: the ad test panel
+    bool printTexts = false;     // the text collection tool writes its file
 };
 
 // The toys this build contains, in the bottom picker's order.

@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "game/prepared.h"
 #include "platform/desktop/desktop.h"
+#include "platform/headless/collect_texts.h"
 #include "platform/headless/options.h"
 #include "platform/headless/runner.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     game::GameSettings settings;
     settings.toy = opt->toy;
     settings.locale = opt->locale;
+    settings.printTexts = platform::useTextsOut(opt->textsOut);
     settings.scene = opt->scene;
     platform::SceneBuilder build = [settings](engine::Engine& e) {
         game::buildGameScene(e, settings);

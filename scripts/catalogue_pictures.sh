@@ -10,6 +10,7 @@ out=docs/catalogue
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$out"
+scripts/agree_consent.sh "$game" "$tmp/prefs.txt"
 buttons=SlimeToy/SlimeCanvas/SlimeScrollView/Viewport/Content/SlimeButton
 names=(rubber_ruby lagoon_ooze berry_jelly peach_putty crystal_crunch cloud_fluff)
 for i in "${!names[@]}"; do

@@ -9,6 +9,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target slimetoys
 if [ $# -eq 0 ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   mkdir -p build/demo
+  [ -f build/demo/prefs.txt ] || scripts/agree_consent.sh build/release/slimetoys build/demo/prefs.txt
   build/release/slimetoys --headless --script scripts/demo.txt --prefs build/demo/prefs.txt \
     --trace build/demo/trace.jsonl --audio build/demo/demo.wav
   echo "demo: wrote build/demo/ (trace.jsonl, demo.wav, dumps, screenshots)"

@@ -9,6 +9,7 @@ if [ -z "${INSIDE_XVFB:-}" ]; then
 fi
 out=docs/shell
 tmp=$(mktemp -d)
+scripts/agree_consent.sh build/release/slimetoys "$tmp/prefs.txt"
 build/release/slimetoys --ggtype 1 --prefs "$tmp/prefs.txt" >"$tmp/game.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true; rm -rf "$tmp"' EXIT

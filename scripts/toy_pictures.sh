@@ -8,6 +8,7 @@ game=build/release/slimetoys
 out=docs/toys
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+scripts/agree_consent.sh "$game" "$tmp/prefs.txt"
 run() { "$game" --headless --prefs "$tmp/prefs.txt" --seed 7 "$@"; }
 small() { /usr/bin/convert "$tmp/$1.png" -resize 540x960 "$out/$1.png"; }
 # A finger moved from (x0, y0) to (x1, y1), one step a frame from frame f, then lifted.

@@ -10,6 +10,7 @@ trap 'rm -rf "$work"' EXIT
 # The window is 540x960; the screen leaves room around it. The desktop's own leak checker
 # noise (SDL, the GL driver) is not the game's: the window run is not a leak test.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+"$(dirname "$0")/agree_consent.sh" "$game" "$work/prefs.txt"
 xvfb-run -a -s "-screen 0 1080x1920x24" bash -c '
   "$1" --prefs "$2/prefs.txt" ${GAME_ARGS:-} >"$2/game.log" 2>&1 &
   pid=$!

@@ -6,6 +6,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
+#include "engine/ui/control_at.h"
 #include "shell/game_state.h"
 #include "slime/jellyfier.h"
 #include "sound/haptics.h"
@@ -73,6 +74,8 @@ void Raycaster::Update() {
 void Raycaster::pressAt(const glm::vec2& screenPoint) {
     engine::Camera* cam = camera();
     if (!cam) return;
+    // A finger on an interface control (a key, or a panel's backdrop) does not reach the slime.
+    if (engine::interfaceControlAt(engine(), screenPoint)) return;
     engine::Ray ray = cam->ScreenPointToRay({screenPoint.x, screenPoint.y, 0.0f});
     auto hit = engine().physics().Raycast(ray);
     // A ray that misses, or hits something that is not a slime, presses nothing; a finger

@@ -15,6 +15,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/engine.h"
+#include "engine/ui/control_at.h"
 
 namespace toys {
 
@@ -245,7 +246,8 @@ void SoapCarver::stopSound() {
 }
 
 void SoapCarver::Update() {
-    const engine::Input& in = engine().input();
+    // Only the pointers the interface leaves to the scene: none under an open panel.
+    const engine::Input& in = engine().sceneInput();
     const float dt = engine().time().deltaTime;
     const bool held = in.mouseHeld || in.touchCount() > 0;
     const bool lifted = held_ && !held;
@@ -267,6 +269,8 @@ void SoapCarver::Update() {
         auto hit = engine().physics().Raycast(camera_->ScreenPointToRay(glm::vec3(screen, 0.0f)));
         onSoap = hit && hit->gameObject == &object();
     }
+    // A finger on an interface control (a key, or a panel's backdrop) does not carve.
+    if (onSoap && engine::interfaceControlAt(engine(), screen)) onSoap = false;
     if (!onSoap) {
         cutting_ = false;
         stopSound();

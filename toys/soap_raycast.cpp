@@ -4,6 +4,7 @@
 
 #include "engine/physics/physics_world.h"
 #include "engine/scene/engine.h"
+#include "engine/ui/control_at.h"
 #include "sound/haptics.h"
 
 namespace toys {
@@ -44,6 +45,8 @@ void SoapRaycast::ManageRaycasting() {
     std::optional<engine::RaycastHit> hit;
     if (mainCamera)
         hit = engine().physics().Raycast(mainCamera->ScreenPointToRay(glm::vec3(screen, 0.0f)));
+    // A finger on an interface control (a key, or a panel's backdrop) does not cut the soap.
+    if (hit && engine::interfaceControlAt(engine(), screen)) hit.reset();
     if (hit && hit->gameObject && hit->gameObject->CompareTag("Soap")) {
         actualPos = glm::vec3(screen, 0.0f);
         float moved = glm::length(actualPos - previousPos);

@@ -12,6 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/environment.h"
 #include "engine/render/font.h"
+#include "engine/render/font_asset.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gpu_cache.h"
 #include "engine/render/light.h"
@@ -87,6 +88,8 @@ Renderer::~Renderer() {
     if (resolveRb_) glDeleteRenderbuffers(1, &resolveRb_);
     GLuint tex[3] = {envTexture_, whiteTexture_, atlasTexture_};
     glDeleteTextures(3, tex);
+    for (auto& slot : labelFonts_)
+        if (slot->atlas) glDeleteTextures(1, &slot->atlas);
     if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
     GLuint bufs[2] = {quadVbo_, quadIbo_};
     glDeleteBuffers(2, bufs);
@@ -169,7 +172,8 @@ bool Renderer::init(std::string* error, int samples) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    font_ = Font::open(Font::defaultPath(), &fontError_);
+    defaultFontPath_ = Font::defaultPath();
+    font_ = Font::open(defaultFontPath_, &fontError_);
     glGenTextures(1, &atlasTexture_);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED,
@@ -536,15 +540,58 @@ void Renderer::flushQuads(const std::vector<QuadVertex>& verts,
     glDisable(GL_SCISSOR_TEST);
 }
 
-void Renderer::uploadAtlas() {
-    if (!font_) return;
-    if (font_->dirtyBottom() <= font_->dirtyTop()) return;
-    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+static void uploadDirtyRows(Font* font, GLuint texture) {
+    if (!font || font->dirtyBottom() <= font->dirtyTop()) return;
+    glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    int top = font_->dirtyTop(), rows = font_->dirtyBottom() - font_->dirtyTop();
+    int top = font->dirtyTop(), rows = font->dirtyBottom() - font->dirtyTop();
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, Font::kAtlasSize, rows, GL_RED, GL_UNSIGNED_BYTE,
-                    font_->atlasPixels() + static_cast<size_t>(top) * Font::kAtlasSize);
-    font_->markUploaded();
+                    font->atlasPixels() + static_cast<size_t>(top) * Font::kAtlasSize);
+    font->markUploaded();
+}
+
+void Renderer::uploadAtlas() {
+    uploadDirtyRows(font_.get(), atlasTexture_);
+    for (auto& slot : labelFonts_)
+        uploadDirtyRows(slot->font.get(), slot->atlas);
+}
+
+Renderer::FontSlot* Renderer::fontFor(const FontAsset* asset) {
+    // Compared with the default face's path as it was at start-up: no text is built per label.
+    if (!asset || asset->path.empty() || asset->path == defaultFontPath_) return nullptr;
+    for (auto& slot : labelFonts_)
+        if (slot->path == asset->path) return slot->font ? slot.get() : nullptr;
+    auto slot = std::make_unique<FontSlot>();
+    slot->path = asset->path;
+    std::string error;
+    slot->font = Font::open(asset->path, &error);
+    if (!slot->font) {
+        if (engine_)
+            engine_->log("renderer: font " + asset->name + ": " + error +
+                         "; drawn with "
+                         "the default face");
+        labelFonts_.push_back(std::move(slot));
+        return nullptr;
+    }
+    glGenTextures(1, &slot->atlas);
+    glBindTexture(GL_TEXTURE_2D, slot->atlas);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, slot->font->atlasPixels());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    slot->font->markUploaded();
+    labelFonts_.push_back(std::move(slot));
+    return labelFonts_.back().get();
+}
+
+// Every face's generation added up: it changes when any atlas is emptied or a face is opened.
+uint64_t Renderer::fontGenerations() const {
+    uint64_t sum = font_ ? font_->generation() : 0;
+    for (const auto& slot : labelFonts_)
+        sum += slot->font ? slot->font->generation() : 1;
+    return sum;
 }
 
 void Renderer::drawImage(SceneObject& o, const glm::vec4& rect, const glm::ivec4& scissor) {
@@ -565,13 +612,15 @@ void Renderer::drawImage(SceneObject& o, const glm::vec4& rect, const glm::ivec4
         auto applyButton = [&](Button* b) {
             if (!b || !b->enabled()) return false;
             if (b->targetGraphic ? b->targetGraphic != img : &b->object() != &o) return false;
+            if (b->transition == Button::Transition::None) return true;
+            const bool swap = b->transition == Button::Transition::SpriteSwap;
             if (!b->interactable) {
-                if (b->disabledSprite)
+                if (swap && b->disabledSprite)
                     sprite = b->disabledSprite.get();
                 else
                     color *= b->disabledColor;
             } else if (b->isPressed()) {
-                if (b->pressedSprite)
+                if (swap && b->pressedSprite)
                     sprite = b->pressedSprite.get();
                 else
                     color *= b->pressedColor;
@@ -649,7 +698,10 @@ void Renderer::drawText(SceneObject& o, const glm::vec4& rect, const glm::ivec4&
         auto* t = componentCast<Text>(c.get());
         if (!t || t->destroyed() || !t->enabled() || t->text.empty() || t->color.a <= 0.0f)
             continue;
-        if (!font_) {
+        FontSlot* own = fontFor(t->font.get());
+        Font* face = own ? own->font.get() : font_.get();
+        GLuint atlas = own ? own->atlas : atlasTexture_;
+        if (!face) {
             if (!fontFailureLogged_ && engine_) {
                 engine_->log("renderer: no font, text is not drawn (" + fontError_ + ")");
                 fontFailureLogged_ = true;
@@ -666,9 +718,9 @@ void Renderer::drawText(SceneObject& o, const glm::vec4& rect, const glm::ivec4&
         style.wrap = t->wrap;
         style.lineSpacing = t->lineSpacing;
         glyphs_.clear();
-        layoutText(*font_, t->text, style, rect, textScratch_, glyphs_);
+        layoutText(*face, t->text, style, rect, textScratch_, glyphs_);
         for (const PlacedGlyph& g : glyphs_)
-            addQuad(quadVerts_, quadBatches_, atlasTexture_, QuadMode::Glyph, scissor, g.min, g.max,
+            addQuad(quadVerts_, quadBatches_, atlas, QuadMode::Glyph, scissor, g.min, g.max,
                     {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, t->color);
     }
 }
@@ -703,12 +755,12 @@ void Renderer::drawCanvas(Canvas& canvas, int width, int height) {
     glm::mat4 ortho =
         glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        uint64_t generation = font_ ? font_->generation() : 0;
+        uint64_t generation = fontGenerations();
         quadVerts_.clear();
         quadBatches_.clear();
         uiTree(canvas.object(), screen, false);
-        // The glyph atlas was emptied midway: glyphs placed before it are stale; lay out again.
-        if (!font_ || font_->generation() == generation) break;
+        // A glyph atlas was emptied midway: glyphs placed before it are stale; lay out again.
+        if (fontGenerations() == generation) break;
     }
     uploadAtlas();
     flushQuads(quadVerts_, quadBatches_, ortho);

@@ -20,6 +20,7 @@ class Camera;
 class Canvas;
 class Component;
 class Font;
+struct FontAsset;
 class MeshCache;
 class TextureCache;
 class SceneObject;
@@ -134,6 +135,16 @@ class Renderer {
     void drawText(SceneObject& o, const glm::vec4& rect, const glm::ivec4& scissor);
     GLuint spriteTexture(const Sprite* s);
     void uploadAtlas();
+    // A label's face and its atlas texture: the default one, or a face opened for the label's
+    // font file at its first use (a file that cannot be opened falls back to the default,
+    // logged once).
+    struct FontSlot {
+        std::string path;
+        std::unique_ptr<Font> font;  // nullptr: could not be opened
+        GLuint atlas = 0;
+    };
+    FontSlot* fontFor(const FontAsset* asset);
+    uint64_t fontGenerations() const;
 
     // The lit model in three builds: the full one, a clear gel's transmittance pass and its
     // inner wall pass (each compiled with only what it needs).
@@ -152,6 +163,8 @@ class Renderer {
     std::unique_ptr<MeshCache> meshes_;
     std::unique_ptr<TextureCache> textures_;
     std::unique_ptr<Font> font_;
+    std::string defaultFontPath_;
+    std::vector<std::unique_ptr<FontSlot>> labelFonts_;  // faces of labels' own fonts
     bool fontFailureLogged_ = false;
     std::string fontError_;
     ParticleSource particleSource_;

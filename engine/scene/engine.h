@@ -13,6 +13,7 @@
 #include "engine/core/trace.h"
 #include "engine/core/worker.h"
 #include "engine/input/input.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/methods.h"
 #include "engine/scene/routine.h"
 #include "engine/scene/scene_object.h"
@@ -63,6 +64,7 @@ class Engine {
     AudioMixer& audio() { return *audio_; }
     PhysicsWorld& physics() { return *physics_; }
     PointerEvents& pointers() { return *pointers_; }
+    Resources& resources() { return resources_; }
     // Picture downloads, moved on once per frame before the behaviours' updates.
     Downloads& downloads() { return *downloads_; }
     // The interface's pointer handling (buttons, sliders, scroll views); none until a platform
@@ -216,6 +218,7 @@ class Engine {
     std::unique_ptr<PointerEvents> pointers_;
     std::unique_ptr<Downloads> downloads_;
     std::unique_ptr<Prefs> prefs_;
+    Resources resources_;
     HostBridge* host_ = nullptr;
     JavaBridge* java_ = nullptr;
     TraceSink* trace_ = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -14,19 +15,43 @@ class RectTransform;
 
 // A clickable control. Listeners run in the order added.
 //
-// Looks: the target graphic (an Image; none: the Image on the button's own object) shows
-// pressedSprite while a pointer holds the button and disabledSprite while it is not
-// interactable. A state without its sprite keeps the normal sprite, tinted by the state's
-// colour instead. The image's own `sprite` is never changed.
+// Looks: the target graphic (an Image; none: the Image on the button's own object) follows
+// the button's state by its transition. ColorTint multiplies the image's colour by the
+// state's colour. SpriteSwap shows the state's sprite instead (pressedSprite while a pointer
+// holds the button, disabledSprite while it is not interactable); a state without its sprite
+// keeps the normal sprite, tinted by the state's colour. The image's own `sprite` is never
+// changed. Highlighted (hover) and selected (keyboard focus) sprites are kept with the others
+// for sprite-swap buttons; pointers on a phone neither hover nor select.
 class Button final : public Behaviour<Button> {
   public:
     static constexpr const char* kTypeName = "Button";
+    enum class Transition { None, ColorTint, SpriteSwap };
+    // The state sprites as one value, read and stored back together.
+    struct SpriteState {
+        SpriteRef highlightedSprite;
+        SpriteRef pressedSprite;
+        SpriteRef selectedSprite;
+        SpriteRef disabledSprite;
+    };
     bool interactable = true;
+    Transition transition = Transition::ColorTint;
     Image* targetGraphic = nullptr;
+    SpriteRef highlightedSprite;
     SpriteRef pressedSprite;
+    SpriteRef selectedSprite;
     SpriteRef disabledSprite;
     glm::vec4 pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     glm::vec4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+    SpriteState spriteState() const {
+        return {highlightedSprite, pressedSprite, selectedSprite, disabledSprite};
+    }
+    void setSpriteState(SpriteState s) {
+        highlightedSprite = std::move(s.highlightedSprite);
+        pressedSprite = std::move(s.pressedSprite);
+        selectedSprite = std::move(s.selectedSprite);
+        disabledSprite = std::move(s.disabledSprite);
+    }
 
     // Held by a pointer (set by the pointer handling, read by the renderer).
     bool isPressed() const { return pressed_; }

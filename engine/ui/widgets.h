@@ -6,6 +6,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/render/font_asset.h"
 #include "engine/render/texture.h"
 #include "engine/scene/component.h"
 
@@ -103,6 +104,7 @@ class Text final : public Behaviour<Text> {
     enum class Align { Left, Center, Right };
     enum class VerticalAlign { Top, Middle, Bottom };
     std::string text;   // UTF-8
+    FontRef font;       // none: the interface's default face
     int fontSize = 32;  // canvas units (pixels at the reference resolution)
     glm::vec4 color{0.0f, 0.0f, 0.0f, 1.0f};
     Align alignment = Align::Center;

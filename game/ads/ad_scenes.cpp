@@ -14,6 +14,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/language/language_scene.h"
 #include "game/shell/shell_pictures.h"
 #include "game/shell/shell_scene.h"
 
@@ -225,7 +226,7 @@ void placeAdsInMenu(engine::Engine& e, const ShellScene& shell) {
     cover.AddComponent<engine::Image>()->color = glm::vec4(0.17f, 0.11f, 0.23f, 1.0f);
     engine::SceneObject& coverText = rect(e, "Title", &cover, {0, 80}, {900, 200});
     auto* title = coverText.AddComponent<engine::Text>();
-    title->text = "史莱姆解压玩具";
+    title->text = kGameNameChinese;
     title->fontSize = 96;
     title->color = kKey;
     engine::SceneObject& coverHint = rect(e, "Hint", &cover, {0, -120}, {900, 100});

@@ -10,6 +10,8 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/language/language_scene.h"
+#include "game/language/word_pictures.h"
 #include "game/shell/shell_pictures.h"
 #include "game/toys/toy_pictures.h"
 #include "shell/bottom_scroll.h"
@@ -259,11 +261,13 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     engine::SceneObject& panel = engine::uiRect(e, "Panel", &menu, {0.5f, 0.5f}, {0.5f, 0.5f},
                                                 {0.5f, 0.5f}, {0, 0}, {800, 900});
     image(panel, kPanel, looks.panel);
-    engine::SceneObject& title =
-        engine::uiRect(e, "Title", &panel, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -60}, {700, 120});
-    text(e, &title, "Menu", 72);
-    // The slime on the card, as the game's face.
-    icon(e, &panel, makeToyIconSprite(ToyIcon::Slime), {0.5f, 0.5f}, {0, 130}, 260);
+    // The game's name as a picture, and the slime on the card, as the game's face.
+    engine::SceneObject& title = engine::uiRect(e, "Wordmark", &panel, {0.5f, 1}, {0.5f, 1},
+                                                {0.5f, 1}, {0, -36}, {720, 180});
+    auto* wordmark = title.AddComponent<engine::Image>();
+    wordmark->sprite = makeWordmarkSprite(kGameName);
+    wordmark->raycastTarget = false;
+    icon(e, &panel, makeToyIconSprite(ToyIcon::Slime), {0.5f, 0.5f}, {0, 100}, 240);
     engine::Button& resume =
         button(e, looks, "ResumeButton", &panel, {0.5f, 0.5f}, {0, -160}, {420, 140}, "",
                call(e, cid, &GameController::ShowGameFromMenu));

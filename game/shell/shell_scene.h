@@ -45,7 +45,7 @@ struct ShellScene {
 //   BottomScroll/OpenButton -> OpenBottomScroll, BottomScroll/CloseButton -> CloseBottomScroll,
 //   BottomScroll/Buttons/Slime|Bubbles|Wrap -> the picker positions 0, 1, 2; Buttons/Soap at 3
 //   (its position binds to nothing: the game scene gives it the soap-cutting switch)
-//   Menu/Panel/ResumeButton -> ShowGameFromMenu
+//   Menu/Panel/ResumeButton -> ShowGameFromMenu, Menu/Panel/Wordmark (the name as a picture)
 // and the root "GameController". Call it after the toys are built: the controller shows the
 // slime and hides the other groups as soon as the scene wakes.
 ShellScene buildShell(engine::Engine& engine, const ToyGroups& toys);

@@ -100,6 +100,7 @@ const std::vector<OptionSpec> kOptions = {
          o.toyGiven = true;
          return true;
      }},
+    {"--texts-out", "FILE", true, path(&Options::textsOut)},
     {"--fps", "N", true,
      [](Options& o, const std::string& v, std::string& why) {
          int n = 0;

@@ -168,6 +168,12 @@ const std::map<std::string, VerbSpec, std::less<>>& verbs() {
               c.text = l.w[2];
               return true;
           }}},
+        {"collect-texts",
+         {V::CollectTexts, "FRAME collect-texts PATH", 1, kAny,
+          [](const Line& l, ScriptCommand& c, std::string&) {
+              c.text = restAfterWords(l.text, 2);
+              return true;
+          }}},
         {"quit",
          {V::Quit, "FRAME quit", 0, 0,
           [](const Line&, ScriptCommand&, std::string&) { return true; }}},

@@ -8,7 +8,19 @@ namespace platform {
 
 // One line of a runner script: `FRAME VERB ARGS...`.
 struct ScriptCommand {
-    enum class Verb { Touch, Lift, Mouse, Click, Host, Send, Stall, Screenshot, Dump, Quit };
+    enum class Verb {
+        Touch,
+        Lift,
+        Mouse,
+        Click,
+        Host,
+        Send,
+        Stall,
+        Screenshot,
+        Dump,
+        Quit,
+        CollectTexts
+    };
     int64_t frame = 0;
     Verb verb = Verb::Quit;
     int line = 0;
@@ -16,7 +28,7 @@ struct ScriptCommand {
     float x = 0, y = 0;  // touch, mouse
     bool down = false;   // mouse
     double seconds = 0;  // stall
-    std::string text;    // click and send path, host method, screenshot/dump file
+    std::string text;    // click, send and collect-texts path, host method, screenshot/dump file
     std::string method;  // send
     std::string arg;     // host and send argument (the rest of the line)
     bool hasArg = false;

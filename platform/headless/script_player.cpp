@@ -8,6 +8,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "platform/driver/frame_driver.h"
+#include "platform/headless/collect_texts.h"
 #include "platform/headless/trace_writer.h"
 #include "platform/host/headless_host.h"
 
@@ -72,6 +73,8 @@ void ScriptPlayer::applyInput(engine::Engine& e) {
     for (size_t i = first_; i < next_; ++i) {
         if (script_[i].verb == Verb::Click) click(e, script_[i]);
         if (script_[i].verb == Verb::Send) send(e, script_[i]);
+        if (script_[i].verb == Verb::CollectTexts)
+            collectTexts(e, script_[i].text, script_[i].line);
     }
 }
 

@@ -124,7 +124,7 @@ static void dumpObject(engine::SceneObject& o, int depth, std::string& out) {
         std::string detail = c->describe();
         if (detail.empty()) {
             if (auto* t = dynamic_cast<engine::Text*>(c.get()))
-                detail = "\"" + t->text + "\"";
+                detail = "\"" + t->text + "\"" + (t->font ? " font=" + t->font->name : "");
             else if (auto* im = dynamic_cast<engine::Image*>(c.get()))
                 detail = "sprite=" + (im->sprite ? im->sprite->name : std::string("none"));
             else if (auto* sr = dynamic_cast<engine::SpriteRenderer*>(c.get()))

@@ -110,11 +110,12 @@ void button(engine::Engine& e, const std::string& name, engine::SceneObject* par
 }
 
 // The yellow "Ad" tag that ad networks put in a corner.
-void adBadge(engine::Engine& e, engine::SceneObject* parent, glm::vec2 anchor, glm::vec2 pos) {
+void adBadge(engine::Engine& e, engine::SceneObject* parent, glm::vec2 anchor, glm::vec2 pos,
+             const char* caption) {
     engine::SceneObject& o = box(e, "AdBadge", parent, anchor, anchor, pos, {84, 52}, &kBadge);
     round(o);
     auto* t = o.AddComponent<engine::Text>();
-    t->text = "Ad";
+    t->text = caption;
     t->fontSize = 34;
     t->color = kInk;
 }
@@ -134,6 +135,11 @@ std::string argText(const engine::HostArg& a) {
     if (auto* s = std::get_if<std::string>(&a)) return *s;
     if (auto* i = std::get_if<int32_t>(&a)) return std::to_string(*i);
     return std::get<bool>(a) ? "true" : "false";
+}
+
+// The host's own pieces speak the phone's language: Chinese when it reports 1.
+const char* say(const HostSettings& s, const char* english, const char* chinese) {
+    return s.languageType == 1 ? chinese : english;
 }
 
 }  // namespace
@@ -168,9 +174,9 @@ void DesktopHost::build() {
     root.AddComponent<HostOverlayClock>()->host = self_;
 
     auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, 80}, {0, 160}, &kPanel);
-    label(e, &banner, "Banner ad", 44, kInk);
-    adBadge(e, &banner, {0, 1}, {62, -36});
-    actionPill(e, &banner, {1, 0.5f}, {-130, 0}, {200, 90}, "Open");
+    label(e, &banner, say(settings(), "Banner ad", "横幅广告"), 44, kInk);
+    adBadge(e, &banner, {0, 1}, {62, -36}, say(settings(), "Ad", "广告"));
+    actionPill(e, &banner, {1, 0.5f}, {-130, 0}, {200, 90}, say(settings(), "Open", "查看"));
 
     auto& insert = fill(e, "Interstitial", &root, &kDim);
     auto& insertPanel =
@@ -178,19 +184,20 @@ void DesktopHost::build() {
     round(insertPanel);
     // The advertised picture: a pale block in the upper part of the card.
     round(box(e, "Picture", &insertPanel, {0.5f, 1}, {0.5f, 1}, {0, -340}, {740, 480}, &kPicture));
-    label(e, &insertPanel, "Interstitial ad", 56, kInk);
-    adBadge(e, &insertPanel, {0, 1}, {72, -56});
-    actionPill(e, &insertPanel, {0.5f, 0}, {0, 150}, {520, 120}, "Install");
+    label(e, &insertPanel, say(settings(), "Interstitial ad", "插屏广告"), 56, kInk);
+    adBadge(e, &insertPanel, {0, 1}, {72, -56}, say(settings(), "Ad", "广告"));
+    actionPill(e, &insertPanel, {0.5f, 0}, {0, 150}, {520, 120},
+               say(settings(), "Install", "立即下载"));
     button(e, "Close", &insertPanel, "X", {1, 1}, {-70, -70}, {100, 100}, self_,
            &DesktopHost::closeInterstitial);
 
     auto& full = fill(e, "FullScreenVideo", &root, &kBlack);
-    label(e, &full, "Full-screen video ad", 56, kWhite);
+    label(e, &full, say(settings(), "Full-screen video ad", "全屏视频广告"), 56, kWhite);
     button(e, "Close", &full, "X", {1, 1}, {-80, -80}, {110, 110}, self_,
            &DesktopHost::closeFullScreenVideo);
 
     auto& video = fill(e, "RewardedVideo", &root, &kBlack);
-    label(e, &video, "Rewarded video ad", 56, kWhite);
+    label(e, &video, say(settings(), "Rewarded video ad", "激励视频广告"), 56, kWhite);
     auto& countdown =
         box(e, "Countdown", &video, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -160}, {900, 100}, nullptr);
     label(e, &countdown, "", 44, kWhite);
@@ -200,14 +207,14 @@ void DesktopHost::build() {
     auto& native =
         box(e, "Native", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 500}, {700, 300}, &kPanel);
     round(native);
-    label(e, &native, "Native ad", 44, kInk);
-    adBadge(e, &native, {0, 1}, {62, -36});
+    label(e, &native, say(settings(), "Native ad", "原生广告"), 44, kInk);
+    adBadge(e, &native, {0, 1}, {62, -36}, say(settings(), "Ad", "广告"));
 
     auto& msg = fill(e, "Message", &root, &kDim);
     auto& msgPanel = box(e, "Panel", &msg, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 600}, &kPanel);
     round(msgPanel);
     label(e, &msgPanel, "", 44, kInk);
-    button(e, "OK", &msgPanel, "OK", {0.5f, 0}, {0, 90}, {300, 110}, self_,
+    button(e, "OK", &msgPanel, say(settings(), "OK", "确定"), {0.5f, 0}, {0, 90}, {300, 110}, self_,
            &DesktopHost::confirmMessage);
 
     const glm::vec4 toastColor{0.12f, 0.12f, 0.14f, 0.88f};
@@ -271,8 +278,8 @@ void DesktopHost::onCall(const Call& c) {
         show("Banner", false);
     } else if (m == "showInsert" || m == "showInsertId" || m == "showInsertIdIndex" ||
                m == "showInsertSzie") {
-        setText("Interstitial/Panel",
-                c.args.empty() ? "Interstitial ad" : "Interstitial ad " + arg(0));
+        setText("Interstitial/Panel", std::string(say(settings(), "Interstitial ad", "插屏广告")) +
+                                          (c.args.empty() ? "" : " " + arg(0)));
         show("Interstitial", true);
     } else if (m == "FullScreenVideo") {
         show("FullScreenVideo", true);
@@ -295,17 +302,18 @@ void DesktopHost::onCall(const Call& c) {
     } else if (m == "showNativeImage_self" || m == "showNativeImage_selfId") {
         post("onRetrurnBtnStr", options_.nativeDescription);
     } else if (m == "nativeImageBtnClicked_self") {
-        message("The native ad's page opens here");
+        message(say(settings(), "The native ad's page opens here", "这里会打开广告的详情页"));
     } else if (m == "enterVivoGameCenter") {
-        message("Game center", [this] { post("enterVivoGameCenterSucccess"); });
+        message(say(settings(), "Game center", "游戏中心"),
+                [this] { post("enterVivoGameCenterSucccess"); });
     } else if (m == "yszc") {
-        message("Privacy policy");
+        message(say(settings(), "Privacy policy", "隐私政策"));
     } else if (m == "more") {
-        message("More games");
+        message(say(settings(), "More games", "更多游戏"));
     } else if (m == "haoping") {
-        message("Rate this game");
+        message(say(settings(), "Rate this game", "给游戏评个分吧"));
     } else if (m == "slts") {
-        message("Age notice: " + arg(0) + "+\n" + arg(1));
+        message(say(settings(), "Age notice: ", "适龄提示：") + arg(0) + "+\n" + arg(1));
     } else if (m == "exitGame") {
         engine_.Quit();
     }
@@ -318,11 +326,14 @@ void DesktopHost::advance(double seconds) {
         if (rewardLeft_ <= 0.0) {
             rewardLeft_ = 0.0;
             videoRunning_ = false;
-            setText("RewardedVideo/Countdown", "Reward earned: close the video");
+            setText("RewardedVideo/Countdown",
+                    say(settings(), "Reward earned: close the video", "已获得奖励，可以关闭视频"));
             post("onVideoComplete");
         } else {
-            setText("RewardedVideo/Countdown",
-                    "Reward in " + std::to_string(static_cast<int>(std::ceil(rewardLeft_))) + " s");
+            const std::string left = std::to_string(static_cast<int>(std::ceil(rewardLeft_)));
+            setText("RewardedVideo/Countdown", settings().languageType == 1
+                                                   ? left + " 秒后获得奖励"
+                                                   : "Reward in " + left + " s");
         }
     }
     if (toastLeft_ > 0.0) {

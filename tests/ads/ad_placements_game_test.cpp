@@ -46,7 +46,7 @@ TEST(AdPlacementsGame, TheMenuAsksForItsNativeAdOnceOpenAndHidesItWithoutAds) {
             EXPECT_NE(scene.find("NativeAd active RectTransform Native_Selfad(shown posid=menu)"),
                       std::string::npos)
                 << scene;
-            EXPECT_NE(scene.find("Text(\"Get it\")"), std::string::npos);
+            EXPECT_NE(scene.find("Text(\"Get it\""), std::string::npos);
         } else {
             EXPECT_TRUE(requests.empty());
             EXPECT_NE(scene.find("NativeAd inactive"), std::string::npos) << scene;

@@ -3,6 +3,8 @@
 // changes there and nowhere else.
 #include <gtest/gtest.h>
 
+#include "support/game_run.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -100,6 +102,7 @@ TEST_F(WrapSweepTest, SweepPopsTheCrossedCellsWithOneSoundEachAndRedrawsOnlyThem
     script << frame + 2 << " dump " << file("dump.txt") << "\n";
     std::ofstream(file("sweep.txt")) << script.str();
 
+    game_run::agreedPrefs(file("prefs.txt"));
     std::string cmd = std::string(SLIMETOYS_BINARY) + " --headless --toy wrap --script " +
                       file("sweep.txt") + " --trace " + file("trace.jsonl") + " --prefs " +
                       file("prefs.txt") + " 2>" + file("stderr.txt");
@@ -173,6 +176,7 @@ TEST_F(WrapSweepTest, EightPopsInARowAreEightDifferentSounds) {
     }
     script << 10 + kGap * 8 << " quit\n";
     std::ofstream(file("pops.txt")) << script.str();
+    game_run::agreedPrefs(file("prefs.txt"));
     std::string cmd = std::string(SLIMETOYS_BINARY) + " --headless --toy wrap --script " +
                       file("pops.txt") + " --audio " + file("pops.wav") + " --trace " +
                       file("pops.jsonl") + " --prefs " + file("prefs.txt") + " 2>" +

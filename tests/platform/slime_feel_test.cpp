@@ -116,9 +116,7 @@ TEST(SlimeFeel, ADragSoundsLouderAndGrainierThanAStillPress) {
         script += std::to_string(200 + i) + " touch 0 " + std::to_string(x) + " 1000\n";
     }
     script += "321 lift 0\n360 quit\n";
-    auto r =
-        game_run::runGame("slime_feel_sound",
-                          "--audio " + ::testing::TempDir() + "/slime_feel_sound/out.wav", script);
+    auto r = game_run::runGame("slime_feel_sound", "--audio {dir}/out.wav", script);
     ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
     engine::WavData wav;
     std::string error;

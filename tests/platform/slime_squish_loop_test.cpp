@@ -42,8 +42,7 @@ TEST(SlimeSquishLoop, HeldForAMinuteTheOutputHasNoClickNotEvenAtTheLoopPoints) {
                          " lift 0\n" + std::to_string(down + held + 10) + " quit\n";
     // The run's folder is made by runGame before the game starts.
     const std::string name = "slime_squish_loop";
-    auto r = game_run::runGame(name, "--audio " + ::testing::TempDir() + "/" + name + "/out.wav",
-                               script);
+    auto r = game_run::runGame(name, "--audio {dir}/out.wav", script);
     ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
     engine::WavData wav;
     std::string error;

@@ -77,7 +77,11 @@ TEST(WindowPlay, RealInputEventsPlayTheToysInTheWindow) {
 
     std::ostringstream s;
     s << "set -eu\n"
-      << "cd " << dir << "\n"
+      << "cd " << dir
+      << "\n"
+      // A player who accepted the consent panel on an earlier run.
+      << "'" << SLIMETOYS_SOURCE_DIR << "/scripts/agree_consent.sh' '" << SLIMETOYS_BINARY
+      << "' prefs.txt\n"
       << "'" << SLIMETOYS_BINARY << "' --size " << kW << "x" << kH
       << " --prefs prefs.txt >game.log 2>&1 &\n"
       << "pid=$!\n"
@@ -122,10 +126,10 @@ TEST(WindowPlay, RealInputEventsPlayTheToysInTheWindow) {
         s << "move " << px({left + (right - left) * float(i) / 8.0f, cell(kUnderMenu, 0).y})
           << "; sleep 0.05\n";
     s << "xdotool mouseup 1; sleep 0.3\nshot menu.png\n"
-      // Resume (300 canvas units above the menu panel's middle, where the ad slots leave it).
+      // Resume (410 canvas units above the menu panel's middle, over the Sounds row).
       // The mouse rests where the click on the key ended: it stays the interface's
       // until it moves, so the cell under it after the menu has gone does not pop.
-      << "click " << at(540, 1260) << "\nmove " << at(540, 1880) << "; sleep 0.5\n"
+      << "click " << at(540, 1370) << "\nmove " << at(540, 1880) << "; sleep 0.5\n"
       << "shot wrap_after_menu.png\n"
       // Back to the slime through the picker.
       << "click " << at(540, 190) << "\nsleep 0.6\nclick " << at(900, 1490) << "\nclick "

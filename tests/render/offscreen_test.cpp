@@ -386,6 +386,7 @@ TEST(Offscreen, ButtonsShowTheSpriteOrTintOfTheirState) {
             image->sprite = solidSprite({1, 0, 0, 1}, "Normal");
             button = b.AddComponent<engine::Button>();
             if (c.stateSprites) {
+                button->transition = engine::Button::Transition::SpriteSwap;
                 button->pressedSprite = solidSprite({0, 1, 0, 1}, "Pressed");
                 button->disabledSprite = solidSprite({0, 0, 1, 1}, "Disabled");
             }

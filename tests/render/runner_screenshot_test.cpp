@@ -6,12 +6,17 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/render/png_image.h"
 
 TEST(RunnerScreenshot, AScriptLineWritesThePictureOfThatFrameAtTheRunsSize) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "slimetoys_runner_shot";
+    // Of this process: suites of other builds on the machine run the same test at once.
+    fs::path dir =
+        fs::temp_directory_path() / ("slimetoys_runner_shot_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::path script = dir / "shot.txt", png = dir / "frame.png", prefs = dir / "prefs.json";
     fs::remove(png);

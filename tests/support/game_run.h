@@ -1,6 +1,7 @@
 #pragma once
 // Runs the game binary headless on a script, as a script author does, and reads back what it
 // wrote: the exit status, the trace events and any file the script asked for.
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "engine/prefs/prefs.h"
 
 namespace game_run {
 
@@ -55,14 +58,31 @@ struct GameRun {
     }
 };
 
-// `script` may name output files as {dir}/NAME; they land in the run's own folder.
-inline GameRun runGame(const std::string& name, const std::string& args, std::string script) {
+// The stored preferences of a player who accepted the consent panel on an earlier run.
+inline void agreedPrefs(const std::string& file) {
+    engine::Prefs(file).SetInt("GDPR", 1);
+}
+
+// The folder of this test process's runs: suites of two builds (or two checkouts) running at
+// once on one machine never write into each other's runs.
+inline const std::string& runRoot() {
+    static const std::string root =
+        ::testing::TempDir() + "/slimetoys-runs-" + std::to_string(::getpid());
+    return root;
+}
+
+// `script` and `args` may name output files as {dir}/NAME; they land in the run's own folder.
+// The player has agreed to the consent panel before, unless `firstStart`.
+inline GameRun runGame(const std::string& name, std::string args, std::string script,
+                       bool firstStart = false) {
     GameRun r;
-    r.dir = ::testing::TempDir() + "/" + name;
+    r.dir = runRoot() + "/" + name;
     std::filesystem::remove_all(r.dir);
     std::filesystem::create_directories(r.dir);
-    for (size_t at; (at = script.find("{dir}")) != std::string::npos;)
-        script.replace(at, 5, r.dir);
+    if (!firstStart) agreedPrefs(r.file("prefs.txt"));
+    for (std::string* s : {&script, &args})
+        for (size_t at; (at = s->find("{dir}")) != std::string::npos;)
+            s->replace(at, 5, r.dir);
     std::ofstream(r.file("script.txt")) << script;
     std::string cmd = std::string(SLIMETOYS_BINARY) + " --headless --prefs " + r.file("prefs.txt") +
                       " --script " + r.file("script.txt") + " --trace " + r.file("trace.jsonl") +
