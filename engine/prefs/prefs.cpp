@@ -114,6 +114,7 @@ void Prefs::save() {
         }
     }
     dirty_ = false;
+    if (onWrite_) onWrite_();
 }
 
 void Prefs::load() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ class Prefs {
     std::string backupPath() const { return path_ + ".bak"; }
     // True while writes reach the file; false in memory or when the file could not be read.
     bool writesToFile() const { return !path_.empty() && writesAllowed_; }
+    // Called after every write that reached the file (a browser copies the file system to
+    // its durable storage there).
+    void setOnWrite(std::function<void()> fn) { onWrite_ = std::move(fn); }
     // Every fault met so far, as the log lines that report it.
     const std::vector<std::string>& faults() const { return faults_; }
 
@@ -62,6 +66,7 @@ class Prefs {
     size_t faultsLogged_ = 0;    // faults_ already written to the engine's log
     bool writesAllowed_ = true;  // false: the file holds something we could not read
     bool dirty_ = false;         // memory is ahead of the files (the last save failed)
+    std::function<void()> onWrite_;
 };
 
 }  // namespace engine

@@ -1,0 +1,87 @@
+// The page's side of start-up, run before the program: the query parameters become the
+// program's command line, the preferences folder is loaded from IndexedDB, and a ?script= is
+// fetched into the program's file system, all before main() runs.
+var slimetoysPage = (function () {
+  var page = {
+    events: null,  // set by the program: returns the trace text so far
+    errors: [],
+    done: false,
+    fatal: null,
+  };
+  // Options of the headless runner that the page takes as query parameters (?toy=wrap). The
+  // files the runner writes (trace, prefs, audio) are the page's own business.
+  var pageOwned = { script: 1, trace: 1, prefs: 1, audio: 1, 'texts-out': 1, headless: 1 };
+  var args = [];
+  var params = new URLSearchParams(window.location.search);
+  params.forEach(function (value, key) {
+    if (pageOwned[key]) return;
+    args.push('--' + key);
+    if (value !== '') args.push(value);
+  });
+  var script = params.get('script');
+  if (script) args.unshift('--headless', '--script', '/slimetoys/script.txt');
+  page.scripted = !!script;
+  Module['arguments'] = args;
+
+  function fail(text) {
+    page.fatal = text;
+    var el = document.getElementById('slimetoys-error');
+    if (el) {
+      el.textContent = text;
+      el.style.display = 'block';
+    }
+    console.error(text);
+  }
+  page.fail = fail;
+
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
+    FS.mkdir('/slimetoys');
+    FS.mkdir('/prefs');
+    FS.mount(IDBFS, {}, '/prefs');
+    addRunDependency('slimetoys-prefs');
+    FS.syncfs(true, function (err) {
+      if (err) console.warn('slimetoys: stored preferences could not be read: ' + err);
+      removeRunDependency('slimetoys-prefs');
+    });
+    if (script) {
+      addRunDependency('slimetoys-script');
+      fetch(script, { cache: 'no-store' })
+        .then(function (r) {
+          if (!r.ok) throw new Error('HTTP ' + r.status);
+          return r.text();
+        })
+        .then(function (text) {
+          FS.writeFile('/slimetoys/script.txt', text);
+          removeRunDependency('slimetoys-script');
+        })
+        .catch(function (e) {
+          fail('slimetoys: error: cannot read script ' + script + ' (' + e.message + ')');
+        });
+    }
+  });
+  Module['print'] = function (t) { console.log(t); };
+  Module['printErr'] = function (t) {
+    console.warn(t);
+    if (/^slimetoys: error/.test(t)) fail(t);
+  };
+  Module['onAbort'] = function (what) { fail('slimetoys: stopped: ' + what); };
+  Module['canvas'] = document.getElementById('canvas');
+  return page;
+})();
+
+window.slimetoys = {
+  // Every trace event so far, as objects, as the headless runner's trace would hold them.
+  trace: function () {
+    var text = slimetoysPage.events ? slimetoysPage.events() : '';
+    return text.split('\n').filter(function (l) { return l.length; }).map(JSON.parse);
+  },
+  // The trace as JSON Lines.
+  traceText: function () { return slimetoysPage.events ? slimetoysPage.events() : ''; },
+  // A file the program wrote (a script's screenshot or dump), as bytes; null when missing.
+  file: function (path) {
+    try { return FS.readFile(path.charAt(0) === '/' ? path : '/slimetoys/' + path); }
+    catch (e) { return null; }
+  },
+  page: slimetoysPage,
+};
