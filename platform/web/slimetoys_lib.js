@@ -134,11 +134,6 @@ mergeInto(LibraryManager.library, {
       }
     });
   },
-  st_prefs_idle__deps: ['$slimetoysPrefs'],
-  st_prefs_idle: function () {
-    return slimetoysPrefs.busy || slimetoysPrefs.again ? 0 : 1;
-  },
-
   // The canvas's drawing buffer, and its size on the page: the whole window at the device's
   // pixel ratio, or a fixed buffer (a script's, or ?size=) shown as large as fits.
   st_canvas_fit: function (fixedW, fixedH, out) {

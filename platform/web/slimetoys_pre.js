@@ -78,6 +78,29 @@ window.slimetoys = {
   },
   // The trace as JSON Lines.
   traceText: function () { return slimetoysPage.events ? slimetoysPage.events() : ''; },
+  // The scene tree as the runner's dump writes it (names, activity, components, rectangles).
+  dump: function () { return Module.ccall('slimetoys_dump_text', 'string', [], []); },
+  // The screen rectangle {x, y, width, height} of the interface object at PATH (names joined
+  // by '/', as a script's click names it), in canvas pixels from the bottom left; null if none.
+  rect: function (p) {
+    var t = Module.ccall('slimetoys_rect', 'string', ['string'], [p]);
+    if (!t) return null;
+    var v = t.split(',').map(Number);
+    return { x: v[0], y: v[1], width: v[2], height: v[3] };
+  },
+  // The stored preferences, as the game reads and writes them.
+  prefs: {
+    get: function (key, fallback) {
+      return Module.ccall('slimetoys_pref_get', 'number', ['string', 'number'], [key, fallback || 0]);
+    },
+    set: function (key, value) {
+      Module.ccall('slimetoys_pref_set', null, ['string', 'number'], [key, value]);
+    },
+    // True when every write so far has reached IndexedDB.
+    stored: function () { return !slimetoysPrefs.busy && !slimetoysPrefs.again; },
+    // How many copies to IndexedDB have finished.
+    copies: function () { return slimetoysPrefs.done; },
+  },
   // A file the program wrote (a script's screenshot or dump), as bytes; null when missing.
   file: function (path) {
     try { return FS.readFile(path.charAt(0) === '/' ? path : '/slimetoys/' + path); }

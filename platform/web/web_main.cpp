@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "engine/audio/mixer.h"
+#include "engine/host/host_calls.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/gl.h"
 #include "engine/render/png_image.h"
@@ -30,6 +32,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_events.h"
+#include "engine/ui/widgets.h"
 #include "game/game.h"
 #include "platform/headless/options.h"
 #include "platform/headless/script.h"
@@ -57,6 +60,7 @@ constexpr int kRate = engine::AudioMixer::kSampleRate;
 constexpr const char* kFolder = "/slimetoys";
 constexpr const char* kPrefsFile = "/prefs/prefs.txt";  // IndexedDB-backed (the page mounts it)
 constexpr const char* kTraceFile = "/slimetoys/trace.jsonl";
+constexpr double kScriptSliceMs = 12.0;  // script frames per animation frame: this long at most
 
 struct CanvasFit {
     int32_t width = 0, height = 0;
@@ -206,10 +210,19 @@ class WebApp {
             fit();
             engine_->screen() = {fit_.width, fit_.height};
         }
-        if (scripted_)
-            scriptedFrame();
-        else
+        if (scripted_) {
+            // Frames of a script do not wait for the display: as many as fit in a slice of
+            // the animation frame run, and the last of them is drawn (a frame that takes a
+            // screenshot is drawn as it ends). The trace is the same at any speed.
+            double until = emscripten_get_now() + kScriptSliceMs;
+            bool drawn = false;
+            do {
+                drawn = scriptedFrame();
+            } while (!finished_ && !drawn && emscripten_get_now() < until);
+            if (!drawn) renderer_->render(*engine_, fit_.width, fit_.height, 0);
+        } else {
             playedFrame();
+        }
         if (!firstDrawn_) {
             firstDrawn_ = true;
             st_first_frame();
@@ -221,6 +234,9 @@ class WebApp {
         if (webHost_ && !webHost_->action(name))
             std::printf("web host: no action '%s'\n", name.c_str());
     }
+
+    engine::Engine* engine() { return engine_.get(); }
+    std::string dumpText() { return engine_ ? platform::dumpScene(*engine_) : std::string(); }
 
     std::string traceText() {
         if (!traceFile_) return {};
@@ -336,11 +352,12 @@ class WebApp {
         st_audio_push(block_.data(), n, static_cast<int>(kRate * 0.12));
     }
 
-    void scriptedFrame() {
+    // One frame of the script; true when it drew the canvas (for a screenshot).
+    bool scriptedFrame() {
         engine::Engine& e = *engine_;
         if (frame_ >= frames_) {
             finish();
-            return;
+            return false;
         }
         int64_t f = frame_;
         e.setFrameNumber(f);
@@ -378,15 +395,22 @@ class WebApp {
         int n = kRate / 60;
         e.audio().mix(block_.data(), n);
         st_audio_push(block_.data(), n, static_cast<int>(kRate * 0.12));
-        renderer_->render(e, fit_.width, fit_.height, 0);
-        bool quit = false;
+        bool quit = false, drawn = false;
         for (size_t i = first; i < next_; ++i) {
             const auto& c = script_[i];
+            // The page's file system starts empty: a script's folders are made for it.
+            if (c.verb == Verb::Dump || c.verb == Verb::Screenshot) {
+                std::error_code ec;
+                std::filesystem::path parent = std::filesystem::path(c.text).parent_path();
+                if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+            }
             if (c.verb == Verb::Dump) {
                 std::ofstream out(c.text, std::ios::binary);
                 out << platform::dumpScene(e);
                 if (!out) e.log("runner: cannot write " + c.text);
             } else if (c.verb == Verb::Screenshot) {
+                if (!drawn) renderer_->render(e, fit_.width, fit_.height, 0);
+                drawn = true;
                 engine::PixelImage shot;
                 std::string why;
                 if (!readCanvas(fit_.width, fit_.height, shot) ||
@@ -401,7 +425,12 @@ class WebApp {
             }
         }
         ++frame_;
-        if (quit || e.quitRequested() || frame_ >= frames_) finish();
+        if (quit || e.quitRequested() || frame_ >= frames_) {
+            if (!drawn) renderer_->render(e, fit_.width, fit_.height, 0);
+            drawn = true;
+            finish();
+        }
+        return drawn;
     }
 
     void finish() {
@@ -455,6 +484,40 @@ EMSCRIPTEN_KEEPALIVE const char* slimetoys_trace_text() {
     static std::string text;
     text = app ? app->traceText() : std::string();
     return text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* slimetoys_dump_text() {
+    static std::string text;
+    text = app ? app->dumpText() : std::string();
+    return text.c_str();
+}
+// The stored preferences from the page's console (and its tests): read, and write as the game
+// writes them (traced, stored, copied to IndexedDB).
+EMSCRIPTEN_KEEPALIVE int slimetoys_pref_get(const char* key, int fallback) {
+    return app && app->engine() ? app->engine()->prefs().GetInt(key, fallback) : fallback;
+}
+EMSCRIPTEN_KEEPALIVE void slimetoys_pref_set(const char* key, int value) {
+    if (app && app->engine()) app->engine()->prefs().SetInt(key, value);
+}
+// The screen rectangle of the interface object at PATH ("x,y,w,h" in canvas pixels, origin at
+// the bottom left), or "" when there is none: where a player finds a button.
+EMSCRIPTEN_KEEPALIVE const char* slimetoys_rect(const char* path) {
+    static std::string text;
+    text.clear();
+    engine::SceneObject* o = app && app->engine() ? app->engine()->FindPath(path) : nullptr;
+    if (auto* rt = o ? o->GetComponent<engine::RectTransform>() : nullptr) {
+        glm::vec4 r = rt->screenRect();
+        text = std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.z) + "," +
+               std::to_string(r.w);
+    }
+    return text.c_str();
+}
+// A host call made from the page's console (and its tests), as the game would make it: traced,
+// then handled by the page's host, whose answers reach "ADManager" between frames.
+EMSCRIPTEN_KEEPALIVE void slimetoys_host_call(const char* method, const char* arg) {
+    if (!app || !app->engine()) return;
+    std::vector<engine::HostArg> args;
+    if (arg && *arg) args.emplace_back(std::string(arg));
+    engine::callHostStatic(*app->engine(), "page", method, args);
 }
 EMSCRIPTEN_KEEPALIVE void slimetoys_host_action(const char* name) {
     if (app) app->hostAction(name);
