@@ -107,9 +107,9 @@ void WebHost::advance(float seconds) {
             if (view_.text) view_.text("RewardedVideo", "Reward earned: close the video");
             post("onVideoComplete");
         } else if (view_.text) {
-            view_.text("RewardedVideo", "Reward in " +
-                                            std::to_string(static_cast<int>(std::ceil(rewardLeft_))) +
-                                            " s");
+            view_.text(
+                "RewardedVideo",
+                "Reward in " + std::to_string(static_cast<int>(std::ceil(rewardLeft_))) + " s");
         }
     }
     if (toastLeft_ > 0.0f) {

@@ -149,8 +149,7 @@ class WebApp {
         }
         std::printf("renderer: %s on %s, %dx multisampling\n",
                     reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                    renderer_->samples());
+                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)), renderer_->samples());
 
         engine_ = std::make_unique<engine::Engine>();
         engine::Engine& e = *engine_;
@@ -270,8 +269,8 @@ class WebApp {
         for (int i = 0; i < ev->numTouches; ++i) {
             const EmscriptenTouchPoint& t = ev->touches[i];
             if (!t.isChanged) continue;
-            glm::vec2 p = app->toPixels(static_cast<double>(t.clientX),
-                                        static_cast<double>(t.clientY));
+            glm::vec2 p =
+                app->toPixels(static_cast<double>(t.clientX), static_cast<double>(t.clientY));
             if (type == EMSCRIPTEN_EVENT_TOUCHSTART)
                 app->input_.touchDown(t.identifier, p);
             else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE)
@@ -284,8 +283,8 @@ class WebApp {
 
     static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* ev, void* self) {
         auto* app = static_cast<WebApp*>(self);
-        glm::vec2 p = app->toPixels(static_cast<double>(ev->clientX),
-                                    static_cast<double>(ev->clientY));
+        glm::vec2 p =
+            app->toPixels(static_cast<double>(ev->clientX), static_cast<double>(ev->clientY));
         if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
             app->input_.mouseMove(p);
         } else if (ev->button == 0) {
@@ -315,8 +314,7 @@ class WebApp {
         emscripten_set_touchcancel_callback(c, this, EM_TRUE, onTouch);
         emscripten_set_mousedown_callback(c, this, EM_TRUE, onMouse);
         // Moves and the release anywhere in the page, so a drag that leaves the canvas ends.
-        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE,
-                                          onMouse);
+        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onMouse);
         emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, onMouse);
         emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
         emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onBlur);
@@ -326,6 +324,9 @@ class WebApp {
         engine::Engine& e = *engine_;
         double now = emscripten_get_now();
         float dt = static_cast<float>((now - last_) / 1000.0);
+        // The host's countdowns run on the clock, as a video plays, however slowly the game
+        // draws; a hidden tab's pause (no frames) does not count.
+        float hostSeconds = frame_ == 0 ? 0.0f : std::clamp(dt, 0.0f, 0.25f);
         last_ = now;
         int rate = e.time().targetFrameRate > 0 ? e.time().targetFrameRate : 60;
         float period = 1.0f / static_cast<float>(rate);
@@ -334,7 +335,7 @@ class WebApp {
         e.setFrameNumber(frame_);
         input_.apply(e.input());
         input_.beginFrame();
-        if (webHost_) webHost_->advance(dt);
+        if (webHost_) webHost_->advance(hostSeconds);
         host_->deliverInbound(e);
         e.tick(dt);
         mixSeconds(dt);

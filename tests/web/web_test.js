@@ -179,7 +179,7 @@ const cases = {
     const text = await page.textContent('#host-RewardedVideo-text');
     check(/^Reward in [1-5] s$/.test(text), 'its countdown shows', text);
     await page.waitForFunction(() => /Reward earned/.test(
-      document.getElementById('host-RewardedVideo-text').textContent), null, { timeout: 10000 });
+      document.getElementById('host-RewardedVideo-text').textContent), null, { timeout: 20000 });
     await page.click('#host-RewardedVideo .close');
     await page.waitForTimeout(200);
     check(!(await page.isVisible('#host-RewardedVideo')), 'closing it hides it');
