@@ -21,7 +21,8 @@ mkdir -p "$DEPS/src" "$DEPS/build" "$PREFIX/include" "$PREFIX/lib"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
-LIBS=(zlib libpng1.6 freetype bullet)
+# benchmark: Google Benchmark, for the soft-body benchmark measured in the page.
+LIBS=(zlib libpng1.6 freetype bullet benchmark)
 stamp() { echo "$DEPS/$1.done"; }
 
 need=()
@@ -119,6 +120,13 @@ if [ ${#need[@]} -gt 0 ]; then
           -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF \
           -DUSE_GLUT=OFF -DINSTALL_LIBS=ON -DUSE_DOUBLE_PRECISION=OFF \
           -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF
+        ;;
+      benchmark)
+        cmake_lib benchmark "$src" -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+          -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_LIBPFM=OFF \
+          -DBENCHMARK_ENABLE_ASSEMBLY_TESTS=OFF -DBENCHMARK_ENABLE_INSTALL=ON \
+          -DBENCHMARK_INSTALL_DOCS=OFF -DHAVE_STD_REGEX=ON -DHAVE_GNU_POSIX_REGEX=OFF \
+          -DHAVE_POSIX_REGEX=OFF -DHAVE_STEADY_CLOCK=ON -DGIT_VERSION=1.7.1
         ;;
     esac
     touch "$(stamp "$l")"

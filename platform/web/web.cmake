@@ -82,3 +82,27 @@ target_link_options(slimetoys PRIVATE
 # The page itself beside the program.
 add_custom_command(TARGET slimetoys POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/index.html $<TARGET_FILE_DIR:slimetoys>/index.html)
+
+# The soft-body benchmark, the same program as bench/slime_bench.cpp natively, in a page of its
+# own (bench.html prints Google Benchmark's table; ?filter=REGEX picks cases), to set the page's
+# figures beside the native ones.
+if(EXISTS "${deps}/lib/libbenchmark.a")
+  add_executable(bench_slime_bench ${CMAKE_SOURCE_DIR}/bench/slime_bench.cpp)
+  set_target_properties(bench_slime_bench PROPERTIES LINK_DEPENDS ${web_dir}/bench.html)
+  target_include_directories(bench_slime_bench PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(bench_slime_bench PRIVATE ${web_flags})
+  target_link_libraries(bench_slime_bench PRIVATE game "${deps}/lib/libbenchmark.a")
+  target_link_options(bench_slime_bench PRIVATE -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB
+                      -sENVIRONMENT=web -sEXIT_RUNTIME=1)
+  # The same without wasm SIMD in the soft body's own code (its sources compiled again), to see
+  # what SIMD gives: bench.html?scalar=1.
+  file(GLOB slime_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/slime/*.cpp)
+  add_executable(bench_slime_bench_scalar ${CMAKE_SOURCE_DIR}/bench/slime_bench.cpp ${slime_srcs})
+  target_include_directories(bench_slime_bench_scalar PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(bench_slime_bench_scalar PRIVATE -fno-math-errno -fno-trapping-math)
+  target_link_libraries(bench_slime_bench_scalar PRIVATE game "${deps}/lib/libbenchmark.a")
+  target_link_options(bench_slime_bench_scalar PRIVATE -sALLOW_MEMORY_GROWTH=1
+                      -sINITIAL_MEMORY=128MB -sENVIRONMENT=web -sEXIT_RUNTIME=1)
+  add_custom_command(TARGET bench_slime_bench POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy
+                     ${web_dir}/bench.html $<TARGET_FILE_DIR:bench_slime_bench>/bench.html)
+endif()
