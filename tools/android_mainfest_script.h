@@ -1,0 +1,61 @@
+#pragma once
+// Writes a build's identity into the Android manifest (package name, analytics key, screen
+// orientation) and the project settings (company, product name, application id, version),
+// line by line, changing only the value part of the lines it recognises.
+#include <filesystem>
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace tools {
+
+class AndroidMainfestScript {
+  public:
+    // The single instance, made on first use in the current folder.
+    static AndroidMainfestScript& getInstance();
+
+    bool islandscape = false;  // sensorLandscape instead of portrait
+    // Copied from AndroidMainfestConfig when the instance is made; held for the caller.
+    std::string companeName, productName, packageName, umentKey, chinese_productName,
+        chinese_packageName, chinese_umentKey;
+
+    // Where the project lives: the two files' paths are joined to it with this machine's
+    // separator. The current folder unless set.
+    void setProjectDir(const std::filesystem::path& dir);
+    const std::filesystem::path& manifestPath() const { return fpath; }
+    const std::filesystem::path& settingsPath() const { return fpath1; }
+    // Each new value and each skipped file or line is written here.
+    engine::Log& log() { return log_; }
+
+    // The manifest: package name, analytics key, then every orientation attribute.
+    void init_pkg_value(const std::string& packageName, const std::string& umentKey);
+    // The project settings: company, product name, Android application id, version name "1.0"
+    // and version code "1".
+    void init_pkg_value1(const std::string& gamename, const std::string& company,
+                         const std::string& pacakagename);
+
+    // Rewrites every line of `fpath` that holds the marker `bjStr` with `replace`. A missing
+    // file is skipped with a log line. Throws FileError, with the file as it was.
+    void ReplaceValue(const std::filesystem::path& fpath, const std::string& bjStr,
+                      const std::string& bfStr, const std::string& afStr,
+                      const std::string& rpconent);
+    // The line with the first value after the marker (between `bfStr` and the next `afStr`)
+    // replaced by `rpconent`. A line without the prefix or the end after the marker is kept.
+    static std::string replace(const std::string& totalStr, const std::string& bjStr,
+                               const std::string& bfStr, const std::string& afStr,
+                               const std::string& rpconent);
+    // Rewrites the value after the separator `fgf` on every line of `fpath` that holds the
+    // marker; "    Android" is rewritten only right below a line naming applicationIdentifier.
+    void ReplaceValue1(const std::filesystem::path& fpath, const std::string& bjStr,
+                       const std::string& fgf, const std::string& rpconent);
+
+  private:
+    AndroidMainfestScript();
+
+    std::filesystem::path fpath;   // the manifest
+    std::filesystem::path fpath1;  // the project settings
+    engine::Log log_;
+    static AndroidMainfestScript* _instance;
+};
+
+}  // namespace tools

@@ -1,0 +1,14 @@
+#pragma once
+// The command line of the build identity tool:
+//   project-identity manifest [--project DIR] [--landscape] PACKAGE_NAME ANALYTICS_KEY
+//   project-identity settings [--project DIR] GAME_NAME COMPANY APPLICATION_ID
+// Exit status 0 when done (a missing file is skipped), 1 on a file-system error (the file as
+// it was), 2 on bad usage.
+#include <string>
+#include <vector>
+
+namespace tools {
+
+int projectIdentity(const std::vector<std::string>& args);
+
+}  // namespace tools
