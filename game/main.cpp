@@ -1,64 +1,52 @@
+// The game's entry: reads the command line, picks the back end (the headless runner or the
+// window) and hands it the game's scene builder.
 #include <cstdio>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/prefs/prefs.h"
-#include "engine/render/offscreen_renderer.h"
-#include "engine/scene/engine.h"
 #include "game/game.h"
 #include "platform/desktop/desktop.h"
 #include "platform/headless/options.h"
 #include "platform/headless/runner.h"
-#include "platform/host/desktop_host.h"
 
 namespace {
 
-// Screenshots of headless runs: one offscreen renderer, made at the first screenshot.
-bool headlessScreenshot(engine::Engine& e, const std::string& png, std::string& error) {
-    static std::unique_ptr<engine::OffscreenRenderer> shots;
-    if (!shots)
-        shots = engine::OffscreenRenderer::create(e.screen().width, e.screen().height, &error);
-    return shots && shots->screenshot(e, png, &error);
-}
-
-// The game in its window, set up as the headless runner sets it up, with the desktop host.
-int window(const platform::Options& opt) {
-    if (opt.toyGiven && !game::hasToy(opt.toy)) {
-        std::fprintf(stderr, "slimetoys: error: toy '%s' is not in this build\n", opt.toy.c_str());
-        return 2;
-    }
+platform::DesktopOptions windowOptions(const platform::Options& opt) {
     platform::DesktopOptions d;
     if (opt.sizeGiven) {
         d.width = opt.width;
         d.height = opt.height;
     }
-    std::unique_ptr<platform::DesktopHost> host;
-    d.beforeFrame = [&host](engine::Engine& e, float seconds) {
-        host->advance(seconds);
-        host->deliverInbound(e);
-    };
-    d.beforeExit = [&host](engine::Engine& e) {
-        e.setHost(nullptr);
-        host.reset();
-    };
-    return platform::runDesktop(d, [&](engine::Engine& e) {
-        e.random().setSeed(opt.seed.value_or(0));
-        host = std::make_unique<platform::DesktopHost>(
-            e, platform::HostSettings{opt.ggtype, platform::languageTypeForLocale(opt.locale)});
-        e.setHost(host.get());
-        e.setPrefs(std::make_unique<engine::Prefs>(opt.prefs.empty() ? engine::Prefs::defaultPath()
-                                                                     : opt.prefs));
-        game::GameSettings settings;
-        settings.toy = game::hasToy(opt.toy) ? opt.toy : "slime";
-        settings.locale = opt.locale;
-        game::buildGameScene(e, settings);
-    });
+    d.host = platform::HostSettings{opt.ggtype, platform::languageTypeForLocale(opt.locale)};
+    d.prefs = opt.prefs.empty() ? engine::Prefs::defaultPath() : opt.prefs;
+    d.seed = opt.seed.value_or(0);
+    return d;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    platform::screenshotHandler() = headlessScreenshot;
-    platform::windowHandler() = window;
-    return platform::runMain(argc, argv);
+    std::string error;
+    auto opt = platform::parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!opt) {
+        std::fprintf(stderr, "slimetoys: error: %s\n%s", error.c_str(), platform::usage().c_str());
+        return 2;
+    }
+    if (opt->help) {
+        std::fputs(platform::usage().c_str(), stdout);
+        return 0;
+    }
+    if (!game::hasToy(opt->toy))
+        return platform::commandLineError("toy " + platform::quoteWord(opt->toy) +
+                                          " is not in this build");
+
+    game::GameSettings settings;
+    settings.toy = opt->toy;
+    settings.locale = opt->locale;
+    platform::SceneBuilder build = [settings](engine::Engine& e) {
+        game::buildGameScene(e, settings);
+    };
+    if (opt->headless) return platform::runHeadless(*opt, build);
+    return platform::runDesktop(windowOptions(*opt), build);
 }

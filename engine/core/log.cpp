@@ -6,9 +6,24 @@
 namespace engine {
 
 void Log::write(std::string_view line) {
-    if (keepHistory_) history_.emplace_back(line);
+    ++written_;
+    if (keepHistory_) {
+        // Moving a thousand strings down is cheap beside writing the line; the log is not a
+        // per-vertex path.
+        if (history_.size() == kHistoryLines) history_.erase(history_.begin());
+        history_.push_back(cutText(line, kLineBytes));
+    }
     for (auto& sink : sinks_)
         sink(line);
+}
+
+std::string cutText(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    std::size_t cut = maxBytes;
+    // Back to the start of a character: UTF-8 continuation bytes are 10xxxxxx.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 std::string formatFloat(float value) {

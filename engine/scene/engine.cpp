@@ -8,6 +8,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
+#include "engine/ui/ui_events.h"
 
 namespace engine {
 
@@ -16,9 +17,6 @@ Engine::Engine()
       physics_(std::make_unique<PhysicsWorld>(*this)),
       pointers_(std::make_unique<PointerEvents>(*this)) {
     log_.addSink([this](std::string_view line) { trace().log(line); });
-    // Physics contacts, then pointer events, reach the behaviours before their updates.
-    addPreUpdateHook([](Engine& e) { e.physics().step(e.time().deltaTime); });
-    addPreUpdateHook([](Engine& e) { e.pointers().process(); });
 }
 
 Engine::~Engine() {
@@ -32,6 +30,10 @@ Engine::~Engine() {
         destroyNow(*roots_.back());
     routines_.clear();
     newRoutines_.clear();
+}
+
+void Engine::setInterfaceEvents(std::unique_ptr<UiEvents> ui) {
+    ui_ = std::move(ui);
 }
 
 Prefs& Engine::prefs() {
@@ -468,8 +470,7 @@ void Engine::advanceDelayedCalls() {
     size_t n = delayedCalls_.size();
     std::vector<DelayedCall> due;
     for (size_t i = 0; i < n; ++i)
-        if (delayedCalls_[i].scheduledInFrame != time_.frameCount)
-            delayedCalls_[i].secondsLeft -= dt;
+        if (delayedCalls_[i].scheduledInFrame != frame_) delayedCalls_[i].secondsLeft -= dt;
     for (size_t i = 0; i < n;) {
         if (delayedCalls_[i].secondsLeft <= 0.0f) {
             due.push_back(delayedCalls_[i]);
@@ -546,7 +547,7 @@ void Engine::applyQueuedChanges() {
     float dt = time_.deltaTime;
     for (size_t i = 0; i < delayedDestroys_.size();) {
         auto& d = delayedDestroys_[i];
-        if (d.scheduledInFrame != time_.frameCount) d.secondsLeft -= dt;
+        if (d.scheduledInFrame != frame_) d.secondsLeft -= dt;
         if (d.secondsLeft <= 0.0f) {
             uint64_t id = d.object;
             delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));
@@ -598,23 +599,33 @@ void Engine::destroyQueued() {
     }
 }
 
-// The whole order of one frame. The platform applies the frame's input and the host's
-// answers before it, and mixes the frame's sound and draws the picture after it.
+void Engine::startScene() {
+    DispatchScope scope(*this);  // a Destroy inside Start waits until every Start has run
+    runPendingStarts();
+}
+
+void Engine::beginFrame() {
+    if (!frameTicked_) return;
+    ++frame_;
+    frameTicked_ = false;
+}
+
+// The whole order of one frame. The frame driver (platform/driver) applies the frame's input
+// and the host's answers before it, and mixes the frame's sound and draws the picture after.
 void Engine::tick(float seconds) {
+    beginFrame();  // a no-op when the driver has begun this frame already
     inFrame_ = true;
     time_.advance(seconds);
-    runPendingStarts();  // Start, once, for everything woken since the last frame
-    // Physics contacts (OnCollisionEnter), 2D pointer events, then the interface's pointers.
-    for (auto& h : preUpdate_)
-        h(*this);
+    runPendingStarts();               // Start, once, for everything woken since the last frame
+    physics_->step(time_.deltaTime);  // 3D contacts: OnCollisionEnter
+    pointers_->process();             // 2D colliders: OnPointerEnter, OnPointerDown
+    if (ui_) ui_->process();          // interface: button clicks, slider drags, scrolling
     updateBehaviours();     // Update; spawns wake at once, destroys wait for the frame's end
     advanceDelayedCalls();  // by name, keyed by component id: a dead target is dropped
     resumeRoutines();       // routines whose wait is over; a deactivated owner ends them
-    for (auto& h : postFrame_)
-        h(*this);
-    applyQueuedChanges();  // end-of-frame and delayed destruction
+    applyQueuedChanges();   // end-of-frame and delayed destruction
     inFrame_ = false;
-    ++time_.frameCount;
+    frameTicked_ = true;
 }
 
 }  // namespace engine

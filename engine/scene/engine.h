@@ -24,6 +24,7 @@ class Prefs;
 class HostBridge;
 class Camera;
 class PointerEvents;
+class UiEvents;
 
 struct Screen {
     int width = 1080;
@@ -49,6 +50,10 @@ class Engine {
     AudioMixer& audio() { return *audio_; }
     PhysicsWorld& physics() { return *physics_; }
     PointerEvents& pointers() { return *pointers_; }
+    // The interface's pointer handling (buttons, sliders, scroll views); none until a platform
+    // or test installs it (UiEvents::install), so that bare engines keep their input raw.
+    UiEvents* interfaceEvents() const { return ui_.get(); }
+    void setInterfaceEvents(std::unique_ptr<UiEvents> ui);
     Prefs& prefs();
     void setPrefs(std::unique_ptr<Prefs> prefs);
     HostBridge* host() const { return host_; }
@@ -98,19 +103,18 @@ class Engine {
     bool SendMessage(SceneObject& object, std::string_view method, std::string_view arg = {});
 
     // ---- frame
+    // Start-up: the before-first-frame calls (Start) of everything woken so far, outside any
+    // frame. The frame driver runs it once after building the scene, so that frame 0 finds
+    // every object started (a click at frame 0 reaches a button bound in Start).
+    void startScene();
     // One frame of `seconds` (unscaled). The order, in full:
     void tick(float seconds);
-    // Number of the frame being run (or last run); the platform sets it before applying the
-    // frame's input, so that everything the frame causes carries its number.
-    int64_t frame() const { return frameNumber_; }
-    void setFrameNumber(int64_t f) { frameNumber_ = f; }
+    // The one frame counter: the number of the frame being run, from its input to its drawing
+    // (0 the first, and during start-up). beginFrame() moves it on to the next frame; the
+    // driver calls it before the frame's input, and tick() does when nobody did.
+    int64_t frame() const { return frame_; }
+    void beginFrame();
     bool inFrame() const { return inFrame_; }
-
-    // Extension points: subsystems run before the behaviours' updates (physics contacts,
-    // pointer events) and after the frame (mesh upload, audio mix) without the scene knowing.
-    using Hook = std::function<void(Engine&)>;
-    void addPreUpdateHook(Hook h) { preUpdate_.push_back(std::move(h)); }
-    void addPostFrameHook(Hook h) { postFrame_.push_back(std::move(h)); }
 
     // Internal, for Component.
     void invoke(Component& c, std::string_view method, float seconds);
@@ -143,7 +147,7 @@ class Engine {
     };
     // A delay asked for during a frame starts counting with the next frame, as the frame's
     // time has already passed when it is asked.
-    int64_t schedulingFrame() const { return inFrame_ ? time_.frameCount : -1; }
+    int64_t schedulingFrame() const { return inFrame_ ? frame_ : -1; }
 
     void awakeAndEnable(SceneObject& o);
     void activateSubtree(SceneObject& root);
@@ -174,8 +178,10 @@ class Engine {
     HostBridge* host_ = nullptr;
     TraceSink* trace_ = nullptr;
     TraceSink nullTrace_;
+    std::unique_ptr<UiEvents> ui_;
     bool quit_ = false;
-    int64_t frameNumber_ = 0;
+    int64_t frame_ = 0;
+    bool frameTicked_ = false;  // frame_ has run its tick: the next beginFrame moves on
 
     // Lifecycle and message calls made outside a frame (scene loads, activation, host
     // messages). A Destroy made inside one waits until the outermost call has returned:
@@ -208,8 +214,6 @@ class Engine {
     std::vector<RoutineEntry> routines_;
     std::vector<RoutineEntry> newRoutines_;
     bool resumingRoutines_ = false;
-    std::vector<Hook> preUpdate_;
-    std::vector<Hook> postFrame_;
 };
 
 }  // namespace engine

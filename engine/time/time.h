@@ -10,8 +10,7 @@ struct Time {
     double time = 0.0;               // scaled seconds since start (game time)
     double unscaledTime = 0.0;
     float timeScale = 1.0f;
-    int targetFrameRate = -1;  // -1: platform default
-    int64_t frameCount = 0;    // frames completed
+    int targetFrameRate = -1;  // -1: platform default (the frame number is Engine::frame())
 
     void advance(float unscaledSeconds) {
         unscaledDeltaTime = unscaledSeconds;

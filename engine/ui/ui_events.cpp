@@ -39,9 +39,9 @@ UiEvents::UiEvents(Engine& engine) : engine_(engine) {
 }
 
 UiEvents& UiEvents::install(Engine& engine) {
-    auto events = std::make_shared<UiEvents>(engine);
+    auto events = std::make_unique<UiEvents>(engine);
     UiEvents& ref = *events;
-    engine.addPreUpdateHook([events](Engine&) { events->process(); });
+    engine.setInterfaceEvents(std::move(events));
     return ref;
 }
 

@@ -23,9 +23,9 @@ class UiEvents {
   public:
     explicit UiEvents(Engine& engine);
 
-    // Makes one for `engine` and runs it before the behaviours' updates of every frame, after
-    // the physics and pointer hooks. The engine's hook owns it; the reference stays valid for
-    // the engine's life.
+    // Makes one for `engine`, which runs it in every frame before the behaviours' updates, after
+    // the physics and the 2D pointer events (Engine::tick). The engine owns it; the reference
+    // stays valid until the next install or the engine's end.
     static UiEvents& install(Engine& engine);
 
     // Lays out the canvases, advances flung scroll views and handles this frame's pointers.

@@ -1,9 +1,5 @@
 #include "platform/desktop/audio_queue.h"
 
-#include <cmath>
-
-#include "engine/audio/mixer.h"
-
 namespace platform {
 
 bool AudioQueue::open(int sampleRate, std::string* why) {
@@ -30,7 +26,6 @@ bool AudioQueue::open(int sampleRate, std::string* why) {
     std::vector<int16_t> silence(static_cast<size_t>(sampleRate / 30) * 2, 0);
     SDL_QueueAudio(device_, silence.data(), static_cast<Uint32>(silence.size() * sizeof(int16_t)));
     SDL_PauseAudioDevice(device_, 0);
-    buffer_.reserve(static_cast<size_t>(sampleRate / 10) * 2);
     return true;
 }
 
@@ -39,19 +34,12 @@ void AudioQueue::close() {
     device_ = 0;
 }
 
-void AudioQueue::queueFrame(engine::AudioMixer& mixer, float seconds) {
-    double exact = static_cast<double>(seconds) * rate_ + carry_;
-    int frames = static_cast<int>(std::floor(exact));
-    carry_ = exact - frames;
-    lastFrames_ = frames;
-    if (frames <= 0) return;
-    buffer_.resize(static_cast<size_t>(frames) * 2);
-    mixer.mix(buffer_.data(), frames);
-    if (!device_) return;
+void AudioQueue::queue(const int16_t* samples, int frames) {
+    if (!device_ || frames <= 0) return;
     Uint32 queued = SDL_GetQueuedAudioSize(device_);
     Uint32 limit = static_cast<Uint32>(kMaxLatency * rate_) * 2 * sizeof(int16_t);
     if (queued > limit) return;
-    SDL_QueueAudio(device_, buffer_.data(), static_cast<Uint32>(buffer_.size() * sizeof(int16_t)));
+    SDL_QueueAudio(device_, samples, static_cast<Uint32>(frames) * 2 * sizeof(int16_t));
 }
 
 }  // namespace platform

@@ -9,13 +9,14 @@
 #include <SDL.h>
 
 #include "engine/audio/mixer.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/gl.h"
 #include "engine/render/png_image.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/engine.h"
-#include "engine/ui/ui_events.h"
 #include "platform/desktop/audio_queue.h"
 #include "platform/desktop/sdl_input.h"
+#include "platform/host/desktop_host.h"
 
 namespace platform {
 
@@ -150,8 +151,43 @@ bool parseDesktopArgs(int argc, char** argv, DesktopOptions& o, std::string* err
     return true;
 }
 
-int runDesktop(const DesktopOptions& options,
-               const std::function<void(engine::Engine&)>& buildScene) {
+namespace {
+
+// The window's part of each frame: the sound to the device, the picture to the window.
+class WindowBackEnd : public BackEnd {
+  public:
+    WindowBackEnd(const DesktopOptions& options, Window& window, engine::Renderer& renderer)
+        : options_(options), window_(window), renderer_(renderer) {}
+
+    AudioQueue audio;
+    glm::ivec2 windowSize{0}, drawable{0};
+    int code = 0;
+
+    void playSound(const int16_t* samples, int frames) override { audio.queue(samples, frames); }
+    void draw(engine::Engine& e) override {
+        renderer_.render(e, drawable.x, drawable.y, 0);
+        if (e.frame() == options_.screenshotFrame && !options_.screenshot.empty()) {
+            engine::PixelImage shot;
+            std::string why;
+            if (!readWindow(drawable.x, drawable.y, shot) ||
+                !engine::writePng(options_.screenshot, shot, &why)) {
+                std::fprintf(stderr, "slimetoys: screenshot: %s\n",
+                             why.empty() ? "cannot read the window" : why.c_str());
+                code = 1;
+            }
+        }
+        SDL_GL_SwapWindow(window_.window);
+    }
+
+  private:
+    const DesktopOptions& options_;
+    Window& window_;
+    engine::Renderer& renderer_;
+};
+
+}  // namespace
+
+int runDesktop(const DesktopOptions& options, const SceneBuilder& build) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "slimetoys: cannot start SDL video: %s\n", SDL_GetError());
         return 1;
@@ -175,81 +211,72 @@ int runDesktop(const DesktopOptions& options,
             return 1;
         }
 
-        engine::Engine engine;
+        WindowBackEnd backEnd(options, win, *renderer);
+        // Made before the driver and gone after it: the engine calls the host to its end.
+        std::unique_ptr<DesktopHost> host;
+        FrameDriver driver(backEnd);
+        engine::Engine& engine = driver.engine();
         if (options.logToStderr)
             engine.log().addSink([](std::string_view line) {
-                std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+                // The player's console gets the lines as the log keeps them, cut.
+                std::string kept = engine::cutText(line, engine::Log::kLineBytes);
+                std::fprintf(stderr, "%s\n", kept.c_str());
             });
         engine.log(std::string("renderer: ") +
                    reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
                    std::to_string(renderer->samples()) + "x multisampling");
-        glm::ivec2 windowSize, drawable;
         auto readSizes = [&] {
-            SDL_GetWindowSize(win.window, &windowSize.x, &windowSize.y);
-            SDL_GL_GetDrawableSize(win.window, &drawable.x, &drawable.y);
-            engine.screen().width = drawable.x;
-            engine.screen().height = drawable.y;
+            SDL_GetWindowSize(win.window, &backEnd.windowSize.x, &backEnd.windowSize.y);
+            SDL_GL_GetDrawableSize(win.window, &backEnd.drawable.x, &backEnd.drawable.y);
+            driver.event({InputEvent::Kind::Resize, 0, {}, backEnd.drawable});
         };
         readSizes();
 
-        AudioQueue audio;
         if (options.audio) {
             std::string why;
-            if (!audio.open(engine::AudioMixer::kSampleRate, &why))
+            if (!backEnd.audio.open(engine::AudioMixer::kSampleRate, &why))
                 engine.log("warning: no audio device, the game runs silent (" + why + ")");
-            else if (const char* driver = SDL_GetCurrentAudioDriver())
-                engine.log(std::string("audio: 48 kHz stereo through SDL's ") + driver + " driver");
+            else if (const char* driverName = SDL_GetCurrentAudioDriver())
+                engine.log(std::string("audio: 48 kHz stereo through SDL's ") + driverName +
+                           " driver");
         }
+        engine.random().setSeed(options.seed);
+        if (options.host) {
+            host = std::make_unique<DesktopHost>(engine, *options.host);
+            engine.setHost(host.get());
+        }
+        engine.setPrefs(options.prefs.empty() ? std::make_unique<engine::Prefs>()
+                                              : std::make_unique<engine::Prefs>(options.prefs));
+        driver.init(build);
 
-        engine::UiEvents::install(engine);
-        buildScene(engine);
-
-        SdlInput input;
         const Uint64 frequency = SDL_GetPerformanceFrequency();
         Uint64 last = SDL_GetPerformanceCounter();
         Uint64 deadline = last;
         bool running = true;
         for (int frame = 0; running; ++frame) {
-            input.beginFrame();
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_QUIT) running = false;
                 if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                                   e.window.event == SDL_WINDOWEVENT_RESIZED))
                     readSizes();
-                input.handle(e, windowSize, drawable);
+                if (auto pointer = translateSdlEvent(e, backEnd.windowSize, backEnd.drawable))
+                    driver.event(*pointer);
             }
             if (!running) break;
             readSizes();
-            input.apply(engine.input());
 
             Uint64 now = SDL_GetPerformanceCounter();
-            float dt = static_cast<float>(static_cast<double>(now - last) /
-                                          static_cast<double>(frequency));
+            double dt = static_cast<double>(now - last) / static_cast<double>(frequency);
             last = now;
             // The first frame, and a frame after a stall (window dragged, debugger), count as
             // one frame period, so the game never jumps.
             int rate = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
-            float period = 1.0f / static_cast<float>(rate);
-            if (frame == 0 || dt > 0.1f) dt = period;
-            if (options.beforeFrame) options.beforeFrame(engine, dt);
-            engine.tick(dt);
-            audio.queueFrame(engine.audio(), dt);
-
-            renderer->render(engine, drawable.x, drawable.y, 0);
-            if (frame == options.screenshotFrame && !options.screenshot.empty()) {
-                engine::PixelImage shot;
-                std::string why;
-                if (!readWindow(drawable.x, drawable.y, shot) ||
-                    !engine::writePng(options.screenshot, shot, &why)) {
-                    std::fprintf(stderr, "slimetoys: screenshot: %s\n",
-                                 why.empty() ? "cannot read the window" : why.c_str());
-                    code = 1;
-                }
-            }
-            SDL_GL_SwapWindow(win.window);
-            if (engine.quitRequested()) running = false;
+            double period = 1.0 / rate;
+            if (frame == 0 || dt > 0.1) dt = period;
+            driver.frame(dt);
+            if (driver.quitRequested()) running = false;
             if (options.frames >= 0 && frame + 1 >= options.frames) running = false;
 
             // Steady pacing: the next frame is due one period after the last deadline, not
@@ -266,8 +293,9 @@ int runDesktop(const DesktopOptions& options,
                 if (ms <= 1) break;
             }
         }
-        audio.close();
-        if (options.beforeExit) options.beforeExit(engine);
+        driver.shutdown();
+        backEnd.audio.close();
+        code = backEnd.code;
     }
     SDL_Quit();
     return code;

@@ -1,10 +1,10 @@
 #pragma once
-#include <functional>
+#include <cstdint>
+#include <optional>
 #include <string>
 
-namespace engine {
-class Engine;
-}
+#include "platform/driver/frame_driver.h"
+#include "platform/host/headless_host.h"
 
 namespace platform {
 
@@ -22,11 +22,12 @@ struct DesktopOptions {
     // The frame `screenshotFrame` (0 the first) as drawn in the window, written to this PNG.
     std::string screenshot;
     int screenshotFrame = -1;
-    // Every frame after the input is read and before engine.tick, with the frame's unscaled
-    // seconds (host answers and host countdowns go here).
-    std::function<void(engine::Engine&, float seconds)> beforeFrame;
-    // After the last frame, while the engine still lives (let go of what points into it).
-    std::function<void(engine::Engine&)> beforeExit;
+    // The simulated phone host (platform::DesktopHost) with these answers, its ads drawn over
+    // the game; none when empty.
+    std::optional<HostSettings> host;
+    // The stored preferences' file; empty: in memory only.
+    std::string prefs;
+    uint64_t seed = 0;
 };
 
 // Reads the window options from a command line: --size WxH, --frames N, --screenshot FILE,
@@ -34,14 +35,12 @@ struct DesktopOptions {
 // --samples N, --no-audio. Anything else is an error naming the argument.
 bool parseDesktopArgs(int argc, char** argv, DesktopOptions& options, std::string* error);
 
-// Opens the window, makes an engine, calls `buildScene` on it (set it up there: services, then
-// engine.LoadScene), and runs frames at engine.time().targetFrameRate (60 when unset) until the
-// window closes, engine.Quit() is called or `frames` have run. Interface pointers are handled
-// by engine::UiEvents (installed before `buildScene`). The mixer's output for each frame is
-// queued to the audio device; without a device the game runs silent, with a warning.
-// Returns the process exit code: 0, or 1 when the window or GL cannot be made (the reason on
-// stderr).
-int runDesktop(const DesktopOptions& options,
-               const std::function<void(engine::Engine&)>& buildScene);
+// Opens the window and runs the game in it through the frame driver: sets up the engine's
+// services (screen, seed, host, preferences), has `build` make the scene, and runs frames at
+// engine.time().targetFrameRate (60 when unset) until the window closes, the game quits or
+// `frames` have run. Each frame's sound is queued to the audio device; without a device the
+// game runs silent, with a warning. Returns the process exit code: 0, or 1 when the window or
+// GL cannot be made (the reason on stderr).
+int runDesktop(const DesktopOptions& options, const SceneBuilder& build);
 
 }  // namespace platform

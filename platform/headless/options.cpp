@@ -2,98 +2,176 @@
 
 #include <charconv>
 
+#include "engine/core/log.h"
+
 namespace platform {
 
-const char* usage() {
-    return "usage: slimetoys [--headless] [--script FILE] [--frames N] [--size WxH] [--trace "
-           "FILE]\n"
-           "                 [--prefs FILE] [--locale EN|CN|APP] [--ggtype N] [--seed N]\n"
-           "                 [--audio FILE.wav] [--toy slime|bubbles|wrap|soap]\n";
-}
+namespace {
 
 template <class T>
-static bool parseNumber(const std::string& s, T& out) {
+bool parseNumber(const std::string& s, T& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size() && !s.empty();
 }
 
+// A file option: any path but the empty one, which would silently mean "no file" (or, for
+// --prefs, the player's real store).
+std::function<bool(Options&, const std::string&, std::string&)> path(std::string Options::*field) {
+    return [field](Options& o, const std::string& v, std::string& why) {
+        if (v.empty()) {
+            why = "the file name is empty";
+            return false;
+        }
+        o.*field = v;
+        return true;
+    };
+}
+
+const std::vector<OptionSpec> kOptions = {
+    {"--headless", nullptr, false,
+     [](Options& o, const std::string&, std::string&) {
+         o.headless = true;
+         return true;
+     }},
+    {"--help", nullptr, false,
+     [](Options& o, const std::string&, std::string&) {
+         o.help = true;
+         return true;
+     }},
+    {"--script", "FILE", true, path(&Options::script)},
+    {"--frames", "N", true,
+     [](Options& o, const std::string& v, std::string& why) {
+         int64_t n = 0;
+         if (!parseNumber(v, n) || n < 0) {
+             why = quoteWord(v) + " is not a frame count";
+             return false;
+         }
+         o.frames = n;
+         return true;
+     }},
+    {"--size", "WxH", false,
+     [](Options& o, const std::string& v, std::string& why) {
+         auto x = v.find('x');
+         int w = 0, h = 0;
+         if (x == std::string::npos || !parseNumber(v.substr(0, x), w) ||
+             !parseNumber(v.substr(x + 1), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+             why = quoteWord(v) + " is not WIDTHxHEIGHT in pixels";
+             return false;
+         }
+         o.width = w;
+         o.height = h;
+         o.sizeGiven = true;
+         return true;
+     }},
+    {"--trace", "FILE", true, path(&Options::trace)},
+    {"--prefs", "FILE", false, path(&Options::prefs)},
+    {"--locale", "EN|CN|APP", false,
+     [](Options& o, const std::string& v, std::string& why) {
+         if (v != "EN" && v != "CN" && v != "APP") {
+             why = quoteWord(v) + " is not EN, CN or APP";
+             return false;
+         }
+         o.locale = v;
+         o.localeGiven = true;
+         return true;
+     }},
+    {"--ggtype", "N", false,
+     [](Options& o, const std::string& v, std::string& why) {
+         if (!parseNumber(v, o.ggtype)) {
+             why = quoteWord(v) + " is not an integer";
+             return false;
+         }
+         return true;
+     }},
+    {"--seed", "N", false,
+     [](Options& o, const std::string& v, std::string& why) {
+         uint64_t s = 0;
+         if (!parseNumber(v, s)) {
+             why = quoteWord(v) + " is not a non-negative integer";
+             return false;
+         }
+         o.seed = s;
+         return true;
+     }},
+    {"--audio", "FILE.wav", true, path(&Options::audio)},
+    {"--toy", "slime|bubbles|wrap|soap", false,
+     [](Options& o, const std::string& v, std::string&) {
+         o.toy = v;  // main() knows the game's toys and refuses one not in the build
+         o.toyGiven = true;
+         return true;
+     }},
+    {"--fps", "N", true,
+     [](Options& o, const std::string& v, std::string& why) {
+         int n = 0;
+         if (!parseNumber(v, n) || n < 1 || n > 1000) {
+             why = quoteWord(v) + " is not a frame rate from 1 to 1000";
+             return false;
+         }
+         o.fps = n;
+         return true;
+     }},
+};
+
+}  // namespace
+
+const std::vector<OptionSpec>& optionTable() {
+    return kOptions;
+}
+
+std::string quoteWord(std::string_view w) {
+    std::string cut = engine::cutText(w, 40);
+    if (cut.size() == w.size()) return "'" + cut + "'";
+    // "abc... (N bytes)" as "'abc...' (N bytes)"
+    size_t dots = cut.rfind("... (");
+    return "'" + cut.substr(0, dots + 3) + "'" + cut.substr(dots + 3);
+}
+
+std::string usage() {
+    std::string out = "usage: slimetoys";
+    size_t column = out.size();
+    for (const OptionSpec& s : kOptions) {
+        if (std::string_view(s.name) == "--help") continue;
+        std::string item =
+            std::string(" [") + s.name + (s.value ? std::string(" ") + s.value : "") + "]";
+        if (column + item.size() > 96) {
+            out += "\n                ";
+            column = 16;
+        }
+        out += item;
+        column += item.size();
+    }
+    return out + "\n";
+}
+
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
+    std::vector<const char*> headlessOnly;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-                error = "option " + a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--script") {
-            if (!value(o.script)) return std::nullopt;
-        } else if (a == "--frames") {
-            if (!value(v)) return std::nullopt;
-            int64_t n = 0;
-            if (!parseNumber(v, n) || n < 0) {
-                error = "option --frames: '" + v + "' is not a frame count";
-                return std::nullopt;
-            }
-            o.frames = n;
-        } else if (a == "--size") {
-            if (!value(v)) return std::nullopt;
-            auto x = v.find('x');
-            int w = 0, h = 0;
-            if (x == std::string::npos || !parseNumber(v.substr(0, x), w) ||
-                !parseNumber(v.substr(x + 1), h) || w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-                error = "option --size: '" + v + "' is not WIDTHxHEIGHT in pixels";
-                return std::nullopt;
-            }
-            o.width = w;
-            o.height = h;
-            o.sizeGiven = true;
-        } else if (a == "--trace") {
-            if (!value(o.trace)) return std::nullopt;
-        } else if (a == "--prefs") {
-            if (!value(o.prefs)) return std::nullopt;
-        } else if (a == "--locale") {
-            if (!value(v)) return std::nullopt;
-            if (v != "EN" && v != "CN" && v != "APP") {
-                error = "option --locale: '" + v + "' is not EN, CN or APP";
-                return std::nullopt;
-            }
-            o.locale = v;
-            o.localeGiven = true;
-        } else if (a == "--ggtype") {
-            if (!value(v)) return std::nullopt;
-            if (!parseNumber(v, o.ggtype)) {
-                error = "option --ggtype: '" + v + "' is not an integer";
-                return std::nullopt;
-            }
-        } else if (a == "--seed") {
-            if (!value(v)) return std::nullopt;
-            uint64_t s = 0;
-            if (!parseNumber(v, s)) {
-                error = "option --seed: '" + v + "' is not a non-negative integer";
-                return std::nullopt;
-            }
-            o.seed = s;
-        } else if (a == "--audio") {
-            if (!value(o.audio)) return std::nullopt;
-        } else if (a == "--toy") {
-            if (!value(o.toy)) return std::nullopt;
-            o.toyGiven = true;
-        } else {
-            error = "unknown option '" + a + "'";
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : kOptions)
+            if (a == s.name || (a == "-h" && std::string_view(s.name) == "--help")) spec = &s;
+        if (!spec) {
+            error = "unknown option " + quoteWord(a);
             return std::nullopt;
         }
+        std::string value;
+        if (spec->value) {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                error = "option " + a + " needs a value";
+                return std::nullopt;
+            }
+            value = args[++i];
+        }
+        std::string why;
+        if (!spec->read(o, value, why)) {
+            error = "option " + a + ": " + why;
+            return std::nullopt;
+        }
+        if (spec->headlessOnly) headlessOnly.push_back(spec->name);
     }
-    if (!o.headless && (!o.script.empty() || o.frames || !o.trace.empty() || !o.audio.empty())) {
-        error = "options --script, --frames, --trace and --audio need --headless";
+    if (!o.headless && !headlessOnly.empty()) {
+        error = std::string("option ") + headlessOnly.front() + " needs --headless";
         return std::nullopt;
     }
     return o;

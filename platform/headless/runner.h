@@ -1,24 +1,16 @@
 #pragma once
-#include <functional>
-#include <string>
-
-namespace engine {
-class Engine;
-}
+#include "platform/driver/frame_driver.h"
 
 namespace platform {
 
 struct Options;
 
-// Parses the command line and runs the game headless (scripted) or in its window.
-int runMain(int argc, char** argv);
-int runHeadless(const Options& options);
+// The headless runner: the game without a window, driven by a script, as tests, demos and bug
+// reports use it (the contract is the README's). Reads and checks the script first: a bad
+// line or file is an error (exit status 2) before anything runs. Returns the exit status.
+int runHeadless(const Options& options, const SceneBuilder& build);
 
-// Back ends that are not always built register themselves here from main().
-using ScreenshotFn =
-    std::function<bool(engine::Engine&, const std::string& png, std::string& error)>;
-ScreenshotFn& screenshotHandler();
-using WindowFn = std::function<int(const Options&)>;
-WindowFn& windowHandler();
+// The exit status and message of a command-line error: "slimetoys: error: MESSAGE" on stderr.
+int commandLineError(const std::string& message);
 
 }  // namespace platform

@@ -11,19 +11,19 @@
 
 namespace platform {
 
-namespace {
-
-using HostRef = std::shared_ptr<DesktopHost*>;
-
 // Drives the host's countdowns from inside the frame, on unscaled time.
-class HostOverlay : public engine::Behaviour<HostOverlay> {
+class HostOverlayClock : public engine::Behaviour<HostOverlayClock> {
   public:
     static constexpr const char* kTypeName = "HostOverlay";
-    HostRef host;
+    std::shared_ptr<DesktopHost*> host;
     void Update() override {
         if (host && *host) (*host)->advance(engine().time().unscaledDeltaTime);
     }
 };
+
+namespace {
+
+using HostRef = std::shared_ptr<DesktopHost*>;
 
 // The look of a phone's ad network: neutral greys and an ad network's blue, so that the
 // simulated ads read as foreign to the game they cover.
@@ -160,7 +160,7 @@ void DesktopHost::build() {
     rt->anchorMin = {0, 0};
     rt->anchorMax = {1, 1};
     rt->sizeDelta = {0, 0};
-    root.AddComponent<HostOverlay>()->host = self_;
+    root.AddComponent<HostOverlayClock>()->host = self_;
 
     auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, 80}, {0, 160}, &kPanel);
     label(e, &banner, "Banner ad", 44, kInk);
@@ -272,7 +272,7 @@ void DesktopHost::onCall(const Call& c) {
         }
         videoRunning_ = true;
         rewardLeft_ = options_.rewardSeconds;
-        advance(0.0f);
+        advance(0.0);
         show("RewardedVideo", true);
         post("onVideoShow");
     } else if (m == "androidToast") {
@@ -301,11 +301,11 @@ void DesktopHost::onCall(const Call& c) {
     // initSDK, engterGame, overGame, onEvent, sendAdAction: SDK bookkeeping, nothing to see.
 }
 
-void DesktopHost::advance(float seconds) {
+void DesktopHost::advance(double seconds) {
     if (videoRunning_) {
         rewardLeft_ -= seconds;
-        if (rewardLeft_ <= 0.0f) {
-            rewardLeft_ = 0.0f;
+        if (rewardLeft_ <= 0.0) {
+            rewardLeft_ = 0.0;
             videoRunning_ = false;
             setText("RewardedVideo/Countdown", "Reward earned: close the video");
             post("onVideoComplete");
@@ -314,9 +314,9 @@ void DesktopHost::advance(float seconds) {
                     "Reward in " + std::to_string(static_cast<int>(std::ceil(rewardLeft_))) + " s");
         }
     }
-    if (toastLeft_ > 0.0f) {
+    if (toastLeft_ > 0.0) {
         toastLeft_ -= seconds;
-        if (toastLeft_ <= 0.0f) show("Toast", false);
+        if (toastLeft_ <= 0.0) show("Toast", false);
     }
 }
 

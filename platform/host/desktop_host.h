@@ -50,14 +50,17 @@ class DesktopHost : public HeadlessHost {
     void closeRewardedVideo();
     void confirmMessage();
 
-    // Countdowns of the rewarded video and the toast, by unscaled frame time.
-    void advance(float seconds);
-    float rewardSecondsLeft() const { return rewardLeft_; }
+    double rewardSecondsLeft() const { return rewardLeft_; }
 
   protected:
     void onCall(const Call& call) override;
 
   private:
+    // The host's one clock: the overlay's own component advances the countdowns of the
+    // rewarded video and the toast by each frame's unscaled time, inside the frame. Nothing
+    // else may (a second caller made the video pay in half its time).
+    friend class HostOverlayClock;
+    void advance(double seconds);
     void build();
     void show(const std::string& name, bool on);
     void setText(const std::string& name, const std::string& text);
@@ -69,8 +72,8 @@ class DesktopHost : public HeadlessHost {
     uint64_t rootId_ = 0;
     std::shared_ptr<DesktopHost*> self_;  // cleared on destruction; the overlay holds copies
     bool videoRunning_ = false;           // counting down, reward not yet given
-    float rewardLeft_ = 0.0f;
-    float toastLeft_ = 0.0f;
+    double rewardLeft_ = 0.0;             // seconds, summed in double: 300 frames of 1/60 s are 5 s
+    double toastLeft_ = 0.0;
     std::function<void()> onConfirm_;
 };
 

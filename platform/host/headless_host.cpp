@@ -1,7 +1,8 @@
 #include "platform/host/headless_host.h"
 
-#include <algorithm>
+#include <variant>
 
+#include "engine/core/log.h"
 #include "engine/scene/engine.h"
 
 namespace platform {
@@ -12,12 +13,22 @@ int languageTypeForLocale(std::string_view locale) {
 
 void HeadlessHost::callStatic(std::string_view className, std::string_view method,
                               const std::vector<engine::HostArg>& args) {
-    calls_.push_back({std::string(className), std::string(method), args});
-    onCall(calls_.back());
+    Call call{std::string(className), std::string(method), args};
+    Call kept{engine::cutText(className, kArgBytes), engine::cutText(method, kArgBytes), args};
+    for (engine::HostArg& a : kept.args)
+        if (auto* s = std::get_if<std::string>(&a); s && s->size() > kArgBytes)
+            *s = engine::cutText(*s, kArgBytes);
+    if (calls_.size() == kKeptCalls) calls_.erase(calls_.begin());
+    calls_.push_back(std::move(kept));
+    auto it = counts_.find(method);
+    if (it == counts_.end()) it = counts_.emplace(std::string(method), 0).first;
+    ++it->second;
+    onCall(call);
 }
 
 std::optional<int> HeadlessHost::queryInt(std::string_view method) {
-    queries_.emplace_back(method);
+    if (queries_.size() == kKeptCalls) queries_.erase(queries_.begin());
+    queries_.push_back(engine::cutText(method, kArgBytes));
     if (method == "getGGtype") return settings_.ggtype;
     if (method == "getLanguageType") return settings_.languageType;
     return std::nullopt;
@@ -35,13 +46,14 @@ void HeadlessHost::deliverInbound(engine::Engine& engine) {
 }
 
 int HeadlessHost::count(std::string_view method) const {
-    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
-                                          [&](const Call& c) { return c.method == method; }));
+    auto it = counts_.find(method);
+    return it == counts_.end() ? 0 : it->second;
 }
 
 void HeadlessHost::clearRecord() {
     calls_.clear();
     queries_.clear();
+    counts_.clear();
 }
 
 }  // namespace platform

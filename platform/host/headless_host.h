@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,8 @@ int languageTypeForLocale(std::string_view locale);
 // The host of headless runs and tests. It records every static call and query, answers the
 // two queries from its settings and never answers a request by itself: its answers are the
 // ones posted to it (the runner's script, a test), handed to the scene between frames.
+// The record is bounded: the last kKeptCalls calls and queries, each text argument cut to
+// kArgBytes (a simulation still sees the whole call); count() counts every call.
 class HeadlessHost : public engine::HostBridge {
   public:
     struct Call {
@@ -33,6 +37,9 @@ class HeadlessHost : public engine::HostBridge {
         std::string method;
         std::vector<engine::HostArg> args;
     };
+
+    static constexpr std::size_t kKeptCalls = 1000;
+    static constexpr std::size_t kArgBytes = 4096;
 
     explicit HeadlessHost(HostSettings settings = {}) : settings_(settings) {}
 
@@ -47,6 +54,7 @@ class HeadlessHost : public engine::HostBridge {
     size_t pendingCount() const { return inbound_.size(); }
 
     const std::vector<Call>& calls() const { return calls_; }
+    // Calls of `method` since the start (or the last clearRecord), kept or not.
     int count(std::string_view method) const;
     const std::vector<std::string>& queries() const { return queries_; }
     void clearRecord();
@@ -60,6 +68,7 @@ class HeadlessHost : public engine::HostBridge {
     HostSettings settings_;
     std::vector<Call> calls_;
     std::vector<std::string> queries_;
+    std::map<std::string, int, std::less<>> counts_;            // method -> calls
     std::vector<std::pair<std::string, std::string>> inbound_;  // method, argument
 };
 

@@ -49,7 +49,7 @@ TEST_F(AdManagerTest, RegionAndHostAnswerGiveAdTypeAndCooldown) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.region)) + " answers " +
                      std::to_string(c.answer));
         ADManager::_instance = nullptr;
-        size_t m = mark();
+        uint64_t m = mark();
         ADManager& a = make(c.region, c.answer);
         EXPECT_EQ(a.ggtype, c.ggtype);
         EXPECT_EQ(a.insertTimeLimit, c.limit);
@@ -172,7 +172,7 @@ TEST_F(AdManagerTest, AdTypeZeroDisplayRequestsOnlyTrace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        size_t m = mark();
+        uint64_t m = mark();
         c.call(*ad);
         EXPECT_THAT(logSince(m), ElementsAre(c.line));
     }
@@ -263,7 +263,7 @@ TEST_F(AdManagerTest, ForwardedDisplayRequests) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         host.clearRecord();
-        size_t m = mark();
+        uint64_t m = mark();
         c.call(*ad);
         EXPECT_EQ(logSince(m), c.lines);
         ASSERT_EQ(host.calls().size(), 1u);
@@ -319,7 +319,7 @@ TEST_F(AdManagerTest, UnguardedRequestsGoOutEvenWithoutAds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         host.clearRecord();
-        size_t m = mark();
+        uint64_t m = mark();
         c.call(*ad);
         EXPECT_EQ(logSince(m), c.lines);
         ASSERT_EQ(host.calls().size(), 1u);
@@ -346,7 +346,7 @@ TEST_F(AdManagerTest, OneCooldownRefusesAllFourInterstitialFormsButNotFullScreen
         [&] { ad->showInsert(); }, [&] { ad->showInsertId("x"); },
         [&] { ad->showInsertIdIndex(1); }, [&] { ad->showInsertCloseSize(50); }};
     for (const auto& f : forms) {
-        size_t m = mark();
+        uint64_t m = mark();
         f();
         EXPECT_THAT(logSince(m), ElementsAre("==插屏间隔未到==58.5"));
     }
@@ -543,7 +543,7 @@ TEST_F(AdManagerTest, ResultToastsFollowTheRegion) {
         ADManager::_instance = nullptr;
         make(region, 1);
         for (const Case& c : cases) {
-            size_t m = mark();
+            uint64_t m = mark();
             e.SendMessage("ADManager", c.message, "ignored");
             EXPECT_EQ(lastToast(), region == gnhw::CN ? c.domestic : c.overseas);
             EXPECT_EQ(logSince(m).front(), std::string("==") + c.message + "==");

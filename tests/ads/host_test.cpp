@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "ads/ad_manager.h"
+#include "engine/core/trace.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
@@ -61,6 +65,64 @@ TEST(HeadlessHost, DeliversPostsInOrderAndKeepsLaterOnesForTheNextGap) {
     EXPECT_EQ(host.pendingCount(), 2u);
     host.deliverInbound(e);
     EXPECT_THAT(echo->got, ElementsAre("a", "b", "a+", "b+"));
+}
+
+// The record and the log keep a bounded history, a bounded length per line: 64 inbound
+// messages of a megabyte, each logged and forwarded by the ad manager, keep kilobytes, while
+// the trace still gets every line whole.
+TEST(HeadlessHost, HugeMessagesLeaveABoundedRecordAndLog) {
+    struct Sizes : engine::TraceSink {
+        size_t logLines = 0, logBytes = 0, hostCalls = 0;
+        void log(std::string_view l) override {
+            ++logLines;
+            logBytes += l.size();
+        }
+        void hostCall(std::string_view, const std::vector<engine::HostArg>&) override {
+            ++hostCalls;
+        }
+    } trace;
+    ADManager::_instance = nullptr;
+    engine::Engine e;
+    platform::HeadlessHost host;
+    e.setHost(&host);
+    e.setTrace(&trace);
+    e.LoadScene([](engine::Engine& en) { en.CreateObject("ADManager").AddComponent<ADManager>(); });
+    e.tick(0.1f);
+    const std::string mega(1 << 20, 'e');
+    for (int i = 0; i < 64; ++i)
+        host.post("onEvent", mega);
+    host.deliverInbound(e);
+
+    EXPECT_EQ(host.count("onEvent"), 64);
+    size_t recordBytes = 0, logBytes = 0;
+    for (const auto& c : host.calls())
+        for (const auto& a : c.args)
+            if (auto* s = std::get_if<std::string>(&a)) recordBytes += s->size();
+    for (const auto& l : e.log().history())
+        logBytes += l.size();
+    EXPECT_LT(recordBytes, 64u * 5000u);
+    EXPECT_LT(logBytes, 64u * 5000u + 100000u);
+    EXPECT_EQ(std::get<std::string>(host.calls().back().args.at(0)).substr(4096),
+              "... (1048576 bytes)");
+    // The trace saw each line whole.
+    EXPECT_GE(trace.logBytes, 64u * mega.size());
+    EXPECT_GE(trace.hostCalls, 64u);
+    e.setTrace(nullptr);
+    e.setHost(nullptr);
+    ADManager::_instance = nullptr;
+}
+
+TEST(HeadlessHost, RecordKeepsTheLastCallsAndCountsThemAll) {
+    platform::HeadlessHost host;
+    const int n = static_cast<int>(platform::HeadlessHost::kKeptCalls) + 10;
+    for (int i = 0; i < n; ++i)
+        host.callStatic("Host", i % 2 ? "odd" : "even", {i});
+    EXPECT_EQ(host.count("odd") + host.count("even"), n);
+    ASSERT_EQ(host.calls().size(), platform::HeadlessHost::kKeptCalls);
+    EXPECT_EQ(std::get<int32_t>(host.calls().front().args.at(0)), 10);
+    host.clearRecord();
+    EXPECT_EQ(host.count("odd"), 0);
+    EXPECT_TRUE(host.calls().empty());
 }
 
 // ------------------------------------------------------------ desktop host

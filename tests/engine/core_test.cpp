@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -44,4 +46,42 @@ TEST(FormatFloat, GeneralFormatWithSevenDigits) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(engine::formatFloat(c.v), c.text) << c.v;
+}
+
+TEST(Log, KeepsABoundedHistoryOfCutLinesAndGivesSinksEveryLineWhole) {
+    engine::Log log;
+    size_t sunk = 0, longest = 0;
+    log.addSink([&](std::string_view line) {
+        ++sunk;
+        longest = std::max(longest, line.size());
+    });
+    const std::string big(1 << 20, 'm');
+    for (size_t i = 0; i < engine::Log::kHistoryLines + 5; ++i)
+        log.write(i == 3 ? big : "line " + std::to_string(i));
+    EXPECT_EQ(log.written(), engine::Log::kHistoryLines + 5);
+    EXPECT_EQ(sunk, engine::Log::kHistoryLines + 5);
+    EXPECT_EQ(longest, big.size());
+    ASSERT_EQ(log.history().size(), engine::Log::kHistoryLines);
+    EXPECT_EQ(log.history().front(), "line 5");  // the oldest five are gone
+    EXPECT_EQ(log.history().back(), "line " + std::to_string(engine::Log::kHistoryLines + 4));
+
+    engine::Log kept;
+    kept.write(big);
+    EXPECT_EQ(kept.history()[0], std::string(engine::Log::kLineBytes, 'm') + "... (1048576 bytes)");
+}
+
+TEST(Log, CutTextStopsAtACharacterBoundary) {
+    struct Case {
+        std::string text;
+        size_t max;
+        std::string kept;
+    } cases[] = {
+        {"short", 5, "short"},
+        {"abcdef", 3, "abc... (6 bytes)"},
+        {"ab\xe4\xb8\xad", 3, "ab... (5 bytes)"},  // a three-byte character across the cut
+        {"ab\xe4\xb8\xad", 5, "ab\xe4\xb8\xad"},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::cutText(c.text, c.max), c.kept) << c.text;
 }

@@ -35,7 +35,7 @@ struct Recorder : engine::Behaviour<Recorder> {
     std::vector<Seen> seen;
     void (*onFirst)(Recorder&, const Collision&) = nullptr;
     void OnCollisionEnter(const Collision& c) override {
-        seen.push_back({c.gameObject, c.collider, c.contacts, engine().time().frameCount});
+        seen.push_back({c.gameObject, c.collider, c.contacts, engine().frame()});
         if (seen.size() == 1 && onFirst) onFirst(*this, c);
     }
 };

@@ -1,12 +1,11 @@
-// The desktop back end's translation of SDL events into the engine's input, and its audio
-// pacing; no window or device is opened.
+// The desktop back end's translation of SDL events into the engine's input, through the frame
+// driver's pointer tracker; no window or device is opened.
 #include <gtest/gtest.h>
 
-#include "engine/audio/mixer.h"
 #include "engine/scene/engine.h"
-#include "platform/desktop/audio_queue.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/sdl_input.h"
+#include "platform/driver/pointer_tracker.h"
 
 namespace {
 
@@ -34,12 +33,11 @@ SDL_Event mouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
 }
 
 struct Driver {
-    platform::SdlInput input;
+    platform::PointerTracker input;
     engine::Input state;
     void frame(std::initializer_list<SDL_Event> events) {
-        input.beginFrame();
         for (const SDL_Event& e : events)
-            input.handle(e, kWindow, kDrawable);
+            if (auto p = platform::translateSdlEvent(e, kWindow, kDrawable)) input.handle(*p);
         input.apply(state);
     }
 };
@@ -122,25 +120,6 @@ TEST(DesktopInput, MouseEventsThatSdlMakesUpFromTouchesAreIgnored) {
     d.frame({mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID)});
     EXPECT_FALSE(d.state.mouseHeld);
     EXPECT_FALSE(d.state.mouseDownThisFrame);
-}
-
-TEST(DesktopAudio, EachFrameMixesItsShareOfSamplesAndFractionsCarryOver) {
-    engine::Engine e;
-    struct Case {
-        float seconds;
-        int frames;
-        int total;
-    };
-    for (Case c : {Case{1.0f / 60, 60, 48000}, Case{1.0f / 144, 144, 48000}, Case{0.0f, 10, 0}}) {
-        platform::AudioQueue q;  // no device opened: mixes, queues nothing
-        int total = 0;
-        for (int i = 0; i < c.frames; ++i) {
-            q.queueFrame(e.audio(), c.seconds);
-            total += q.lastFrames();
-        }
-        EXPECT_NEAR(total, c.total, 1) << c.seconds;
-        EXPECT_FALSE(q.isOpen());
-    }
 }
 
 TEST(DesktopArgs, WindowOptionsParseAndBadOnesAreNamed) {

@@ -43,7 +43,6 @@ TEST(HostOverlayPicture, RewardedVideoThenTheRegionsToastOverTheGame) {
     settings.locale = "CN";
     game::buildGameScene(e, settings);
     auto frame = [&] {
-        host.advance(kDt);
         host.deliverInbound(e);
         e.tick(kDt);
     };

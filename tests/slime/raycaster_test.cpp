@@ -106,7 +106,6 @@ class InputScene {
         in.mouseHeld = mouseHeld || !in.touches.empty();
         in.mousePosition = in.touches.size() == 1 ? in.touches[0].position : mouse;
         engine.tick(kDt);
-        engine.setFrameNumber(engine.frame() + 1);
     }
     bool raysHit() {
         engine::Camera* cam = engine.mainCamera();

@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,10 +50,12 @@ struct AdFixture : ::testing::Test {
         for (int i = 0; i < frames; ++i)
             e.tick(dt);
     }
-    size_t mark() { return e.log().history().size(); }
-    std::vector<std::string> logSince(size_t from) {
+    uint64_t mark() { return e.log().written(); }
+    std::vector<std::string> logSince(uint64_t from) {
         const auto& h = e.log().history();
-        return {h.begin() + static_cast<long>(from), h.end()};
+        uint64_t first = e.log().written() - h.size();  // the oldest line kept
+        EXPECT_GE(from, first) << "the lines since the mark are no longer kept";
+        return {h.begin() + static_cast<long>(std::max(from, first) - first), h.end()};
     }
     int logCount(const std::string& line) {
         int n = 0;

@@ -1,0 +1,102 @@
+#include "platform/driver/frame_driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/mixer.h"
+#include "engine/host/host.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/ui_events.h"
+
+namespace platform {
+
+namespace {
+// Sound is handed to the back end in blocks of at most 0.1 s, so a long frame (a stall)
+// needs no bigger buffer.
+constexpr int kBlockFrames = engine::AudioMixer::kSampleRate / 10;
+}  // namespace
+
+FrameDriver::FrameDriver(BackEnd& backEnd)
+    : backEnd_(backEnd), engine_(std::make_unique<engine::Engine>()) {
+    block_.resize(static_cast<size_t>(kBlockFrames) * engine::AudioMixer::kChannels);
+}
+
+FrameDriver::~FrameDriver() {
+    shutdown();
+}
+
+void FrameDriver::init(const SceneBuilder& build) {
+    // Fingers press buttons, drag sliders and scroll lists in every back end alike.
+    engine::UiEvents::install(*engine_);
+    if (build) build(*engine_);
+    engine_->startScene();
+}
+
+void FrameDriver::event(const InputEvent& e) {
+    if (!engine_) return;
+    switch (e.kind) {
+        case InputEvent::Kind::Resize:
+            if (e.size.x > 0 && e.size.y > 0) engine_->screen() = {e.size.x, e.size.y};
+            break;
+        case InputEvent::Kind::Quit:
+            engine_->Quit();
+            break;
+        default:
+            pointers_.handle(e);
+            break;
+    }
+}
+
+// One frame, in full. Everything it causes carries its number, from the input to the picture.
+void FrameDriver::frame(double seconds) {
+    if (!engine_) return;
+    if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
+    engine_->beginFrame();
+    readInput();            // the pointers as the events left them, then the back end's input
+    deliverHostMessages();  // answers the host queued since the last frame
+    tickEngine(seconds);    // Engine::tick: starts, physics, pointers, updates, calls, routines
+    mixSound(seconds);      // the frame's share of sound, to the device or the file
+    draw();                 // the picture, and what looks at it
+    ++framesRun_;
+}
+
+void FrameDriver::readInput() {
+    pointers_.apply(engine_->input());
+    backEnd_.applyInput(*engine_);
+}
+
+void FrameDriver::deliverHostMessages() {
+    if (engine::HostBridge* host = engine_->host()) host->deliverInbound(*engine_);
+}
+
+void FrameDriver::tickEngine(double seconds) {
+    engine_->tick(static_cast<float>(seconds));
+}
+
+void FrameDriver::mixSound(double seconds) {
+    // The sound follows the sum of the frame times, not each frame's rounding: 1/144 s is
+    // 333.33 sample frames, and rounding per frame would drift by a third of a sample a frame.
+    elapsed_ += seconds;
+    const int64_t due =
+        std::llround(elapsed_ * static_cast<double>(engine::AudioMixer::kSampleRate));
+    while (soundFrames_ < due) {
+        int n = static_cast<int>(std::min<int64_t>(due - soundFrames_, kBlockFrames));
+        engine_->audio().mix(block_.data(), n);
+        backEnd_.playSound(block_.data(), n);
+        soundFrames_ += n;
+    }
+}
+
+void FrameDriver::draw() {
+    backEnd_.draw(*engine_);
+}
+
+bool FrameDriver::quitRequested() const {
+    return !engine_ || engine_->quitRequested();
+}
+
+void FrameDriver::shutdown() {
+    engine_.reset();
+}
+
+}  // namespace platform

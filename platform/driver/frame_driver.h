@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/driver/input_event.h"
+#include "platform/driver/pointer_tracker.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace platform {
+
+// The game as main() hands it to a back end: what builds its scene, once the engine's services
+// are in place. The back ends never see the game itself.
+using SceneBuilder = std::function<void(engine::Engine&)>;
+
+// What one back end does its own way inside the frame. The driver calls these, on the game
+// thread, at their places in FrameDriver::frame.
+class BackEnd {
+  public:
+    virtual ~BackEnd() = default;
+    // Input beyond the pointers, after them: the runner's clicks and sends.
+    virtual void applyInput(engine::Engine&) {}
+    // Some of the frame's sound: `frames` stereo frames, interleaved, 48 kHz 16-bit (the
+    // driver hands a long frame over in several blocks).
+    virtual void playSound(const int16_t* /*samples*/, int /*frames*/) {}
+    // The frame's picture, and whatever looks at the frame as drawn (screenshots, dumps).
+    virtual void draw(engine::Engine&) {}
+};
+
+// One frame driver for every back end (the desktop window, the headless runner, the browser).
+// The back end owns the loop, or the browser does: it calls init once, event whenever the
+// window system has something, frame once per displayed frame with that frame's time (from
+// its own loop or an animation callback; nothing here blocks or waits), and shutdown at the
+// end. So the order of a frame is written down once, in frame().
+class FrameDriver {
+  public:
+    explicit FrameDriver(BackEnd& backEnd);
+    ~FrameDriver();
+    FrameDriver(const FrameDriver&) = delete;
+    FrameDriver& operator=(const FrameDriver&) = delete;
+
+    // The engine, for the back end to set up its services before init: screen size, seed,
+    // host, preferences, trace, log sinks. Gone after shutdown.
+    engine::Engine& engine() { return *engine_; }
+
+    // The interface's pointer handling, the scene, and every object's start-up steps, so that
+    // frame 0 is the first frame after start-up.
+    void init(const SceneBuilder& build);
+    // A pointer or window event; pointers shape the next frame's input.
+    void event(const InputEvent& e);
+    // One frame that lasts `seconds` (unscaled).
+    void frame(double seconds);
+    // The scene torn down (OnDisable, OnDestroy) while the back end's services still live.
+    void shutdown();
+
+    bool quitRequested() const;
+    // The frame that frame() runs next (the number the engine gives the frame).
+    int64_t nextFrame() const { return framesRun_; }
+    // Stereo frames of sound mixed so far: the run's time at 48 kHz, without drift at any
+    // frame rate.
+    int64_t soundFrames() const { return soundFrames_; }
+
+  private:
+    void readInput();
+    void deliverHostMessages();
+    void tickEngine(double seconds);
+    void mixSound(double seconds);
+    void draw();
+
+    BackEnd& backEnd_;
+    std::unique_ptr<engine::Engine> engine_;
+    PointerTracker pointers_;
+    int64_t framesRun_ = 0;
+    double elapsed_ = 0.0;  // seconds of all frames run, the clock the sound follows
+    int64_t soundFrames_ = 0;
+    std::vector<int16_t> block_;  // one block of mixed sound, made once
+};
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "engine/input/input.h"
+#include "platform/driver/input_event.h"
+
+namespace platform {
+
+// Turns pointer events, as they arrive between frames, into the engine's per-frame input.
+// Every back end feeds it the same way (the window's mouse and fingers, the browser's touches,
+// the runner's script), so a touch means the same everywhere.
+// - Fingers become touches in the order they went down, each with the smallest free id
+//   (0, 1, ...), as a phone numbers them.
+// - A single finger is also the mouse (position, held, pressed and released this frame).
+// - The mouse works as one finger when no finger is down.
+// - A press and release inside one frame still shows as held for that frame and released in
+//   the next, so that no tap is lost between frames.
+class PointerTracker {
+  public:
+    PointerTracker() { fingers_.reserve(16); }
+
+    void handle(const InputEvent& e);
+    // Writes the state the events so far leave for this frame, then starts gathering the next.
+    void apply(engine::Input& in);
+    bool fingerDown(int64_t finger) const;
+    bool mouseHeld() const { return mouseButton_ && !mouseUpDeferred_; }
+
+  private:
+    struct Finger {
+        int64_t source;  // the back end's id
+        int id;          // the engine's
+        glm::vec2 position;
+        bool downThisFrame;
+        bool liftPending;
+    };
+    int freeId() const;
+    void write(engine::Input& in) const;
+    void nextFrame();
+
+    std::vector<Finger> fingers_;
+    glm::vec2 mousePosition_{0.0f};
+    bool mouseButton_ = false;
+    bool mouseDown_ = false;
+    bool mouseUp_ = false;
+    bool mouseUpDeferred_ = false;
+    bool touchDown_ = false;     // the first finger went down this frame
+    bool touchUp_ = false;       // the last finger went up this frame
+    glm::vec2 lastTouch_{0.0f};  // where the last finger went up
+};
+
+}  // namespace platform

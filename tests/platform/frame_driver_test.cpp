@@ -1,0 +1,223 @@
+// The frame driver that every back end runs the game through: the order of one frame, one frame
+// number for all of it, start-up before frame 0, the sound's share of each frame at any rate,
+// and the simulated host's one clock.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ads/ad_manager.h"
+#include "engine/audio/mixer.h"
+#include "engine/host/host.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/widgets.h"
+#include "platform/driver/frame_driver.h"
+#include "platform/host/desktop_host.h"
+
+using testing::ElementsAre;
+
+namespace {
+
+// Records what the driver asks of a back end, with the frame number the engine gives it.
+struct RecordingBackEnd : platform::BackEnd {
+    std::vector<std::string>* steps = nullptr;
+    std::vector<int64_t> soundPerFrame;  // stereo frames handed over in each frame
+    std::function<void(engine::Engine&)> onInput;
+    int64_t soundThisFrame = 0;
+
+    void note(engine::Engine& e, const char* what) {
+        if (steps) steps->push_back(std::string(what) + " " + std::to_string(e.frame()));
+    }
+    void applyInput(engine::Engine& e) override {
+        note(e, "input");
+        if (onInput) onInput(e);
+    }
+    void playSound(const int16_t*, int frames) override { soundThisFrame += frames; }
+    void draw(engine::Engine& e) override {
+        if (steps)
+            steps->push_back("sound " + std::to_string(e.frame()) + " " +
+                             std::to_string(soundThisFrame));
+        note(e, "draw");
+        soundPerFrame.push_back(soundThisFrame);
+        soundThisFrame = 0;
+    }
+};
+
+// A host that only notes when its answers are handed over.
+struct NotingHost : engine::HostBridge {
+    std::vector<std::string>* steps = nullptr;
+    void callStatic(std::string_view, std::string_view,
+                    const std::vector<engine::HostArg>&) override {}
+    std::optional<int> queryInt(std::string_view) override { return std::nullopt; }
+    void deliverInbound(engine::Engine& e) override {
+        steps->push_back("host " + std::to_string(e.frame()));
+    }
+};
+
+// Notes its lifecycle calls; binds the button on its object in Start, as the picker does.
+struct Probe : engine::Behaviour<Probe> {
+    static constexpr const char* kTypeName = "Probe";
+    std::vector<std::string>* steps = nullptr;
+    int clicks = 0;
+    void Start() override {
+        steps->push_back("start " + std::to_string(engine().frame()));
+        if (auto* b = object().GetComponent<engine::Button>()) b->addListener([this] { ++clicks; });
+    }
+    void Update() override { steps->push_back("update " + std::to_string(engine().frame())); }
+};
+
+TEST(FrameDriver, OneFrameRunsInputHostTickSoundAndDrawingUnderOneNumber) {
+    std::vector<std::string> steps;
+    RecordingBackEnd backEnd;
+    backEnd.steps = &steps;
+    NotingHost host;
+    host.steps = &steps;
+    Probe* probe = nullptr;
+    {
+        platform::FrameDriver driver(backEnd);
+        driver.engine().setHost(&host);
+        driver.init([&](engine::Engine& e) {
+            e.LoadScene([&](engine::Engine& en) {
+                auto& o = en.CreateObject("Probe");
+                o.AddComponent<engine::RectTransform>();
+                o.AddComponent<engine::Button>();
+                probe = o.AddComponent<Probe>();
+                probe->steps = &steps;
+            });
+        });
+        // A click in frame 0's input reaches the button bound in Start.
+        backEnd.onInput = [&](engine::Engine& e) {
+            if (e.frame() == 0) e.FindPath("Probe")->GetComponent<engine::Button>()->Click();
+        };
+        driver.frame(1.0 / 60);
+        driver.frame(1.0 / 60);
+        EXPECT_EQ(probe->clicks, 1);
+        EXPECT_EQ(driver.nextFrame(), 2);
+        driver.engine().setHost(nullptr);
+    }
+    EXPECT_THAT(steps, ElementsAre("start 0",  // start-up, before frame 0
+                                   "input 0", "host 0", "update 0", "sound 0 800", "draw 0",
+                                   "input 1", "host 1", "update 1", "sound 1 800", "draw 1"));
+}
+
+TEST(FrameDriver, EachFrameGetsItsShareOfSoundWithoutDriftAtAnyRate) {
+    struct Case {
+        int fps;
+        int frames;
+        double stall;  // seconds of one frame in the middle, 0 for none
+    };
+    for (Case c : {Case{60, 120, 0}, Case{12, 30, 0}, Case{30, 95, 0}, Case{144, 1000, 0},
+                   Case{144, 288, 0.5}, Case{20, 40, 2.25}}) {
+        SCOPED_TRACE(testing::Message() << c.fps << " fps, stall " << c.stall);
+        RecordingBackEnd backEnd;
+        platform::FrameDriver driver(backEnd);
+        driver.init({});
+        double seconds = 0;
+        for (int f = 0; f < c.frames; ++f) {
+            double dt = f == c.frames / 2 && c.stall > 0 ? c.stall : 1.0 / c.fps;
+            driver.frame(dt);
+            seconds += dt;
+        }
+        int64_t total = 0;
+        const double share = 48000.0 / c.fps;
+        for (size_t f = 0; f < backEnd.soundPerFrame.size(); ++f) {
+            int64_t n = backEnd.soundPerFrame[f];
+            total += n;
+            if (c.stall > 0 && f == static_cast<size_t>(c.frames / 2))
+                EXPECT_NEAR(static_cast<double>(n), c.stall * 48000, 1.0) << f;
+            else
+                EXPECT_TRUE(n == std::floor(share) || n == std::ceil(share)) << f << ": " << n;
+        }
+        EXPECT_EQ(total, std::llround(seconds * 48000));
+        EXPECT_EQ(driver.soundFrames(), total);
+    }
+}
+
+TEST(FrameDriver, BadFrameTimesRunAsEmptyFrames) {
+    RecordingBackEnd backEnd;
+    platform::FrameDriver driver(backEnd);
+    driver.init({});
+    for (double dt : {-1.0, std::nan(""), 0.0})
+        driver.frame(dt);
+    EXPECT_EQ(driver.soundFrames(), 0);
+    EXPECT_EQ(driver.engine().time().time, 0.0);
+    EXPECT_EQ(driver.nextFrame(), 3);
+}
+
+TEST(FrameDriver, EventsResizeTheScreenAndQuit) {
+    RecordingBackEnd backEnd;
+    platform::FrameDriver driver(backEnd);
+    driver.init({});
+    driver.event({platform::InputEvent::Kind::Resize, 0, {}, {720, 1280}});
+    EXPECT_EQ(driver.engine().screen().width, 720);
+    EXPECT_EQ(driver.engine().screen().height, 1280);
+    driver.event({platform::InputEvent::Kind::Resize, 0, {}, {0, -5}});  // ignored
+    EXPECT_EQ(driver.engine().screen().width, 720);
+    EXPECT_FALSE(driver.quitRequested());
+    driver.event({platform::InputEvent::Kind::Quit, 0, {}, {}});
+    EXPECT_TRUE(driver.quitRequested());
+}
+
+TEST(FrameDriver, PointerEventsBetweenFramesShapeTheNextFramesInput) {
+    using K = platform::InputEvent::Kind;
+    RecordingBackEnd backEnd;
+    platform::FrameDriver driver(backEnd);
+    driver.init({});
+    engine::Input& in = driver.engine().input();
+    driver.event(platform::InputEvent::fingerEvent(K::FingerDown, 42, {10, 20}));
+    driver.event(platform::InputEvent::fingerEvent(K::FingerUp, 42, {10, 20}));  // a quick tap
+    driver.frame(1.0 / 60);
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.touch(0).fingerId, 0);
+    EXPECT_TRUE(in.mouseDownThisFrame);
+    driver.frame(1.0 / 60);
+    EXPECT_EQ(in.touchCount(), 0);
+    EXPECT_TRUE(in.mouseUpThisFrame);
+}
+
+// The rewarded video of the simulated host pays after its five seconds of unscaled time, in
+// the frame the driver's clock says: the host's countdown has one clock, the frame's.
+TEST(FrameDriver, TheDesktopHostsRewardedVideoPaysOnItsFrame) {
+    for (int fps : {60, 30, 144}) {
+        SCOPED_TRACE(fps);
+        ads::ADManager::_instance = nullptr;
+        RecordingBackEnd backEnd;
+        std::unique_ptr<platform::DesktopHost> host;
+        int64_t askedAt = 10, rewardedAt = -1, toastGoneAt = -1;
+        platform::FrameDriver driver(backEnd);
+        engine::Engine& e = driver.engine();
+        host = std::make_unique<platform::DesktopHost>(e, platform::HostSettings{1, 2});
+        e.setHost(host.get());
+        driver.init([](engine::Engine& en) {
+            en.LoadScene([](engine::Engine& s) {
+                s.CreateObject("ADManager").AddComponent<ads::ADManager>();
+            });
+        });
+        backEnd.onInput = [&](engine::Engine& en) {
+            if (en.frame() == askedAt)
+                ads::ADManager::_instance->showVideo(
+                    ads::Callback<>::make(0, [&] { rewardedAt = en.frame(); }),
+                    ads::Callback<>::make(0, [] {}));
+        };
+        for (int f = 0; f < fps * 12 && (rewardedAt < 0 || toastGoneAt < 0); ++f) {
+            driver.frame(1.0 / fps);
+            if (rewardedAt >= 0 && toastGoneAt < 0 && !host->showing("Toast"))
+                toastGoneAt = driver.nextFrame() - 1;
+        }
+        // Asked in frame 10's input; the countdown ends in the frame 5 s later, and its answer
+        // is handed over in the next frame's host step.
+        EXPECT_EQ(rewardedAt, askedAt + 5 * fps);
+        // The reward's toast shows for 2.5 s.
+        EXPECT_NEAR(static_cast<double>(toastGoneAt - rewardedAt), 2.5 * fps, 1.0);
+        e.setHost(nullptr);
+        driver.shutdown();
+        ads::ADManager::_instance = nullptr;
+    }
+}
+
+}  // namespace
