@@ -6,12 +6,17 @@
 
 #include "engine/prefs/prefs.h"
 #include "game/game.h"
-#include "platform/desktop/desktop.h"
 #include "platform/headless/options.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_backend.h"
+#else
+#include "platform/desktop/desktop.h"
+#endif
 #include "platform/headless/runner.h"
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 platform::DesktopOptions windowOptions(const platform::Options& opt) {
     platform::DesktopOptions d;
     if (opt.sizeGiven) {
@@ -23,6 +28,7 @@ platform::DesktopOptions windowOptions(const platform::Options& opt) {
     d.seed = opt.seed.value_or(0);
     return d;
 }
+#endif
 
 }  // namespace
 
@@ -47,6 +53,11 @@ int main(int argc, char** argv) {
     platform::SceneBuilder build = [settings](engine::Engine& e) {
         game::buildGameScene(e, settings);
     };
+#ifdef __EMSCRIPTEN__
+    // The browser: the page's query is the command line (a ?script= is headless).
+    return platform::runWeb(*opt, build);
+#else
     if (opt->headless) return platform::runHeadless(*opt, build);
     return platform::runDesktop(windowOptions(*opt), build);
+#endif
 }

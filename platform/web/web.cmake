@@ -57,17 +57,19 @@ target_include_directories(game PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(game PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
 target_link_libraries(game PUBLIC engine slime toys shell ads)
 
-# The simulated hosts and the headless runner's parts the page shares (options, script, trace).
-file(GLOB_RECURSE host_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/host/*.cpp)
-file(GLOB_RECURSE headless_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/headless/*.cpp)
-file(GLOB_RECURSE web_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
-list(FILTER web_srcs EXCLUDE REGEX ".*/web_main\\.cpp$")
-add_library(platform_web STATIC ${host_srcs} ${headless_srcs} ${web_srcs})
+# The platform layer (engine only): the frame driver, the simulated hosts, the headless runner's
+# parts the page shares (options, script player, trace; not the runner's own loop, which draws
+# offscreen through EGL) and the web back end.
+file(GLOB_RECURSE platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/driver/*.cpp
+     ${CMAKE_SOURCE_DIR}/platform/host/*.cpp ${CMAKE_SOURCE_DIR}/platform/headless/*.cpp
+     ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
+list(FILTER platform_srcs EXCLUDE REGEX ".*/headless/runner\\.cpp$")
+add_library(platform_web STATIC ${platform_srcs})
 target_include_directories(platform_web PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_web PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
-target_link_libraries(platform_web PUBLIC game)
+target_link_libraries(platform_web PUBLIC engine)
 
-add_executable(slimetoys ${CMAKE_SOURCE_DIR}/platform/web/web_main.cpp)
+add_executable(slimetoys ${CMAKE_SOURCE_DIR}/game/main.cpp)
 target_compile_options(slimetoys PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
 target_link_libraries(slimetoys PRIVATE platform_web game)
 set(web_dir ${CMAKE_SOURCE_DIR}/platform/web)

@@ -1,13 +1,8 @@
-// The game in the browser: the web back end's program. The page (index.html with
-// slimetoys_pre.js) turns its query parameters into this command line, loads the stored
-// preferences from IndexedDB and fetches a ?script= before main() runs.
-//
-// Two ways to run, as on the desktop:
-// - played: frames at the display's rate, fingers and the mouse from the page, the web host's
-//   overlays in the page, sound through Web Audio (from the first touch on);
-// - scripted (?script=URL): the headless runner's frames, one script line at a time, at a fixed
-//   1/60 s, with the headless host (the script's host lines are its answers), so the trace is
-//   the native runner's, frame for frame. At the script's end the trace goes into the page.
+// The web back end (see web_backend.h): the browser's events become the frame driver's, its
+// animation callback runs the frames, and the page's JavaScript side (slimetoys_lib.js) plays
+// the sound, shows the host and keeps the preferences in IndexedDB.
+#include "platform/web/web_backend.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <unistd.h>
@@ -33,13 +28,13 @@
 #include "engine/ui/button.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
-#include "game/game.h"
+#include "platform/driver/input_event.h"
 #include "platform/headless/options.h"
 #include "platform/headless/script.h"
+#include "platform/headless/script_player.h"
 #include "platform/headless/trace_writer.h"
 #include "platform/host/headless_host.h"
 #include "platform/web/web_host.h"
-#include "platform/web/web_input.h"
 
 extern "C" {
 int st_audio_init(int rate, int ringFrames);
@@ -68,35 +63,6 @@ struct CanvasFit {
     float left = 0.0f, top = 0.0f;
 };
 
-// The pointer as a script holds it between frames (the headless runner's rules).
-struct ScriptPointer {
-    std::vector<engine::Touch> touches;
-    bool mouseHeld = false;
-    glm::vec2 mouse{0.0f};
-    bool hadPointer = false;
-
-    void touch(int id, glm::vec2 p) {
-        for (auto& t : touches)
-            if (t.fingerId == id) {
-                t.position = p;
-                return;
-            }
-        touches.push_back({id, p});
-    }
-    void lift(int id) {
-        std::erase_if(touches, [&](const engine::Touch& t) { return t.fingerId == id; });
-    }
-    void apply(engine::Input& in) {
-        in.touches = touches;
-        bool held = mouseHeld || !touches.empty();
-        in.mousePosition = mouseHeld || touches.empty() ? mouse : touches.front().position;
-        in.mouseDownThisFrame = held && !hadPointer;
-        in.mouseUpThisFrame = !held && hadPointer;
-        in.mouseHeld = held;
-        hadPointer = held;
-    }
-};
-
 bool readCanvas(int w, int h, engine::PixelImage& out) {
     out.width = w;
     out.height = h;
@@ -114,15 +80,28 @@ bool readCanvas(int w, int h, engine::PixelImage& out) {
     return engine::gl::drainErrors().empty();
 }
 
-class WebApp {
+class WebApp : public platform::BackEnd {
   public:
-    // Start-up: the engine, its services and the game's scene. Returns an exit code when the
-    // game cannot run (the reason is on the page).
-    int init(const platform::Options& opt, std::vector<platform::ScriptCommand> script) {
+    WebApp() : driver_(*this) {}
+
+    // Start-up: the engine's services, the page's events and the game's scene. Returns an exit
+    // status when the game cannot run (the reason is on the page).
+    int init(const platform::Options& opt, std::vector<platform::ScriptCommand> script,
+             const platform::SceneBuilder& build) {
         opt_ = opt;
         scripted_ = !opt.script.empty();
-        script_ = std::move(script);
         ::chdir(kFolder);
+        // The page's file system starts empty: a script's folders are made for it.
+        for (const auto& c : script)
+            if (c.verb == platform::ScriptCommand::Verb::Dump ||
+                c.verb == platform::ScriptCommand::Verb::Screenshot) {
+                std::error_code ec;
+                std::filesystem::path parent = std::filesystem::path(c.text).parent_path();
+                if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+            }
+        if (scripted_)
+            player_ =
+                std::make_unique<platform::ScriptPlayer>(std::move(script), opt.fps, opt.frames);
 
         fixedSize_ = scripted_ || opt.sizeGiven;
         fit();
@@ -147,22 +126,23 @@ class WebApp {
             std::fprintf(stderr, "slimetoys: error: %s\n", error.c_str());
             return 1;
         }
+        // On the console only: the trace stays the runner's.
         std::printf("renderer: %s on %s, %dx multisampling\n",
                     reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)), renderer_->samples());
 
-        engine_ = std::make_unique<engine::Engine>();
-        engine::Engine& e = *engine_;
+        engine::Engine& e = driver_.engine();
         e.log().addSink([](std::string_view line) {
             std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
         });
         e.screen() = {fit_.width, fit_.height};
         e.random().setSeed(opt.seed.value_or(0));
-        engine::UiEvents::install(e);
 
         platform::HostSettings hs{opt.ggtype, platform::languageTypeForLocale(opt.locale)};
         if (scripted_) {
-            host_ = std::make_unique<platform::HeadlessHost>(hs);
+            auto headless = std::make_unique<platform::HeadlessHost>(hs);
+            scriptHost_ = headless.get();
+            host_ = std::move(headless);
         } else {
             platform::WebHostView view;
             view.show = [](const std::string& part, bool on) {
@@ -189,36 +169,35 @@ class WebApp {
         prefs->setOnWrite([] { st_prefs_sync(); });
         e.setPrefs(std::move(prefs));
 
-        game::GameSettings settings;
-        settings.toy = game::hasToy(opt.toy) ? opt.toy : (scripted_ ? "" : "slime");
-        settings.locale = opt.locale;
-        game::buildGameScene(e, settings);
-
         if (!st_audio_init(kRate, kRate / 2)) std::printf("audio: this browser has no Web Audio\n");
-        block_.resize(static_cast<size_t>(kRate) * 2 / 10);
-        frames_ = opt.frames.value_or(script_.empty() ? 0 : script_.back().frame + 1);
         if (!scripted_) listen();
+        driver_.init(build);
         return 0;
     }
 
-    // One frame, from the browser's animation callback.
-    void frame() {
+    // One animation frame of the browser.
+    void animationFrame() {
         if (finished_) return;
         if (!fixedSize_ && resized_) {
             resized_ = false;
             fit();
-            engine_->screen() = {fit_.width, fit_.height};
+            platform::InputEvent r;
+            r.kind = platform::InputEvent::Kind::Resize;
+            r.size = {fit_.width, fit_.height};
+            driver_.event(r);
         }
         if (scripted_) {
             // Frames of a script do not wait for the display: as many as fit in a slice of
-            // the animation frame run, and the last of them is drawn (a frame that takes a
-            // screenshot is drawn as it ends). The trace is the same at any speed.
+            // the animation frame run, and the last of them is shown (a frame with a
+            // screenshot draws itself). The trace is the same at any speed.
             double until = emscripten_get_now() + kScriptSliceMs;
-            bool drawn = false;
-            do {
-                drawn = scriptedFrame();
-            } while (!finished_ && !drawn && emscripten_get_now() < until);
-            if (!drawn) renderer_->render(*engine_, fit_.width, fit_.height, 0);
+            while (!player_->finished()) {
+                driver_.frame(player_->beginFrame(driver_, scriptHost_));
+                player_->endFrame(driver_.quitRequested());
+                if (emscripten_get_now() >= until) break;
+            }
+            drawCanvas();
+            if (player_->finished()) finish();
         } else {
             playedFrame();
         }
@@ -234,8 +213,8 @@ class WebApp {
             std::printf("web host: no action '%s'\n", name.c_str());
     }
 
-    engine::Engine* engine() { return engine_.get(); }
-    std::string dumpText() { return engine_ ? platform::dumpScene(*engine_) : std::string(); }
+    engine::Engine* engine() { return finished_ ? nullptr : &driver_.engine(); }
+    std::string dumpText() { return engine() ? platform::dumpScene(*engine()) : std::string(); }
 
     std::string traceText() {
         if (!traceFile_) return {};
@@ -246,7 +225,37 @@ class WebApp {
         return ss.str();
     }
 
+    // The driver's steps that are the page's own.
+    void applyInput(engine::Engine& e) override {
+        if (player_) player_->applyInput(e);
+    }
+    void playSound(const int16_t* samples, int frames) override {
+        st_audio_push(samples, frames, static_cast<int>(kRate * 0.12));
+    }
+    void draw(engine::Engine& e) override {
+        if (!player_) {
+            renderer_->render(e, fit_.width, fit_.height, 0);
+            return;
+        }
+        // A script's frame is drawn when a line looks at it; the display gets the last frame
+        // of each slice (animationFrame).
+        player_->afterDraw(e,
+                           [this](engine::Engine& en, const std::string& png, std::string& error) {
+                               renderer_->render(en, fit_.width, fit_.height, 0);
+                               engine::PixelImage shot;
+                               if (!readCanvas(fit_.width, fit_.height, shot)) {
+                                   error = "cannot read the canvas";
+                                   return false;
+                               }
+                               return engine::writePng(png, shot, &error);
+                           });
+    }
+
   private:
+    void drawCanvas() {
+        if (!finished_) renderer_->render(driver_.engine(), fit_.width, fit_.height, 0);
+    }
+
     void fit() {
         float out[5];
         st_canvas_fit(fixedSize_ ? opt_.width : 0, fixedSize_ ? opt_.height : 0, out);
@@ -266,32 +275,37 @@ class WebApp {
 
     static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* ev, void* self) {
         auto* app = static_cast<WebApp*>(self);
+        using K = platform::InputEvent::Kind;
+        K kind = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? K::FingerDown
+                 : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? K::FingerMove
+                                                      : K::FingerUp;
         for (int i = 0; i < ev->numTouches; ++i) {
             const EmscriptenTouchPoint& t = ev->touches[i];
             if (!t.isChanged) continue;
             glm::vec2 p =
                 app->toPixels(static_cast<double>(t.clientX), static_cast<double>(t.clientY));
-            if (type == EMSCRIPTEN_EVENT_TOUCHSTART)
-                app->input_.touchDown(t.identifier, p);
-            else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE)
-                app->input_.touchMove(t.identifier, p);
-            else
-                app->input_.touchUp(t.identifier, p);
+            app->driver_.event(platform::InputEvent::fingerEvent(kind, t.identifier, p));
+            if (kind == K::FingerUp)
+                std::erase(app->fingersDown_, t.identifier);
+            else if (kind == K::FingerDown)
+                app->fingersDown_.push_back(t.identifier);
         }
         return EM_TRUE;  // no scrolling, zooming or made-up mouse events
     }
 
     static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* ev, void* self) {
         auto* app = static_cast<WebApp*>(self);
+        using K = platform::InputEvent::Kind;
         glm::vec2 p =
             app->toPixels(static_cast<double>(ev->clientX), static_cast<double>(ev->clientY));
         if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
-            app->input_.mouseMove(p);
+            app->driver_.event(platform::InputEvent::mouseEvent(K::MouseMove, p));
         } else if (ev->button == 0) {
-            if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
-                app->input_.mouseDown(p);
-            else
-                app->input_.mouseUp(p);
+            bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+            if (!down && !app->mouseDown_) return EM_FALSE;  // a release of a press elsewhere
+            app->mouseDown_ = down;
+            app->driver_.event(
+                platform::InputEvent::mouseEvent(down ? K::MouseDown : K::MouseUp, p));
         }
         return EM_TRUE;
     }
@@ -301,8 +315,15 @@ class WebApp {
         return EM_FALSE;
     }
 
+    // The page lost the focus: no finger or button stays down for ever.
     static EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
-        static_cast<WebApp*>(self)->input_.releaseAll();
+        auto* app = static_cast<WebApp*>(self);
+        using K = platform::InputEvent::Kind;
+        for (long id : app->fingersDown_)
+            app->driver_.event(platform::InputEvent::fingerEvent(K::FingerUp, id, {}));
+        app->fingersDown_.clear();
+        if (app->mouseDown_) app->driver_.event(platform::InputEvent::mouseEvent(K::MouseUp, {}));
+        app->mouseDown_ = false;
         return EM_FALSE;
     }
 
@@ -321,161 +342,59 @@ class WebApp {
     }
 
     void playedFrame() {
-        engine::Engine& e = *engine_;
+        engine::Engine& e = driver_.engine();
         double now = emscripten_get_now();
-        float dt = static_cast<float>((now - last_) / 1000.0);
+        double dt = (now - last_) / 1000.0;
         // The host's countdowns run on the clock, as a video plays, however slowly the game
         // draws; a hidden tab's pause (no frames) does not count.
-        float hostSeconds = frame_ == 0 ? 0.0f : std::clamp(dt, 0.0f, 0.25f);
+        float hostSeconds = started_ ? static_cast<float>(std::clamp(dt, 0.0, 0.25)) : 0.0f;
         last_ = now;
         int rate = e.time().targetFrameRate > 0 ? e.time().targetFrameRate : 60;
-        float period = 1.0f / static_cast<float>(rate);
+        double period = 1.0 / rate;
         // The first frame, and one after the tab was hidden, count as one frame period.
-        if (frame_ == 0 || dt > 0.1f || dt <= 0.0f) dt = period;
-        e.setFrameNumber(frame_);
-        input_.apply(e.input());
-        input_.beginFrame();
+        if (!started_ || dt > 0.1 || dt <= 0.0) dt = period;
+        started_ = true;
         if (webHost_) webHost_->advance(hostSeconds);
-        host_->deliverInbound(e);
-        e.tick(dt);
-        mixSeconds(dt);
-        renderer_->render(e, fit_.width, fit_.height, 0);
-        ++frame_;
-        if (e.quitRequested()) finish();
-    }
-
-    void mixSeconds(float dt) {
-        double want = static_cast<double>(dt) * kRate + carry_;
-        int n = static_cast<int>(want);
-        carry_ = want - n;
-        n = std::min(n, static_cast<int>(block_.size() / 2));
-        engine_->audio().mix(block_.data(), n);
-        st_audio_push(block_.data(), n, static_cast<int>(kRate * 0.12));
-    }
-
-    // One frame of the script; true when it drew the canvas (for a screenshot).
-    bool scriptedFrame() {
-        engine::Engine& e = *engine_;
-        if (frame_ >= frames_) {
-            finish();
-            return false;
-        }
-        int64_t f = frame_;
-        e.setFrameNumber(f);
-        size_t first = next_;
-        while (next_ < script_.size() && script_[next_].frame == f)
-            ++next_;
-        using Verb = platform::ScriptCommand::Verb;
-        for (size_t i = first; i < next_; ++i) {
-            const auto& c = script_[i];
-            if (c.verb == Verb::Touch) pointer_.touch(c.id, {c.x, c.y});
-            if (c.verb == Verb::Lift) pointer_.lift(c.id);
-            if (c.verb == Verb::Mouse) {
-                pointer_.mouse = {c.x, c.y};
-                pointer_.mouseHeld = c.down;
-            }
-        }
-        pointer_.apply(e.input());
-        for (size_t i = first; i < next_; ++i) {
-            const auto& c = script_[i];
-            if (c.verb == Verb::Click) {
-                engine::SceneObject* o = e.FindPath(c.text);
-                engine::Button* b = o ? o->GetComponent<engine::Button>() : nullptr;
-                if (!b)
-                    e.log("runner: line " + std::to_string(c.line) + ": no button at " + c.text);
-                else if (!b->Click())
-                    e.log("runner: line " + std::to_string(c.line) + ": button " + c.text +
-                          " is hidden or not interactable");
-            } else if (c.verb == Verb::Host) {
-                e.SendMessage("ADManager", c.text, c.arg);
-            }
-        }
-        host_->deliverInbound(e);
-        constexpr float kFrameSeconds = 1.0f / 60.0f;
-        e.tick(kFrameSeconds);
-        int n = kRate / 60;
-        e.audio().mix(block_.data(), n);
-        st_audio_push(block_.data(), n, static_cast<int>(kRate * 0.12));
-        bool quit = false, drawn = false;
-        for (size_t i = first; i < next_; ++i) {
-            const auto& c = script_[i];
-            // The page's file system starts empty: a script's folders are made for it.
-            if (c.verb == Verb::Dump || c.verb == Verb::Screenshot) {
-                std::error_code ec;
-                std::filesystem::path parent = std::filesystem::path(c.text).parent_path();
-                if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-            }
-            if (c.verb == Verb::Dump) {
-                std::ofstream out(c.text, std::ios::binary);
-                out << platform::dumpScene(e);
-                if (!out) e.log("runner: cannot write " + c.text);
-            } else if (c.verb == Verb::Screenshot) {
-                if (!drawn) renderer_->render(e, fit_.width, fit_.height, 0);
-                drawn = true;
-                engine::PixelImage shot;
-                std::string why;
-                if (!readCanvas(fit_.width, fit_.height, shot) ||
-                    !engine::writePng(c.text, shot, &why)) {
-                    if (why.empty()) why = "cannot read the canvas";
-                    std::fprintf(stderr, "slimetoys: screenshot %s: %s\n", c.text.c_str(),
-                                 why.c_str());
-                    e.log("runner: screenshot " + c.text + ": " + why);
-                }
-            } else if (c.verb == Verb::Quit) {
-                quit = true;
-            }
-        }
-        ++frame_;
-        if (quit || e.quitRequested() || frame_ >= frames_) {
-            if (!drawn) renderer_->render(e, fit_.width, fit_.height, 0);
-            drawn = true;
-            finish();
-        }
-        return drawn;
+        driver_.frame(dt);
+        if (driver_.quitRequested()) finish();
     }
 
     void finish() {
         if (finished_) return;
         finished_ = true;
+        emscripten_cancel_main_loop();
+        // The scene ends as in the runner (OnDisable, OnDestroy, traced); the picture stays.
+        driver_.shutdown();
         if (traceFile_) std::fflush(traceFile_);
         if (scripted_) st_script_done();
-        emscripten_cancel_main_loop();
     }
 
+    platform::FrameDriver driver_;
     platform::Options opt_;
     bool scripted_ = false;
     bool fixedSize_ = false;
     bool resized_ = false;
     bool finished_ = false;
     bool firstDrawn_ = false;
+    bool started_ = false;
+    bool mouseDown_ = false;
+    std::vector<long> fingersDown_;
     CanvasFit fit_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     std::unique_ptr<engine::Renderer> renderer_;
-    std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<engine::HostBridge> host_;
+    platform::HeadlessHost* scriptHost_ = nullptr;
     platform::WebHost* webHost_ = nullptr;
     std::FILE* traceFile_ = nullptr;
     std::unique_ptr<platform::TraceWriter> trace_;
-    std::vector<platform::ScriptCommand> script_;
-    size_t next_ = 0;
-    int64_t frame_ = 0;
-    int64_t frames_ = 0;
+    std::unique_ptr<platform::ScriptPlayer> player_;
     double last_ = 0.0;
-    double carry_ = 0.0;
-    std::vector<int16_t> block_;
-    platform::WebInput input_;
-    ScriptPointer pointer_;
 };
 
 WebApp* app = nullptr;
 
 void frameCallback() {
-    app->frame();
-}
-
-int fail(const std::string& message) {
-    std::fprintf(stderr, "slimetoys: error: %s\n", message.c_str());
-    return 2;
+    app->animationFrame();
 }
 
 }  // namespace
@@ -490,14 +409,6 @@ EMSCRIPTEN_KEEPALIVE const char* slimetoys_dump_text() {
     static std::string text;
     text = app ? app->dumpText() : std::string();
     return text.c_str();
-}
-// The stored preferences from the page's console (and its tests): read, and write as the game
-// writes them (traced, stored, copied to IndexedDB).
-EMSCRIPTEN_KEEPALIVE int slimetoys_pref_get(const char* key, int fallback) {
-    return app && app->engine() ? app->engine()->prefs().GetInt(key, fallback) : fallback;
-}
-EMSCRIPTEN_KEEPALIVE void slimetoys_pref_set(const char* key, int value) {
-    if (app && app->engine()) app->engine()->prefs().SetInt(key, value);
 }
 // The screen rectangle of the interface object at PATH ("x,y,w,h" in canvas pixels, origin at
 // the bottom left), or "" when there is none: where a player finds a button.
@@ -520,34 +431,43 @@ EMSCRIPTEN_KEEPALIVE void slimetoys_host_call(const char* method, const char* ar
     if (arg && *arg) args.emplace_back(std::string(arg));
     engine::callHostStatic(*app->engine(), "page", method, args);
 }
+// The stored preferences from the page's console (and its tests): read, and write as the game
+// writes them (traced, stored, copied to IndexedDB).
+EMSCRIPTEN_KEEPALIVE int slimetoys_pref_get(const char* key, int fallback) {
+    return app && app->engine() ? app->engine()->prefs().GetInt(key, fallback) : fallback;
+}
+EMSCRIPTEN_KEEPALIVE void slimetoys_pref_set(const char* key, int value) {
+    if (app && app->engine()) app->engine()->prefs().SetInt(key, value);
+}
 EMSCRIPTEN_KEEPALIVE void slimetoys_host_action(const char* name) {
     if (app) app->hostAction(name);
 }
 }
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string error;
-    auto opt = platform::parseOptions(args, error);
-    if (!opt) return fail(error);
-    if (opt->toyGiven && !game::hasToy(opt->toy))
-        return fail("toy '" + opt->toy + "' is not in this build");
-    std::vector<platform::ScriptCommand> script;
-    if (!opt->script.empty()) {
-        std::ifstream in(opt->script, std::ios::binary);
-        if (!in) return fail("cannot read script " + opt->script);
+namespace platform {
+
+// The runner's own (runner.cpp) is not in the browser build; the page shows this line.
+int commandLineError(const std::string& message) {
+    std::fprintf(stderr, "slimetoys: error: %s\n", message.c_str());
+    return 2;
+}
+
+int runWeb(const Options& opt, const SceneBuilder& build) {
+    std::vector<ScriptCommand> script;
+    if (!opt.script.empty()) {
+        std::ifstream in(opt.script, std::ios::binary);
+        if (!in) return commandLineError("cannot read script " + opt.script);
         std::stringstream ss;
         ss << in.rdbuf();
-        auto parsed = platform::parseScript(ss.str(), "script", error);
-        if (!parsed) return fail(error);
+        std::string error;
+        auto parsed = parseScript(ss.str(), "script", error);
+        if (!parsed) return commandLineError(error);
         script = std::move(*parsed);
-        std::stable_sort(script.begin(), script.end(),
-                         [](const platform::ScriptCommand& a, const platform::ScriptCommand& b) {
-                             return a.frame < b.frame;
-                         });
     }
-    app = new WebApp();
-    if (int code = app->init(*opt, std::move(script))) return code;
+    app = new WebApp();  // lives as long as the page
+    if (int code = app->init(opt, std::move(script), build)) return code;
     emscripten_set_main_loop(frameCallback, 0, 0);
     return 0;
 }
+
+}  // namespace platform
