@@ -14,7 +14,11 @@ AudioSource::AudioSource(const AudioSource& other)
       clip(other.clip),
       loop(other.loop),
       playOnAwake(other.playOnAwake),
-      volume_(other.volume_) {}
+      randomPitch(other.randomPitch),
+      randomVolume(other.randomVolume),
+      volume_(other.volume_),
+      pitch_(other.pitch_),
+      level_(other.level_) {}
 
 AudioSource::~AudioSource() {
     // Normally OnDestroy has already left the mixer; this covers a source destroyed before it
@@ -65,6 +69,14 @@ void AudioSource::Play() {
     // A restart: the old sound fades out under the new one.
     if (playing_) releaseVoice();
     voice_.start(clip);
+    playRate_ = 1.0;
+    playGain_ = 1.0f;
+    if (randomPitch > 0.0f || randomVolume > 0.0f) {
+        Random& r = mixer_->variation();
+        playRate_ = 1.0 + static_cast<double>(r.range(-randomPitch, randomPitch));
+        playGain_ = 1.0f - r.range(0.0f, std::clamp(randomVolume, 0.0f, 1.0f));
+    }
+    voice_.rate = playRate_ * static_cast<double>(pitch_);
     playing_ = true;
     if (engine().tracing()) engine().trace().audio(object().path(), true, clip->name);
 }
@@ -91,6 +103,19 @@ void AudioSource::setVolume(float v) {
     if (awake_ && engine().tracing()) engine().trace().volume(object().path(), v);
 }
 
+void AudioSource::setPitch(float p) {
+    if (std::isnan(p)) {
+        if (id() != 0) engine().log("AudioSource " + object().path() + ": pitch NaN refused");
+        return;
+    }
+    pitch_ = std::clamp(p, 0.25f, 4.0f);
+}
+
+void AudioSource::setLevel(float l) {
+    if (std::isnan(l)) return;
+    level_ = std::clamp(l, 0.0f, 1.0f);
+}
+
 void AudioSource::Awake() {
     awake_ = true;
     registerWithMixer();
@@ -111,7 +136,8 @@ void AudioSource::OnDestroy() {
 
 void AudioSource::mixInto(float* out, int frames, int outputRate) {
     if (!playing_) return;
-    if (!renderVoice(voice_, out, frames, outputRate, loop, volume_, frames)) {
+    voice_.rate = playRate_ * static_cast<double>(pitch_);
+    if (!renderVoice(voice_, out, frames, outputRate, loop, volume_ * level_ * playGain_, frames)) {
         endedClip_ = std::move(voice_.hold);
         voice_.clear();
         playing_ = false;

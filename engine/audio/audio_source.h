@@ -27,6 +27,12 @@ class AudioSource : public Behaviour<AudioSource> {
     AudioClipRef clip;
     bool loop = false;  // read while playing: turning it off lets the clip run to its end
     bool playOnAwake = false;
+    // Variety for sounds heard again and again (pops, clicks): each Play() picks a speed up to
+    // `randomPitch` either side of `pitch` (0.06: about a semitone) and a level up to
+    // `randomVolume` below the source's volume, from the mixer's own generator, so the game's
+    // random sequence is not disturbed.
+    float randomPitch = 0.0f;
+    float randomVolume = 0.0f;
 
     AudioSource() = default;
     // Settings only: a copy of a playing source is silent until played.
@@ -42,6 +48,14 @@ class AudioSource : public Behaviour<AudioSource> {
     // change ramps over the next mixed block.
     float volume() const { return volume_; }
     void setVolume(float v);
+    // Playback speed, 0.25 to 4 (the pitch follows): read afresh by every mixed block, so a
+    // sound can follow a finger. A NaN is refused.
+    float pitch() const { return pitch_; }
+    void setPitch(float p);
+    // A level on top of the volume, 0 to 1, for the game's own shaping of a sound (the volume
+    // stays the player's setting). Ramped like the volume; not traced.
+    float level() const { return level_; }
+    void setLevel(float l);
     // The clip that is sounding, or null.
     const AudioClip* playingClip() const { return voice_.clip; }
 
@@ -64,6 +78,10 @@ class AudioSource : public Behaviour<AudioSource> {
     void releaseVoice();
 
     float volume_ = 1.0f;
+    float pitch_ = 1.0f;
+    float level_ = 1.0f;
+    float playGain_ = 1.0f;  // this play's level from randomVolume
+    double playRate_ = 1.0;  // this play's speed from randomPitch
     bool playing_ = false;
     bool awake_ = false;
     Voice voice_;                  // the sound of the last Play(), while it plays

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/audio/voice.h"
+#include "engine/core/random.h"
 
 namespace engine {
 
@@ -49,6 +50,8 @@ class AudioMixer {
     void fadeOut(Voice& v, bool loop);
 
     Engine& engine() { return engine_; }
+    // The generator of sources' per-play variety, with a fixed seed so that runs repeat.
+    Random& variation() { return variation_; }
     size_t sourceCount() const { return sources_.size(); }
     int tailsSounding() const;
     int64_t framesMixed() const { return framesMixed_; }
@@ -66,6 +69,7 @@ class AudioMixer {
     std::vector<float> scratch_;  // float sum for the 16-bit output, one chunk
     int64_t framesMixed_ = 0;
     bool endsPending_ = false;
+    Random variation_{0xa0d10};
 };
 
 }  // namespace engine

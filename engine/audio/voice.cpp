@@ -72,8 +72,9 @@ bool renderVoice(Voice& v, float* out, int frames, int outputRate, bool loop, fl
     float dg = ramp > 0 ? (targetGain - g0) / static_cast<float>(ramp) : 0.0f;
     v.gain = g0;
     v.fresh = false;
-    const bool same = v.clip->sampleRate == outputRate;
-    const double step = static_cast<double>(v.clip->sampleRate) / static_cast<double>(outputRate);
+    const bool same = v.clip->sampleRate == outputRate && v.rate == 1.0;
+    const double step =
+        static_cast<double>(v.clip->sampleRate) * v.rate / static_cast<double>(outputRate);
     if (v.clip->channels == 1)
         return same ? renderSpan<1, true>(v, out, frames, step, loop, g0, dg, ramp, targetGain)
                     : renderSpan<1, false>(v, out, frames, step, loop, g0, dg, ramp, targetGain);

@@ -15,6 +15,7 @@ struct Voice {
     int64_t frame = 0;                // next clip frame to read
     double frac = 0.0;                // position between `frame` and the next, in [0, 1)
     float gain = 0.0f;                // gain of the last frame written
+    double rate = 1.0;                // playback speed: 2 is an octave up and twice as fast
     bool fresh = true;                // nothing written yet: starts at its target gain
     // Tails only: frames left until the fade reaches silence, and whether the clip wraps.
     int fadeLeft = 0;
@@ -30,6 +31,7 @@ struct Voice {
         fresh = true;
         fadeLeft = 0;
         loop = false;
+        rate = 1.0;
     }
     void clear() {
         clip = nullptr;
@@ -38,7 +40,7 @@ struct Voice {
 };
 
 // Adds `frames` stereo frames of `v` into `out` (interleaved L R), reading the clip at
-// `outputRate` with linear interpolation when the clip's rate differs. The gain moves in a
+// `outputRate` times `v.rate` with linear interpolation when the two differ. The gain moves in a
 // straight line from v.gain to `targetGain`, reaching it on frame `rampFrames` of the block (0:
 // at once) and holding it after; a fresh voice starts at the target. A looping voice wraps from
 // its last frame to its first with no gap. Returns false when a non-looping clip ended inside

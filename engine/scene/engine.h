@@ -113,6 +113,8 @@ class Engine {
     // (0 the first, and during start-up). beginFrame() moves it on to the next frame; the
     // driver calls it before the frame's input, and tick() does when nobody did.
     int64_t frame() const { return frame_; }
+    // The number the next frame will have: frame(), or frame() + 1 once it has run its tick.
+    int64_t nextFrame() const { return frameTicked_ ? frame_ + 1 : frame_; }
     void beginFrame();
     bool inFrame() const { return inFrame_; }
 

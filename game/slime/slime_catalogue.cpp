@@ -53,9 +53,12 @@ struct Entry {
 
 // Rough guide to the numbers. Held still, the dent under a finger settles near
 // 60 * targetElevation * pressure / (sum * bounceSpeed) (60 frames a second; the forward push
-// is per frame), a little less as the dent deepens away from the finger's point. Its depth
-// halves at r = sum^(1/aoe) from the finger, and the far side of the blob, 3 away, is pushed by
-// sum / (3^aoe + sum) of it (kept to a few percent, or the whole blob would move). The wobble
+// is per frame), about two thirds of that in practice as the dent deepens away from the
+// finger's point. Its depth halves at r = sum^(1/aoe) from the finger, and the far side of the
+// blob, 3 away, is pushed by sum / (3^aoe + sum) of it: a tenth or so, so the whole slime sinks
+// a little under a press, as a real one does. The slime lies tilted on the studio floor, so the
+// push (the mesh's +z) points down and away: a dent of 0.5 to 1 unit, a finger wide (0.8 to 1.2
+// units), reads in the outline and the highlights from the front. The wobble
 // decays as exp(-stiffness t / 2) and swings at sqrt(bounceSpeed) / (2 pi) Hz; follow and
 // maxFollow set how far sideways-displaced vertices keep sliding with a dragged finger.
 //
@@ -66,27 +69,27 @@ const Entry kEntries[] = {
     {"Rubber Ruby",
      sounds::SlimeVoice::Rubbery,
      {Finish::Metallic, {0.88f, 0.12f, 0.2f}, {}},
-     {260.0f, 16.0f, 10.0f, 0.033f, 0.02f, 0.01f, 2.0f, 0.3f}},
+     {260.0f, 16.0f, 10.0f, 0.31f, 0.02f, 0.01f, 3.0f, 1.2f}},
     {"Lagoon Ooze",
      sounds::SlimeVoice::Runny,
      {Finish::Swirl, {0.2f, 0.78f, 0.8f}, {0.16f, 0.34f, 0.86f}},
-     {22.0f, 8.0f, 9.0f, 0.02f, 0.18f, 0.06f, 2.0f, 0.7f}},
+     {22.0f, 8.0f, 9.0f, 0.03f, 0.18f, 0.06f, 2.0f, 0.9f}},
     {"Berry Jelly",
      sounds::SlimeVoice::Jelly,
      {Finish::ClearJelly, {1.0f, 0.52f, 0.74f}, {}},
-     {130.0f, 2.2f, 11.0f, 0.0325f, 0.05f, 0.025f, 2.0f, 0.5f}},
+     {130.0f, 2.2f, 11.0f, 0.14f, 0.05f, 0.025f, 2.0f, 0.9f}},
     {"Peach Putty",
      sounds::SlimeVoice::Putty,
      {Finish::MattePutty, {1.0f, 0.62f, 0.42f}, {}},
-     {35.0f, 22.0f, 7.0f, 0.0203f, 0.35f, 0.04f, 2.5f, 0.487f}},
+     {35.0f, 22.0f, 7.0f, 0.09f, 0.35f, 0.04f, 2.5f, 0.9f}},
     {"Crystal Crunch",
      sounds::SlimeVoice::Crunchy,
      {Finish::Glitter, {0.55f, 0.3f, 0.95f}, {0.85f, 0.95f, 1.0f}},
-     {170.0f, 10.0f, 3.0f, 0.0151f, 0.0f, 0.0f, 3.0f, 0.064f}},
+     {500.0f, 22.0f, 5.0f, 1.7f, 0.0f, 0.0f, 4.0f, 0.45f}},
     {"Cloud Fluff",
      sounds::SlimeVoice::Fluffy,
      {Finish::Pearly, {0.96f, 0.8f, 0.92f}, {}},
-     {45.0f, 6.0f, 6.0f, 0.04f, 0.08f, 0.04f, 2.0f, 0.9f}},
+     {45.0f, 6.0f, 6.0f, 0.17f, 0.08f, 0.04f, 2.0f, 1.4f}},
 };
 
 uint8_t channel(float v) {

@@ -3,13 +3,13 @@
 
 namespace game {
 
-// A rounded blob facing the camera: an ellipsoid `radius` wide and high and `depth` from its
+// A rounded blob facing local -z: an ellipsoid `radius` wide and high and `depth` from its
 // centre to its front (local -z, toward the camera), its lower half a little flattened, like a
 // slime sitting on a surface. Rings run from the top pole (+y) to the bottom one; the uv seam
 // is at the back (+z), out of sight. Normals point outward; tangents follow u.
 struct SlimeMeshShape {
-    float radius = 2.5f;
-    float depth = 1.5f;
+    float radius = 2.9f;
+    float depth = 1.8f;
     float bottomFlattening = 0.9f;  // scale of y below the centre
     int segments = 160;             // around the y axis
     int rings = 120;                // pole to pole

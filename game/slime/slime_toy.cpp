@@ -8,6 +8,7 @@
 #include <string>
 
 #include <glm/common.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/audio/audio_source.h"
 #include "engine/mesh/mesh_filter.h"
@@ -17,14 +18,17 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/slime/impact_sound.h"
 #include "game/slime/marble_dropper.h"
 #include "game/slime/picker_row.h"
 #include "game/slime/slime_catalogue.h"
 #include "game/slime/slime_mesh.h"
+#include "game/sounds/slime_sounds.h"
 #include "slime/jellyfier.h"
 #include "slime/raycaster.h"
 #include "slime/slime_button.h"
 #include "slime/slime_manager.h"
+#include "slime/squish_motion.h"
 
 namespace game {
 
@@ -45,6 +49,7 @@ constexpr float kBandHeight = 220.0f;
 constexpr float kCellSize = 150.0f;
 constexpr float kSliderWidth = 560.0f;
 constexpr float kTrackHeight = 20.0f;
+constexpr float kTiltDegrees = 50.0f;
 
 engine::Image& image(engine::SceneObject& o, glm::vec4 color, const std::string& sprite = {}) {
     auto* im = o.AddComponent<engine::Image>();
@@ -131,19 +136,28 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     t.slime->AddComponent<engine::MeshCollider>()->sharedMesh = blob;
     t.jellyfier = t.slime->AddComponent<slime::Jellyfier>();
     t.jellyfier->controllable = true;  // marbles dent it
+    // The puck lies on the studio floor, its face tipped 50 degrees up from the camera's view,
+    // so that its local +z, the way a press pushes, points down and away: a dent, a press and
+    // the wobble after it show in the outline and the highlights, not only toward the camera.
+    const glm::quat tilt(glm::radians(glm::vec3(kTiltDegrees, 0.0f, 0.0f)));
+    t.slime->transform().setLocalRotation(tilt);
+    const glm::quat untilt = glm::inverse(tilt);  // for what stands upright behind it
     // Behind the blob, shown and hidden with it: the wall and the blob's soft shadow on it
     // (down and to the right, away from the key light). Sprites have no collider: touches
     // still find only the blob.
     engine::SceneObject& backdrop = e.CreateObject("Backdrop", t.slime);
-    backdrop.transform().setLocalPosition({0.0f, 0.0f, 8.0f});
+    backdrop.transform().setLocalPosition(untilt * glm::vec3(0.0f, 0.0f, 8.0f));
+    backdrop.transform().setLocalRotation(untilt);
     // 48 x 38 world units: covers the view at 23 units from the camera, a wide window too.
     backdrop.transform().setLocalScale({3.0f, 1.2f, 1.0f});
     auto* wall = backdrop.AddComponent<engine::SpriteRenderer>();
     wall->sprite = makeBackdropSprite();
     wall->sortingOrder = -10;
     engine::SceneObject& shadow = e.CreateObject("Shadow", t.slime);
-    shadow.transform().setLocalPosition({0.45f, -0.7f, 2.0f});
-    shadow.transform().setLocalScale({4.6f, 4.0f, 1.0f});  // the 1.28-unit disc to ~5.9 x 5.1
+    // The shadow on the floor: a flat ellipse under the puck's back, down and to the right.
+    shadow.transform().setLocalPosition(untilt * glm::vec3(0.35f, -1.2f, 1.6f));
+    shadow.transform().setLocalRotation(untilt);
+    shadow.transform().setLocalScale({4.8f, 2.4f, 1.0f});
     auto* shade = shadow.AddComponent<engine::SpriteRenderer>();
     shade->sprite = engine::makeDiscSprite(128, 40.0f, "slime_shadow");
     shade->color = {0.3f, 0.18f, 0.35f, 0.5f};
@@ -156,6 +170,13 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     t.loopSound->loop = true;
     t.releaseSound = e.CreateObject("ReleaseSound", &input).AddComponent<engine::AudioSource>();
     t.raycaster->loopReleaseSounds = {t.loopSound, t.releaseSound};
+    // The wet grain over the loop that follows the fingers' speed and number.
+    auto* grain = e.CreateObject("GrainSound", &input).AddComponent<engine::AudioSource>();
+    grain->clip = sounds::makeSquishGrain();
+    grain->loop = true;
+    auto* motion = input.AddComponent<slime::SquishMotion>();
+    motion->loopSound = t.loopSound;
+    motion->grainSound = grain;
 
     // Marbles: an inactive template, spawned copies fall under "Marbles".
     engine::SceneObject& templates = e.CreateObject("Templates", t.root);
@@ -170,6 +191,10 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     marble.AddComponent<engine::MeshRenderer>()->material = marbleMaterial();
     marble.AddComponent<engine::SphereCollider>()->radius = ball.radius;
     marble.AddComponent<engine::Rigidbody>()->mass = 0.2f;
+    auto* landing = marble.AddComponent<engine::AudioSource>();
+    landing->clip = sounds::makeMarbleLanding();
+    landing->randomPitch = 0.08f;
+    marble.AddComponent<ImpactSound>()->sound = landing;
     engine::SceneObject& marbles = e.CreateObject("Marbles", t.root);
 
     // The slime's interface: the picker band with the volume slider and the marble button.
@@ -242,6 +267,7 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     t.volumeSlider->setValueWithoutNotify(1.0f);
     t.volumeSlider->layoutVisuals();
     t.raycaster->slimeSoundSlider = t.volumeSlider;
+    motion->volumeSlider = t.volumeSlider;
 
     t.marbleButton = &engine::uiRect(e, "MarbleButton", t.scrollView, {1, 1}, {1, 1}, {1, 0},
                                      {-24, 12}, {170, 72});

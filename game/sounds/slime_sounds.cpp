@@ -494,4 +494,55 @@ SlimeSounds makeSlimeSounds(SlimeVoice voice) {
     return {toClip(name + "_loop", std::move(loop)), toClip(name + "_release", std::move(release))};
 }
 
+engine::AudioClipRef makeSquishGrain() {
+    constexpr double kLoop = 2.0;
+    Noise rng(0x6a1a0001);
+    Track t(kLoop, true);
+    // Many small bubbles squeezed out of the slime, thinning and thickening a few times a loop.
+    const LoopLfo swell{static_cast<float>(kLoop), {3, 5}, {0.1f, 0.6f}};
+    BubbleCloud cloud;
+    cloud.rate = 260;
+    cloud.loHz = 350;
+    cloud.hiHz = 2400;
+    cloud.decayMin = 0.006f;
+    cloud.decayMax = 0.025f;
+    cloud.riseMin = 0.3f;
+    cloud.riseMax = 1.2f;
+    cloud.ampMin = 0.04f;
+    cloud.ampMax = 0.16f;
+    addBubbleCloud(t, rng, 0.0, kLoop, cloud,
+                   [&](float u) { return 0.45f + 0.55f * swell(u * static_cast<float>(kLoop)); });
+    // Squelches of trapped air pushed through, spread so none bunch up.
+    for (double at : spreadEvenly(rng, 9, kLoop, 0.6f)) {
+        Squelch q;
+        q.length = rng.uniform(0.08f, 0.18f);
+        q.fromHz = rng.uniform(500, 900);
+        q.toHz = rng.uniform(1100, 1900);
+        q.q = rng.uniform(2.5f, 4.0f);
+        q.amp = rng.uniform(0.08f, 0.14f);
+        addSquelch(t, rng, at, q);
+    }
+    // Sticky crackle where the surface tears from the finger.
+    constexpr float kTicks = 90;
+    for (double at = rng.poissonGap(kTicks); at < kLoop; at += rng.poissonGap(kTicks))
+        addCrackle(t, rng, at,
+                   {rng.logUniform(1200, 4200), rng.uniform(0.002f, 0.005f),
+                    rng.uniform(0.03f, 0.09f), 0.0003f});
+    finishLoop(t);
+    return toClip("slime_grain", std::move(t));
+}
+
+engine::AudioClipRef makeMarbleLanding() {
+    Noise rng(0x3a4b0001);
+    Track t(0.35, false);
+    const Partial thud[] = {{120, 0.09f, 1.0f}, {230, 0.05f, 0.4f}};
+    addModes(t, 0.0, thud, 0.45f, 0.0f, 0.004f);
+    const Partial glass[] = {{2900, 0.03f, 1.0f}, {4700, 0.02f, 0.5f}, {7100, 0.012f, 0.25f}};
+    addModes(t, 0.0008, glass, 0.12f, kPi / 2);
+    addSquelch(t, rng, 0.01, {0.14f, 700, 350, 2.5f, 0.12f, 0.2f});
+    addBubble(t, 0.05, {620, 0.05f, 0.6f, 0.15f, 0.001f});
+    finishOneShot(t, 0.06);
+    return toClip("marble_landing", std::move(t));
+}
+
 }  // namespace sounds

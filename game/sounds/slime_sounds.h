@@ -25,4 +25,13 @@ struct SlimeSounds {
 // gives the same samples every time. Throws std::invalid_argument for a value outside the enum.
 SlimeSounds makeSlimeSounds(SlimeVoice voice);
 
+// The wet bubbling of a slime being worked: a dense crackle of tiny bubbles and squelches
+// that loops seamlessly (2 s), layered over a slime's own loop while a finger drags, louder
+// and brighter the faster it goes. Named "slime_grain".
+engine::AudioClipRef makeSquishGrain();
+
+// A glass marble landing in slime: a soft low thud, a small glassy tick and a squelch
+// (0.35 s, ends in silence). Named "marble_landing".
+engine::AudioClipRef makeMarbleLanding();
+
 }  // namespace sounds

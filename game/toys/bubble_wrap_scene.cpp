@@ -37,6 +37,9 @@ WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent) {
         engine::SceneObject& s = e.CreateObject("Pop" + std::to_string(i), &sounds);
         auto* src = s.AddComponent<engine::AudioSource>();
         src->clip = sounds::makeWrapPop(i);
+        // No two pops alike: a little higher or lower, a little softer, each time.
+        src->randomPitch = 0.07f;
+        src->randomVolume = 0.3f;
         pops.push_back(src);
     }
 

@@ -29,6 +29,9 @@ engine::SceneObject& buildSoapBubbles(engine::Engine& e, engine::SceneObject* pa
         engine::SceneObject& s = e.CreateObject("Pop" + std::to_string(i), &sounds);
         auto* src = s.AddComponent<engine::AudioSource>();
         src->clip = sounds::makeBubblePop(i);
+        // No two pops alike: a little higher or lower, a little softer, each time.
+        src->randomPitch = 0.07f;
+        src->randomVolume = 0.3f;
         pops.push_back(src);
     }
 

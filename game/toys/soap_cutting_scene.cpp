@@ -115,6 +115,9 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
         engine::SceneObject& s = e.CreateObject("Scrape" + std::to_string(i), &sounds);
         auto* src = s.AddComponent<engine::AudioSource>();
         src->clip = scrape;
+        // No two pops alike: a little higher or lower, a little softer, each time.
+        src->randomPitch = 0.07f;
+        src->randomVolume = 0.3f;
         scrapes.push_back(src);
     }
 

@@ -254,7 +254,7 @@ int runDesktop(const DesktopOptions& options, const SceneBuilder& build) {
         Uint64 last = SDL_GetPerformanceCounter();
         Uint64 deadline = last;
         bool running = true;
-        for (int frame = 0; running; ++frame) {
+        while (running) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_QUIT) running = false;
@@ -274,10 +274,10 @@ int runDesktop(const DesktopOptions& options, const SceneBuilder& build) {
             // one frame period, so the game never jumps.
             int rate = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
             double period = 1.0 / rate;
-            if (frame == 0 || dt > 0.1) dt = period;
+            if (driver.nextFrame() == 0 || dt > 0.1) dt = period;
             driver.frame(dt);
             if (driver.quitRequested()) running = false;
-            if (options.frames >= 0 && frame + 1 >= options.frames) running = false;
+            if (options.frames >= 0 && driver.nextFrame() >= options.frames) running = false;
 
             // Steady pacing: the next frame is due one period after the last deadline, not
             // after "now", so that small oversleeps do not add up.

@@ -57,7 +57,6 @@ void FrameDriver::frame(double seconds) {
     tickEngine(seconds);    // Engine::tick: starts, physics, pointers, updates, calls, routines
     mixSound(seconds);      // the frame's share of sound, to the device or the file
     draw();                 // the picture, and what looks at it
-    ++framesRun_;
 }
 
 void FrameDriver::readInput() {
@@ -89,6 +88,10 @@ void FrameDriver::mixSound(double seconds) {
 
 void FrameDriver::draw() {
     backEnd_.draw(*engine_);
+}
+
+int64_t FrameDriver::nextFrame() const {
+    return engine_ ? engine_->nextFrame() : 0;
 }
 
 bool FrameDriver::quitRequested() const {

@@ -58,8 +58,8 @@ class FrameDriver {
     void shutdown();
 
     bool quitRequested() const;
-    // The frame that frame() runs next (the number the engine gives the frame).
-    int64_t nextFrame() const { return framesRun_; }
+    // The number of the frame that frame() runs next (the engine's one frame counter).
+    int64_t nextFrame() const;
     // Stereo frames of sound mixed so far: the run's time at 48 kHz, without drift at any
     // frame rate.
     int64_t soundFrames() const { return soundFrames_; }
@@ -74,7 +74,6 @@ class FrameDriver {
     BackEnd& backEnd_;
     std::unique_ptr<engine::Engine> engine_;
     PointerTracker pointers_;
-    int64_t framesRun_ = 0;
     double elapsed_ = 0.0;  // seconds of all frames run, the clock the sound follows
     int64_t soundFrames_ = 0;
     std::vector<int16_t> block_;  // one block of mixed sound, made once

@@ -116,7 +116,7 @@ int runHeadless(const Options& opt, const SceneBuilder& build) {
     driver.init(build);
     while (!player.finished()) {
         driver.frame(player.beginFrame(driver, &host));
-        player.endFrame(driver.quitRequested());
+        player.endFrame(driver);
     }
     driver.shutdown();
     std::string error;

@@ -49,6 +49,7 @@ bool ScriptPlayer::finished() const {
 }
 
 double ScriptPlayer::beginFrame(FrameDriver& driver, HeadlessHost* host) {
+    frame_ = driver.nextFrame();
     first_ = next_;
     while (next_ < script_.size() && script_[next_].frame == frame_)
         ++next_;
@@ -88,10 +89,10 @@ void ScriptPlayer::afterDraw(engine::Engine& e, const ScreenshotFn& screenshot) 
     }
 }
 
-void ScriptPlayer::endFrame(bool gameQuit) {
+void ScriptPlayer::endFrame(const FrameDriver& driver) {
     first_ = next_;
-    ++frame_;
-    quit_ = quit_ || gameQuit;
+    frame_ = driver.nextFrame();
+    quit_ = quit_ || driver.quitRequested();
 }
 
 // A script names a finger's place from a frame on, so a touch of a finger that is down is a

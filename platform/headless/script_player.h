@@ -24,7 +24,7 @@ class HeadlessHost;
 // alike. Per frame, in the driver's order:
 //   double seconds = player.beginFrame(driver, host);  // pointers and host lines; its length
 //   driver.frame(seconds);  // the back end calls applyInput() and afterDraw() from its steps
-//   player.endFrame();
+//   player.endFrame(driver);
 class ScriptPlayer {
   public:
     // Writes the PNG of the frame as drawn; false with `error` set when it cannot.
@@ -37,7 +37,6 @@ class ScriptPlayer {
 
     // Every frame run, or a quit line or the game has ended the run.
     bool finished() const;
-    int64_t frame() const { return frame_; }
 
     // The next frame's pointer lines as driver events and its host lines posted to `host`
     // (none: the lines are logged as unanswered). Returns how long the frame lasts.
@@ -46,7 +45,7 @@ class ScriptPlayer {
     void applyInput(engine::Engine& engine);
     // The frame's dumps, screenshots and quit: from the back end's draw, after drawing.
     void afterDraw(engine::Engine& engine, const ScreenshotFn& screenshot);
-    void endFrame(bool gameQuit);
+    void endFrame(const FrameDriver& driver);
 
   private:
     void pointer(const ScriptCommand& c, FrameDriver& driver);
@@ -56,7 +55,7 @@ class ScriptPlayer {
     std::vector<ScriptCommand> script_;  // by frame, in file order within a frame
     int64_t frames_;
     double period_;
-    int64_t frame_ = 0;
+    int64_t frame_ = 0;  // the driver's next frame, as the last beginFrame or endFrame saw it
     size_t first_ = 0, next_ = 0;  // this frame's lines
     bool quit_ = false;
     std::map<int, glm::vec2> fingers_;  // script finger -> where it is down

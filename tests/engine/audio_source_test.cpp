@@ -1,7 +1,10 @@
 // What a source traces and how it follows its object's lifecycle.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <set>
+#include <utility>
 
 #include "audio_fixture.h"
 
@@ -193,3 +196,68 @@ TEST(AudioSource, SpawnedCopyKeepsSettingsButNotThePlayingSound) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames a one-shot sounds for before it ends, mixed in blocks of 100.
+int soundingFrames(Speaker& s) {
+    int frames = 0;
+    for (int block = 0; block < 1000 && s.source->isPlaying(); ++block) {
+        s.mix(100);
+        frames += 100;
+    }
+    return frames;
+}
+
+}  // namespace
+
+TEST(SourceShaping, PitchSpeedsTheClipUpAndLevelScalesItOnTopOfTheVolume) {
+    struct Case {
+        float pitch;
+        int frames;  // a 4800-frame clip lasts this long, to the block
+    };
+    for (Case c : {Case{1.0f, 4800}, Case{2.0f, 2400}, Case{0.5f, 9600}, Case{8.0f, 1200}}) {
+        Speaker s;
+        s.source->clip = audiotest::constantClip("tone", 4800, 0.5f);
+        s.source->setPitch(c.pitch);  // 8 is held to 4
+        s.source->Play();
+        EXPECT_EQ(soundingFrames(s), c.frames) << c.pitch;
+    }
+    Speaker s;
+    s.source->clip = audiotest::constantClip("tone", 48000, 0.5f);
+    s.source->loop = true;
+    s.source->setVolume(0.5f);
+    s.source->setLevel(0.5f);
+    s.source->setPitch(std::nanf(""));  // refused: stays 1
+    s.source->Play();
+    s.mix(100);
+    auto out = s.mix(100);  // past the ramp
+    EXPECT_FLOAT_EQ(out[0], 0.5f * 0.5f * 0.5f);
+    EXPECT_EQ(s.source->pitch(), 1.0f);
+}
+
+TEST(SourceShaping, RandomPitchAndVolumeMakeEveryPlayALittleDifferentAndRunsRepeat) {
+    auto plays = [] {
+        Speaker s;
+        s.source->clip = audiotest::constantClip("pop", 4800, 0.5f);
+        s.source->randomPitch = 0.1f;
+        s.source->randomVolume = 0.3f;
+        std::vector<std::pair<int, float>> heard;  // length and level of each play
+        for (int i = 0; i < 8; ++i) {
+            s.source->Play();
+            float level = s.mix(100)[0];
+            heard.emplace_back(100 + soundingFrames(s), level);
+        }
+        return heard;
+    };
+    auto a = plays();
+    EXPECT_EQ(a, plays()) << "the same run gives the same sounds";
+    std::set<std::pair<int, float>> distinct(a.begin(), a.end());
+    EXPECT_GE(distinct.size(), 7u) << "eight pops, not eight copies";
+    for (auto [frames, level] : a) {
+        EXPECT_GE(frames, 4300);  // 4800 / 1.1, to the block
+        EXPECT_LE(frames, 5400);  // 4800 / 0.9
+        EXPECT_GE(level, 0.5f * 0.7f - 1e-6f);
+        EXPECT_LE(level, 0.5f + 1e-6f);
+    }
+}

@@ -207,7 +207,7 @@ TEST(FrameDriver, TheDesktopHostsRewardedVideoPaysOnItsFrame) {
         for (int f = 0; f < fps * 12 && (rewardedAt < 0 || toastGoneAt < 0); ++f) {
             driver.frame(1.0 / fps);
             if (rewardedAt >= 0 && toastGoneAt < 0 && !host->showing("Toast"))
-                toastGoneAt = driver.nextFrame() - 1;
+                toastGoneAt = e.frame();
         }
         // Asked in frame 10's input; the countdown ends in the frame 5 s later, and its answer
         // is handed over in the next frame's host step.

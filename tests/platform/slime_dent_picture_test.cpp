@@ -30,9 +30,9 @@ double regionChange(const engine::PixelImage& a, const engine::PixelImage& b, in
 
 TEST(SlimeDentPicture, PressDentsUnderTheFingerAndComesBackAfterRelease) {
     // The firm slimes: they settle back within the second after release (the jelly and the
-    // putty are meant to take longer). The far point is on the slime's lower right, 2.6 world
-    // units from the finger.
-    const int farX = 650, farY = 830, half = 24;
+    // putty are meant to take longer). The far point is right of the puck's middle, about 2.4
+    // world units from the finger.
+    const int farX = 680, farY = 920, half = 24;
     for (int slime : {0, 4}) {
         SCOPED_TRACE("slime " + std::to_string(slime));
         const std::string press =
@@ -57,7 +57,9 @@ TEST(SlimeDentPicture, PressDentsUnderTheFingerAndComesBackAfterRelease) {
         double released = regionChange(before, after, x, y, half);
         // The dent's shading and its sliding highlights: a clear change where the finger is.
         EXPECT_GT(pressed, 6.0);
-        EXPECT_LT(farAway, 0.25 * pressed) << "pressed " << pressed;
+        // The whole puck sinks a little under a press, as a real slime does; the dent is where
+        // the finger is.
+        EXPECT_LT(farAway, 0.33 * pressed) << "pressed " << pressed;
         EXPECT_LT(released, 0.25 * pressed) << "pressed " << pressed;
     }
 }

@@ -8,6 +8,7 @@
 #include "engine/audio/wav.h"
 #include "game/slime/slime_catalogue.h"
 #include "game/sounds/slime_sounds.h"
+#include "slime/squish_motion.h"
 #include "slime_points.h"
 #include "support/game_run.h"
 
@@ -31,6 +32,8 @@ TEST(SlimeSquishLoop, HeldForAMinuteTheOutputHasNoClickNotEvenAtTheLoopPoints) {
             clipStep = std::max(clipStep, double(std::fabs(at(f) - at(f - 1))));
         }
     ASSERT_GT(clipStep, 0.0);
+    // A still finger hears the loop at the squish's resting level (a drag brings it up).
+    const double level = slime::SquishMotion{}.stillLevel;
 
     // The finger goes down at frame 30 and stays 3600 frames; the volume slider is at 1.
     const int down = 30, held = 3600;
@@ -53,7 +56,7 @@ TEST(SlimeSquishLoop, HeldForAMinuteTheOutputHasNoClickNotEvenAtTheLoopPoints) {
     ASSERT_GE(wav.frames(), last);
 
     // 16-bit rounding adds up to one step of its own at each end of a difference.
-    const double limit = clipStep * 1.0 * 32767.0 + 2.0;
+    const double limit = clipStep * level * 32767.0 + 2.0;
     double loudest = 0.0, worst = 0.0;
     int64_t worstAt = -1;
     for (int64_t f = first; f < last; ++f)
@@ -64,7 +67,7 @@ TEST(SlimeSquishLoop, HeldForAMinuteTheOutputHasNoClickNotEvenAtTheLoopPoints) {
             if (jump > worst) worst = jump, worstAt = f;
         }
     // The loop really sounded over the span, and never jumped further than the clip does.
-    EXPECT_GT(loudest, 0.1 * 32767.0);
+    EXPECT_GT(loudest, 0.1 * level * 32767.0);
     EXPECT_LE(worst, limit) << "at output frame " << worstAt << ", "
                             << double(worstAt - first - perFrame) / frames
                             << " loops after the press; clip step " << clipStep * 32767.0;
@@ -79,8 +82,8 @@ TEST(SlimeSquishLoop, HeldForAMinuteTheOutputHasNoClickNotEvenAtTheLoopPoints) {
     for (int64_t s0 = first; s0 < first + 3 * perFrame; ++s0) {
         double mismatch = 0.0;
         for (int k = 0; k < 2000; ++k)
-            mismatch +=
-                std::fabs(out(s0 + k) - loop.samples[static_cast<size_t>(k * ch)] * 32767.0);
+            mismatch += std::fabs(out(s0 + k) -
+                                  loop.samples[static_cast<size_t>(k * ch)] * level * 32767.0);
         if (mismatch < bestMismatch) bestMismatch = mismatch, start = s0;
     }
     ASSERT_LT(bestMismatch / 2000.0, 2.0) << "the output does not follow the clip from its start";

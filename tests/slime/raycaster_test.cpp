@@ -68,7 +68,7 @@ class InputScene {
             // for the next frame's update and can be counted after the tick.
             auto& s = e.CreateObject("Slime");
             game::SlimeMeshShape round;
-            round.depth = round.radius;
+            round.radius = round.depth = 2.5f;
             round.bottomFlattening = 1.0f;
             round.segments = 48;
             round.rings = 24;

@@ -1,4 +1,4 @@
-// The game's slimes as a player feels them: each pressed and held at the front of the blob,
+// The game's slimes as a player feels them: each pressed and held on the face of the puck,
 // then let go. Every one dents visibly without tearing and comes back to rest, and each
 // keeps the character the catalogue gives it.
 #include <gtest/gtest.h>
@@ -33,8 +33,8 @@ Feel feel(const slime::Slime& s) {
     // The finger's ray hits the rest surface at the front, a little off centre.
     int v = 0;
     for (int i = 1; i < rest.vertexCount(); ++i)
-        if (glm::distance(rest.vertices[size_t(i)], glm::vec3(0.3f, 0.2f, -1.5f)) <
-            glm::distance(rest.vertices[size_t(v)], glm::vec3(0.3f, 0.2f, -1.5f)))
+        if (glm::distance(rest.vertices[size_t(i)], glm::vec3(0.3f, 0.2f, -1.8f)) <
+            glm::distance(rest.vertices[size_t(v)], glm::vec3(0.3f, 0.2f, -1.8f)))
             v = i;
     const glm::vec3 finger = rig.worldOfVertex(v);
     Feel f;
@@ -106,7 +106,7 @@ TEST(SlimeCatalogue, EachDentsVisiblyKeepsItsCharacterAndComesBackToRest) {
         SCOPED_TRACE(s.name);
         Feel f = feel(s);
         EXPECT_GT(f.dent, 0.15f);
-        EXPECT_LT(f.dent, 0.9f);  // the blob is 1.5 deep
+        EXPECT_LT(f.dent, 1.2f);  // the puck is 3.6 thick
         EXPECT_LT(f.back, 0.3f) << "a dent, not the whole blob pushed away";
         EXPECT_LT(f.settle, 4.5f);
         feels.push_back(f);

@@ -89,7 +89,7 @@ struct PickerScene {
             cam.AddComponent<engine::Camera>();
             auto& s = e.CreateObject("Slime");
             game::SlimeMeshShape round;
-            round.depth = round.radius;
+            round.radius = round.depth = 2.5f;
             round.bottomFlattening = 1.0f;
             round.segments = 40;
             round.rings = 20;

@@ -54,9 +54,9 @@ TEST(SlimeMesh, IsARoundedBlobWithNormalsUvsAndTangents) {
     ASSERT_EQ(m->normals.size(), m->vertices.size());
     ASSERT_EQ(m->uv.size(), m->vertices.size());
     ASSERT_EQ(m->tangents.size(), m->vertices.size());
-    EXPECT_NEAR(m->bounds.extents.x, 2.5f, 1e-4f);
-    EXPECT_NEAR(m->bounds.max().y, 2.5f, 1e-4f);
-    EXPECT_NEAR(m->bounds.min().z, -1.5f, 1e-3f);
+    EXPECT_NEAR(m->bounds.extents.x, 2.9f, 1e-4f);
+    EXPECT_NEAR(m->bounds.max().y, 2.9f, 1e-4f);
+    EXPECT_NEAR(m->bounds.min().z, -1.8f, 1e-3f);
     int inward = 0, badTangent = 0;
     for (size_t i = 0; i < m->vertices.size(); ++i) {
         // Outward: the normal leans the same way as the position from the centre.

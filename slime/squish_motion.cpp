@@ -1,0 +1,85 @@
+#include "slime/squish_motion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/button.h"
+
+namespace slime {
+
+void SquishMotion::remapReferences(const engine::CloneMap& map) {
+    map.remap(loopSound);
+    map.remap(grainSound);
+    map.remap(volumeSlider);
+}
+
+std::string SquishMotion::describe() const {
+    return "motion=" + engine::formatFloat(motion_);
+}
+
+void SquishMotion::OnDisable() {
+    if (grainSound) grainSound->Stop();
+    if (loopSound) {
+        loopSound->setPitch(1.0f);
+        loopSound->setLevel(1.0f);
+    }
+    motion_ = 0.0f;
+    seenCount_ = 0;
+    mouseSeen_ = false;
+}
+
+void SquishMotion::Update() {
+    const engine::Input& in = engine().input();
+    const float dt = engine().time().deltaTime;
+    const float screenH = static_cast<float>(std::max(engine().screen().height, 1));
+
+    // The fastest finger, in screen heights a second; fingers new this frame count as still.
+    float fastest = 0.0f;
+    std::array<Seen, kFingers> now{};
+    int nowCount = 0;
+    for (const engine::Touch& t : in.touches) {
+        for (int k = 0; k < seenCount_; ++k)
+            if (seen_[static_cast<size_t>(k)].id == t.fingerId && dt > 0.0f)
+                fastest =
+                    std::max(fastest, glm::length(t.position - seen_[static_cast<size_t>(k)].at) /
+                                          screenH / dt);
+        if (nowCount < kFingers) now[static_cast<size_t>(nowCount++)] = {t.fingerId, t.position};
+    }
+    seen_ = now;
+    seenCount_ = nowCount;
+    const bool mouse = in.touches.empty() && in.mouseHeld;
+    if (mouse && mouseSeen_ && dt > 0.0f)
+        fastest = std::max(fastest, glm::length(in.mousePosition - mouseAt_) / screenH / dt);
+    mouseSeen_ = mouse;
+    mouseAt_ = in.mousePosition;
+
+    const bool squishing = loopSound && loopSound->isPlaying();
+    const int fingers = std::max(in.touchCount(), mouse ? 1 : 0);
+    float target = squishing ? std::min(fastest / std::max(fullSpeed, 1e-3f), 1.0f) : 0.0f;
+    // Ease toward the target: quicker up than down, so a drag is heard at once and a pause
+    // between strokes does not snap to silence. Time constants in seconds, any frame rate.
+    const float tau = target > motion_ ? attack : release;
+    motion_ += (target - motion_) * (1.0f - std::exp(-dt / std::max(tau, 1e-3f)));
+    if (!std::isfinite(motion_)) motion_ = 0.0f;
+
+    if (loopSound) {
+        loopSound->setPitch(1.0f + pitchRise * motion_);
+        loopSound->setLevel(stillLevel + (1.0f - stillLevel) * motion_);
+    }
+    if (!grainSound) return;
+    if (!squishing) {
+        grainSound->Stop();
+        motion_ = 0.0f;
+        return;
+    }
+    if (!grainSound->isPlaying()) grainSound->Play();
+    const float level = volumeSlider ? volumeSlider->value() : 1.0f;
+    const float crowd = 1.0f + extraFinger * static_cast<float>(std::max(fingers - 1, 0));
+    grainSound->setVolume(std::clamp(level * motion_ * crowd, 0.0f, 1.0f));
+}
+
+}  // namespace slime

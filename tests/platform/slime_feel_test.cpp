@@ -1,0 +1,152 @@
+// The slime as a player sees and hears it, through the game binary: every catalogue slime
+// dents clearly under a held finger, a drag pulls the soft ones' outline along, and the squish
+// is louder and grainier while the finger drags than while it rests.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/audio/wav.h"
+#include "engine/render/png_image.h"
+#include "slime_points.h"
+#include "support/game_run.h"
+
+namespace {
+
+// The puck's box at 1080x1920, pixels from the top left: wide enough for its whole outline.
+constexpr int kBoxX = 200, kBoxY = 660, kBoxW = 680, kBoxH = 560;
+
+engine::PixelImage load(const game_run::GameRun& r, const std::string& name) {
+    engine::PixelImage img;
+    std::string error;
+    EXPECT_TRUE(engine::readPng(r.file(name), img, &error)) << error;
+    return img;
+}
+
+// Root mean square of the RGB difference over the puck's box, 0 (same) to 1.
+double boxRmse(const engine::PixelImage& a, const engine::PixelImage& b) {
+    double sum = 0.0;
+    for (int y = kBoxY; y < kBoxY + kBoxH; ++y)
+        for (int x = kBoxX; x < kBoxX + kBoxW; ++x) {
+            const uint8_t* p = a.at(x, y);
+            const uint8_t* q = b.at(x, y);
+            for (int c = 0; c < 3; ++c) {
+                double d = (double(p[c]) - double(q[c])) / 255.0;
+                sum += d * d;
+            }
+        }
+    return std::sqrt(sum / (3.0 * kBoxW * kBoxH));
+}
+
+// Columns of the puck's left and right edge on each row of the box: the first and last pixel
+// that differs from the wall just outside the box by more than a faint shadow does.
+std::vector<int> edges(const engine::PixelImage& img) {
+    std::vector<int> out;
+    for (int y = kBoxY; y < kBoxY + kBoxH; y += 4) {
+        const uint8_t* wall = img.at(kBoxX - 40, y);
+        auto differs = [&](int x) {
+            const uint8_t* p = img.at(x, y);
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::abs(int(p[c]) - int(wall[c])));
+            return d > 24;
+        };
+        int left = kBoxX, right = kBoxX + kBoxW - 1;
+        while (left < right && !differs(left))
+            ++left;
+        while (right > left && !differs(right))
+            --right;
+        out.push_back(left);
+        out.push_back(right);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SlimeFeel, EverySlimeDentsClearlyUnderAHeldFinger) {
+    for (int slime = 0; slime < 6; ++slime) {
+        SCOPED_TRACE("slime " + std::to_string(slime));
+        auto r = game_run::runGame("slime_feel_dent_" + std::to_string(slime), "",
+                                   "2 click " + slimetest::pickerButton(slime) +
+                                       "\n30 screenshot {dir}/rest.png\n31 touch 0 540 1060\n"
+                                       "90 screenshot {dir}/held.png\n90 quit\n");
+        ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+        EXPECT_GE(boxRmse(load(r, "rest.png"), load(r, "held.png")), 0.04);
+    }
+}
+
+TEST(SlimeFeel, ADragPullsTheSoftSlimesOutlineAlong) {
+    // The runny ooze, the bouncy jelly and the fluffy one: a finger dragged 300 px across the
+    // middle moves their outline, not only the shading inside it.
+    for (int slime : {1, 2, 5}) {
+        SCOPED_TRACE("slime " + std::to_string(slime));
+        std::string script = "2 click " + slimetest::pickerButton(slime) +
+                             "\n30 screenshot {dir}/rest.png\n31 touch 0 380 1000\n";
+        for (int i = 1; i <= 60; ++i)
+            script +=
+                std::to_string(31 + i) + " touch 0 " + std::to_string(380 + 5 * i) + " 1000\n";
+        script += "91 screenshot {dir}/drag.png\n91 quit\n";
+        auto r = game_run::runGame("slime_feel_drag_" + std::to_string(slime), "", script);
+        ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+        std::vector<int> rest = edges(load(r, "rest.png")), drag = edges(load(r, "drag.png"));
+        ASSERT_EQ(rest.size(), drag.size());
+        int moved = 0, most = 0, rows = 0;
+        for (size_t i = 0; i + 1 < rest.size(); i += 2) {
+            // Rows through the puck in both pictures: its edges well apart.
+            if (rest[i + 1] - rest[i] < 200 || drag[i + 1] - drag[i] < 200) continue;
+            rows += 2;
+            for (size_t k = i; k < i + 2; ++k) {
+                moved += std::abs(rest[k] - drag[k]) >= 2;
+                most = std::max(most, std::abs(rest[k] - drag[k]));
+            }
+        }
+        ASSERT_GT(rows, 100);
+        EXPECT_GE(moved, rows / 5) << "most " << most << " px";
+        EXPECT_GE(most, 4);
+    }
+}
+
+TEST(SlimeFeel, ADragSoundsLouderAndGrainierThanAStillPress) {
+    // Two seconds held still, let go, then two seconds of a finger rubbing back and forth.
+    std::string script = "30 touch 0 540 1000\n150 lift 0\n";
+    for (int i = 0; i <= 120; ++i) {
+        int p = i % 32;
+        int x = p < 16 ? 300 + 30 * p : 300 + 30 * (32 - p);
+        script += std::to_string(200 + i) + " touch 0 " + std::to_string(x) + " 1000\n";
+    }
+    script += "321 lift 0\n360 quit\n";
+    auto r =
+        game_run::runGame("slime_feel_sound",
+                          "--audio " + ::testing::TempDir() + "/slime_feel_sound/out.wav", script);
+    ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+    engine::WavData wav;
+    std::string error;
+    ASSERT_TRUE(engine::readWav(r.file("out.wav"), wav, error)) << error;
+    auto rms = [&](double from, double to) {
+        double sum = 0.0;
+        size_t a = size_t(from * 48000) * 2, b = size_t(to * 48000) * 2;
+        for (size_t i = a; i < b; ++i)
+            sum += double(wav.samples[i]) * wav.samples[i];
+        return std::sqrt(sum / double(b - a));
+    };
+    const double still = rms(0.8, 2.4), dragged = rms(3.6, 5.2);
+    ASSERT_GT(still, 0.0);
+    EXPECT_GE(20.0 * std::log10(dragged / still), 3.0) << still << " " << dragged;
+    // The grain layer plays only while the finger is down.
+    auto grain = r.select("audio", "source", "SlimeToy/SlimeInput/GrainSound");
+    ASSERT_FALSE(grain.empty());
+    EXPECT_EQ(grain.back()["action"], "stop");
+}
+
+TEST(SlimeFeel, AMarbleLandingIsHeard) {
+    auto r = game_run::runGame("slime_feel_marble", "",
+                               "5 click SlimeToy/SlimeCanvas/SlimeScrollView/MarbleButton\n"
+                               "120 quit\n");
+    ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+    auto plays = r.select("audio", "action", "play");
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0]["clip"], "marble_landing");
+    EXPECT_EQ(plays[0]["source"], "SlimeToy/Marbles/Marble");
+    EXPECT_LT(plays[0]["frame"].get<int>(), 90) << "heard as it lands, not later";
+}
