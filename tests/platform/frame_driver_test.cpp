@@ -17,6 +17,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
 #include "platform/driver/frame_driver.h"
+#include "platform/headless/script.h"
+#include "platform/headless/script_player.h"
 #include "platform/host/desktop_host.h"
 
 using testing::ElementsAre;
@@ -218,6 +220,48 @@ TEST(FrameDriver, TheDesktopHostsRewardedVideoPaysOnItsFrame) {
         driver.shutdown();
         ads::ADManager::_instance = nullptr;
     }
+}
+
+// A script played one frame per call, as a browser's animation callback plays it: the frame's
+// fingers reach the input, its host lines the host step, its stall the frame's length, and a
+// quit line ends the play after that frame.
+TEST(ScriptPlayer, PlaysAScriptFrameByFrameThroughTheDriver) {
+    std::string error;
+    auto script = platform::parseScript(
+        "1 touch 7 100 200\n2 touch 7 110 210\n2 host onVideoShow\n3 stall 0.25\n3 lift 7\n"
+        "5 quit\n9 touch 1 0 0\n",
+        "s", error);
+    ASSERT_TRUE(script) << error;
+    platform::ScriptPlayer player(std::move(*script), 20, std::nullopt);
+    struct Seen : platform::BackEnd {
+        platform::ScriptPlayer* player = nullptr;
+        std::vector<std::string> frames;
+        void draw(engine::Engine& e) override {
+            const engine::Input& in = e.input();
+            std::string s = std::to_string(e.frame()) + ":" + std::to_string(in.touchCount());
+            if (in.touchCount()) s += "@" + std::to_string(int(in.touch(0).position.x));
+            frames.push_back(s + " t=" + std::to_string(int(e.time().unscaledTime * 100)));
+            player->afterDraw(e, {});
+        }
+    } backEnd;
+    backEnd.player = &player;
+    platform::HeadlessHost host;
+    platform::FrameDriver driver(backEnd);
+    driver.engine().setHost(&host);
+    driver.init({});
+    while (!player.finished()) {  // one animation callback each
+        driver.frame(player.beginFrame(driver, &host));
+        player.endFrame(driver);
+    }
+    // 1/20 s a frame, 0.25 s for frame 3; the finger is the engine's finger 0.
+    EXPECT_THAT(backEnd.frames, ElementsAre("0:0 t=5", "1:1@100 t=10", "2:1@110 t=15", "3:0 t=40",
+                                            "4:0 t=45", "5:0 t=50"));
+    EXPECT_EQ(driver.soundFrames(), 24000);  // 0.5 s
+    EXPECT_EQ(host.pendingCount(), 0u);      // the host line was handed over
+    EXPECT_THAT(driver.engine().log().history(),
+                testing::Contains("SendMessage: no active object named \"ADManager\" for "
+                                  "onVideoShow"));
+    driver.engine().setHost(nullptr);
 }
 
 }  // namespace
