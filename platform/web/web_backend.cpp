@@ -193,7 +193,7 @@ class WebApp : public platform::BackEnd {
             double until = emscripten_get_now() + kScriptSliceMs;
             while (!player_->finished()) {
                 driver_.frame(player_->beginFrame(driver_, scriptHost_));
-                player_->endFrame(driver_.quitRequested());
+                player_->endFrame(driver_);
                 if (emscripten_get_now() >= until) break;
             }
             drawCanvas();
