@@ -88,6 +88,18 @@ window.slimetoys = {
     var v = t.split(',').map(Number);
     return { x: v[0], y: v[1], width: v[2], height: v[3] };
   },
+  // The sound's state: started (after the first touch, click or key), the audio context's
+  // state, the mixer's frames queued so far, and the loudest of the last queued second.
+  audio: function () {
+    var A = slimetoysAudio;
+    var size = A.ring ? A.ring.length / 2 : 0, peak = 0;
+    for (var f = Math.max(A.write - 48000, A.write - size, 0); f < A.write; f++) {
+      var k = (f % size) * 2;
+      peak = Math.max(peak, Math.abs(A.ring[k]), Math.abs(A.ring[k + 1]));
+    }
+    return { started: A.started, state: A.ctx ? A.ctx.state : 'none', queued: A.write,
+      played: A.read, peak: peak };
+  },
   // The stored preferences, as the game reads and writes them.
   prefs: {
     get: function (key, fallback) {

@@ -22,7 +22,7 @@ async function launchBrowser() {
     headless: true,
     // No calls home: this machine's network is closed, and a test must not depend on it.
     args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--no-first-run', '--disable-quic', '--autoplay-policy=no-user-gesture-required'],
+      '--no-first-run', '--disable-quic'],
   });
 }
 

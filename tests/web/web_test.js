@@ -50,12 +50,30 @@ const cases = {
     check(backdrop.r > 200 && backdrop.g > 190 && backdrop.b > 200, 'the backdrop is pale',
       JSON.stringify(backdrop));
     check(game.firstFrameMs > 0, 'a first frame was drawn', game.firstFrameMs.toFixed(0) + ' ms');
+    check(game.canvas.width === 1080 && game.canvas.height === 1920,
+      'the canvas fills the portrait screen at the pixel ratio',
+      game.canvas.width + 'x' + game.canvas.height);
+    // Turned to landscape: the canvas follows, and the slime is still drawn in the middle.
+    await game.page.setViewportSize({ width: 960, height: 540 });
+    await game.page.waitForTimeout(800);
+    const size = await game.page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return { w: c.width, h: c.height };
+    });
+    check(size.w === 1920 && size.h === 1080, 'turned, the canvas is landscape',
+      size.w + 'x' + size.h);
+    const wide = readPng(await game.page.screenshot({ path: path.join(outDir, 'landscape.png') }));
+    const mid = wide.pixel({ x: 520, y: 240 });
+    check(mid.r > 140 && mid.g < 90, 'the slime is drawn in the landscape middle',
+      JSON.stringify(mid));
   },
 
   // Two fingers dent the slime and start the squish loop; lifting them plays the release.
   async squish(game) {
     await game.page.waitForTimeout(300);
     const before = readPng(await game.page.screenshot());
+    const quiet = await game.page.evaluate(() => window.slimetoys.audio());
+    check(!quiet.started, 'no sound before the first touch', JSON.stringify(quiet));
     const touch = new Touch(game);
     await touch.start([{ id: 1, ...SLIME_A }, { id: 2, ...SLIME_B }]);
     for (let i = 1; i <= 10; i++) {
@@ -68,6 +86,11 @@ const cases = {
     check(audio(events, '/LoopSound', 'play').length === 1, 'the squish loop starts once',
       audio(events, '/LoopSound', 'play').length);
     check(audio(events, '/ReleaseSound', 'play').length === 0, 'no release while held');
+    const sound = await game.page.evaluate(() => window.slimetoys.audio());
+    check(sound.started && sound.state === 'running', 'the first touch starts Web Audio',
+      JSON.stringify(sound));
+    check(sound.queued > 0 && sound.peak > 0.01, 'the mixer\'s squish reaches it',
+      'peak ' + sound.peak.toFixed(3) + ', ' + sound.queued + ' frames queued');
     // The dent: the slime's picture changes around the fingers, the backdrop far off does not.
     const near = before.diffBox(pressed, canvasPoint(game, { x: 540, y: 1060 }), 120);
     const far = before.diffBox(pressed, canvasPoint(game, { x: 540, y: 1700 }), 40);
