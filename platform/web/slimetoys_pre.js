@@ -36,6 +36,8 @@ var slimetoysPage = (function () {
 
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
+    // Messages about the script name it as the page was given it.
+    if (script) ENV['SLIMETOYS_SCRIPT_URL'] = script;
     FS.mkdir('/slimetoys');
     FS.mkdir('/prefs');
     FS.mount(IDBFS, {}, '/prefs');

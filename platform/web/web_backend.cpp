@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -460,7 +461,8 @@ int runWeb(const Options& opt, const SceneBuilder& build) {
         std::stringstream ss;
         ss << in.rdbuf();
         std::string error;
-        auto parsed = parseScript(ss.str(), "script", error);
+        const char* url = std::getenv("SLIMETOYS_SCRIPT_URL");
+        auto parsed = parseScript(ss.str(), url && *url ? url : opt.script, error);
         if (!parsed) return commandLineError(error);
         script = std::move(*parsed);
     }

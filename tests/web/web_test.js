@@ -5,7 +5,7 @@
 //
 //   node web_test.js CASE --page build/web [--native build/release/slimetoys] [--out DIR]
 //
-// CASE: draw, squish, wrap, picker, prefs, host, trace. Exit status 0 when the case holds; each
+// CASE: draw, squish, wrap, picker, prefs, host, errors, trace. Exit status 0 when the case holds; each
 // failed check is printed. Chromium is found on PATH or in $SLIMETOYS_CHROMIUM.
 'use strict';
 const fs = require('fs');
@@ -228,6 +228,29 @@ const cases = {
     check((await page.textContent('#host-Toast-text')) === 'Hello from the host', 'with its text');
   },
 
+  // Bad input gets a clear message on the page, as the runner gives it, and nothing runs.
+  async errors(game, browserCtx) {
+    fs.writeFileSync(path.join(outDir, 'bad.txt'), '0 touch 0 10 10\n5 squash 1 2\n');
+    const cases = [
+      ['?script=' + encodeURIComponent('/out/bad.txt'), /\/out\/bad\.txt:2: unknown verb/],
+      ['?script=' + encodeURIComponent('/out/missing.txt'), /cannot read script .*missing\.txt \(HTTP 404\)/],
+      ['?toy=kite', /toy .*kite.* is not in this build/],
+      ['?locale=XX', /--locale/],
+    ];
+    for (const [query, expected] of cases) {
+      const page = await browserCtx.context.newPage();
+      await page.goto(browserCtx.base + query);
+      await page.waitForFunction(() => window.slimetoys && window.slimetoys.page.fatal, null,
+        { timeout: 30000 }).catch(() => {});
+      const shown = (await page.isVisible('#slimetoys-error')) &&
+        (await page.textContent('#slimetoys-error'));
+      check(!!shown && expected.test(shown), query + ' says what is wrong', shown || 'nothing shown');
+      const drawn = await page.evaluate(() => !!window.slimetoys.page.firstFrameMs);
+      check(!drawn, query + ' runs no frame');
+      await page.close();
+    }
+  },
+
   // The same script played by the native runner and by the page gives the same trace.
   async trace(game, browserCtx) {
     if (!check(!!nativeBinary, 'a native binary is given (--native)')) return;
@@ -274,7 +297,7 @@ const cases = {
     console.error('web_test: unknown case ' + which + ' (' + Object.keys(cases).join(', ') + ')');
     process.exit(2);
   }
-  const server = await servePage(pageDir, { '/tests/': __dirname });
+  const server = await servePage(pageDir, { '/tests/': __dirname, '/out/': outDir });
   const browser = await launchBrowser();
   try {
     const context = await browser.newContext({
