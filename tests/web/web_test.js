@@ -5,12 +5,13 @@
 //
 //   node web_test.js CASE --page build/web [--native build/release/slimetoys] [--out DIR]
 //
-// CASE: draw, squish, wrap, picker, prefs, host, errors, trace. Exit status 0 when the case holds; each
+// CASE: draw, squish, wrap, picker, prefs, host, errors, size, trace. Exit status 0 when the case holds; each
 // failed check is printed. Chromium is found on PATH or in $SLIMETOYS_CHROMIUM.
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const { execFileSync } = require('child_process');
 const { launchBrowser, servePage, openGame, Touch, canvasPoint, readPng } = require('./page');
 
@@ -226,6 +227,14 @@ const cases = {
     await page.waitForTimeout(100);
     check(await page.isVisible('#host-Toast'), 'a toast shows over the canvas');
     check((await page.textContent('#host-Toast-text')) === 'Hello from the host', 'with its text');
+  },
+
+  // The whole download, compressed as a server sends it, stays under 6 MB.
+  async size() {
+    let total = 0;
+    for (const f of ['slimetoys.wasm', 'slimetoys.data', 'slimetoys.js', 'index.html'])
+      total += zlib.gzipSync(fs.readFileSync(path.join(pageDir, f)), { level: 9 }).length;
+    check(total < 6e6, 'the page downloads under 6 MB compressed', (total / 1e6).toFixed(2) + ' MB');
   },
 
   // Bad input gets a clear message on the page, as the runner gives it, and nothing runs.
