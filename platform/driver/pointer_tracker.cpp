@@ -13,11 +13,6 @@ int PointerTracker::freeId() const {
     }
 }
 
-bool PointerTracker::fingerDown(int64_t finger) const {
-    return std::any_of(fingers_.begin(), fingers_.end(),
-                       [&](const Finger& f) { return f.source == finger && !f.liftPending; });
-}
-
 void PointerTracker::handle(const InputEvent& e) {
     using K = InputEvent::Kind;
     switch (e.kind) {

@@ -25,8 +25,6 @@ class PointerTracker {
     void handle(const InputEvent& e);
     // Writes the state the events so far leave for this frame, then starts gathering the next.
     void apply(engine::Input& in);
-    bool fingerDown(int64_t finger) const;
-    bool mouseHeld() const { return mouseButton_ && !mouseUpDeferred_; }
 
   private:
     struct Finger {
