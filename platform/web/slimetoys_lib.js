@@ -52,6 +52,17 @@ mergeInto(LibraryManager.library, {
     ['touchstart', 'mousedown', 'keydown', 'pointerdown'].forEach(function (t) {
       window.addEventListener(t, start, true);
     });
+    // A hidden tab draws no frames and mixes nothing: the sound pauses with it, and picks up
+    // where the game is when the tab shows again.
+    document.addEventListener('visibilitychange', function () {
+      if (!A.started) return;
+      if (document.hidden) {
+        A.ctx.suspend();
+      } else {
+        A.read = A.write;
+        A.ctx.resume();
+      }
+    });
     return 1;
   },
 

@@ -103,6 +103,15 @@ const cases = {
     check(audio(events, '/ReleaseSound', 'play').length === 1, 'lifting plays the release once',
       audio(events, '/ReleaseSound', 'play').length);
     check(audio(events, '/LoopSound', 'stop').length === 1, 'the loop stops');
+    // The tab hidden (as when the phone locks): the sound pauses; shown again, it goes on.
+    const setHidden = (hidden) => game.page.evaluate(async (h) => {
+      Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+      await new Promise((r) => setTimeout(r, 300));
+      return window.slimetoys.audio().state;
+    }, hidden);
+    check((await setHidden(true)) === 'suspended', 'a hidden tab pauses the sound');
+    check((await setHidden(false)) === 'running', 'shown again, the sound goes on');
     const fingers = await game.page.evaluate(() => window.slimetoys.page.scripted);
     check(fingers === false, 'played, not scripted');
   },
