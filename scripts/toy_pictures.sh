@@ -62,4 +62,25 @@ small bubbles_burst
 } >"$tmp/soap.txt"
 run --toy soap --script "$tmp/soap.txt"
 small soap_cutting
+
+# Soap carving: five slow strokes (2 to 3 px a frame) across the bar, pictured three seconds
+# after the last lift: the grooves stay, the curls lie in a pile under the bar.
+{
+  f=10
+  for y in 900 940 980 1020 960; do
+    for i in $(seq 0 120); do
+      echo "$((f + i)) touch 0 $((340 + i * 3)) $((y + i / 6))"
+    done
+    echo "$((f + 121)) lift 0"
+    f=$((f + 130))
+  done
+  echo "$((f + 180)) screenshot $tmp/soap_carved.png"
+} >"$tmp/carve.txt"
+run --toy soap --script "$tmp/carve.txt"
+small soap_carved
+
+# Soap bubbles as the toy is shown: already in the air.
+echo "2 screenshot $tmp/bubbles_arrival.png" >"$tmp/arrive.txt"
+run --toy bubbles --script "$tmp/arrive.txt"
+small bubbles_arrival
 echo "toy_pictures: wrote $out/*.png"

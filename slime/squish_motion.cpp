@@ -21,11 +21,21 @@ std::string SquishMotion::describe() const {
     return "motion=" + engine::formatFloat(motion_);
 }
 
+void SquishMotion::Awake() {
+    loopId_ = loopSound ? loopSound->id() : 0;
+    grainId_ = grainSound ? grainSound->id() : 0;
+    sliderId_ = volumeSlider ? volumeSlider->id() : 0;
+}
+
+engine::AudioSource* SquishMotion::source(uint64_t id) const {
+    return dynamic_cast<engine::AudioSource*>(engine().componentById(id));
+}
+
 void SquishMotion::OnDisable() {
-    if (grainSound) grainSound->Stop();
-    if (loopSound) {
-        loopSound->setPitch(1.0f);
-        loopSound->setLevel(1.0f);
+    if (auto* grain = source(grainId_)) grain->Stop();
+    if (auto* loop = source(loopId_)) {
+        loop->setPitch(1.0f);
+        loop->setLevel(1.0f);
     }
     motion_ = 0.0f;
     seenCount_ = 0;
@@ -57,7 +67,9 @@ void SquishMotion::Update() {
     mouseSeen_ = mouse;
     mouseAt_ = in.mousePosition;
 
-    const bool squishing = loopSound && loopSound->isPlaying();
+    engine::AudioSource* loop = source(loopId_);
+    engine::AudioSource* grain = source(grainId_);
+    const bool squishing = loop && loop->isPlaying();
     const int fingers = std::max(in.touchCount(), mouse ? 1 : 0);
     float target = squishing ? std::min(fastest / std::max(fullSpeed, 1e-3f), 1.0f) : 0.0f;
     // Ease toward the target: quicker up than down, so a drag is heard at once and a pause
@@ -66,20 +78,21 @@ void SquishMotion::Update() {
     motion_ += (target - motion_) * (1.0f - std::exp(-dt / std::max(tau, 1e-3f)));
     if (!std::isfinite(motion_)) motion_ = 0.0f;
 
-    if (loopSound) {
-        loopSound->setPitch(1.0f + pitchRise * motion_);
-        loopSound->setLevel(stillLevel + (1.0f - stillLevel) * motion_);
+    if (loop) {
+        loop->setPitch(1.0f + pitchRise * motion_);
+        loop->setLevel(stillLevel + (1.0f - stillLevel) * motion_);
     }
-    if (!grainSound) return;
+    if (!grain) return;
     if (!squishing) {
-        grainSound->Stop();
+        grain->Stop();
         motion_ = 0.0f;
         return;
     }
-    if (!grainSound->isPlaying()) grainSound->Play();
-    const float level = volumeSlider ? volumeSlider->value() : 1.0f;
+    if (!grain->isPlaying()) grain->Play();
+    auto* slider = dynamic_cast<engine::Slider*>(engine().componentById(sliderId_));
+    const float level = slider ? slider->value() : 1.0f;
     const float crowd = 1.0f + extraFinger * static_cast<float>(std::max(fingers - 1, 0));
-    grainSound->setVolume(std::clamp(level * motion_ * crowd, 0.0f, 1.0f));
+    grain->setVolume(std::clamp(level * motion_ * crowd, 0.0f, 1.0f));
 }
 
 }  // namespace slime

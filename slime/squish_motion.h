@@ -48,6 +48,7 @@ class SquishMotion : public engine::Behaviour<SquishMotion> {
           attack(o.attack),
           release(o.release) {}
 
+    void Awake() override;
     void Update() override;
     void OnDisable() override;
     void remapReferences(const engine::CloneMap& map) override;
@@ -67,6 +68,9 @@ class SquishMotion : public engine::Behaviour<SquishMotion> {
     bool mouseSeen_ = false;
     glm::vec2 mouseAt_{0.0f};
     float motion_ = 0.0f;
+    // The sources and the slider by id: any may be torn down before this component.
+    uint64_t loopId_ = 0, grainId_ = 0, sliderId_ = 0;
+    engine::AudioSource* source(uint64_t id) const;
 };
 
 }  // namespace slime

@@ -1,6 +1,8 @@
 #pragma once
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "engine/audio/audio_source.h"
 #include "engine/physics2d/collider2d.h"
 #include "engine/render/texture.h"
@@ -49,6 +51,41 @@ class BubbleWrapParent : public engine::Behaviour<BubbleWrapParent> {
 
     void remapReferences(const engine::CloneMap& map) override;
     static void describeMethods(engine::MethodTable& t);
+};
+
+}  // namespace toys
+
+namespace toys {
+
+// Makes the sheet's pops physical: a cell that pops first squashes flat for a moment with its
+// dome still whole, then bursts and springs back with its popped picture (`squashSeconds`,
+// then `settleSeconds`), instead of swapping pictures in one frame. It watches the cells (the
+// sheet object's children) and leaves their state to them: a cell reset mid-squash simply
+// stops squashing.
+class WrapSquash : public engine::Behaviour<WrapSquash> {
+  public:
+    static constexpr const char* kTypeName = "WrapSquash";
+
+    float squashSeconds = 0.05f;
+    float settleSeconds = 0.12f;
+    float squash = 0.22f;  // how flat it gets: share of its height lost
+
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+    int squashing() const;
+
+  private:
+    struct Cell {
+        BubbleWrap* wrap = nullptr;
+        engine::SpriteRenderer* renderer = nullptr;
+        engine::SpriteRef intact;
+        glm::vec3 scale{1.0f};
+        float t = -1.0f;  // seconds since its pop; below 0: at rest
+        bool wasPopped = false;
+    };
+    void rest(Cell& c);
+    std::vector<Cell> cells_;
 };
 
 }  // namespace toys

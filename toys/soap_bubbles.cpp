@@ -1,5 +1,6 @@
 #include "toys/soap_bubbles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/scene/engine.h"
@@ -108,6 +109,38 @@ std::string SoapBubble::describe() const {
 
 void SoapBubble::describeMethods(engine::MethodTable& t) {
     t.add("Explode", &SoapBubble::Explode);
+}
+
+void BurstOnSlide::OnPointerEnter() {
+    // A hovering mouse also enters; only a held pointer bursts.
+    const engine::Input& in = engine().input();
+    if (in.touchCount() == 0 && !in.mouseHeld) return;
+    if (auto* b = object().GetComponent<SoapBubble>())
+        if (!b->collider || b->collider->enabled()) b->Explode();
+}
+
+void BubbleFill::OnEnable() {
+    if (!gun || !gun->soapBubbleTemplate) return;
+    engine::SceneObject& home = gun->object();
+    int floating = 0;
+    for (int i = 0; i < home.childCount(); ++i) {
+        auto* b = home.child(i).GetComponent<SoapBubble>();
+        floating += b && !home.child(i).pendingDestroy() && b->collider && b->collider->enabled();
+    }
+    engine::Random& r = engine().random();
+    const float bottom = bottomY;
+    for (int k = floating; k < count; ++k) {
+        // Evenly up the view, each a little off its slot, in one of the gun's lanes.
+        float slot = (static_cast<float>(k - floating) + r.range(0.1f, 0.9f)) /
+                     static_cast<float>(std::max(count - floating, 1));
+        glm::vec3 at(static_cast<float>(r.range(-4, 4)), bottom + slot * (topY - bottom), 0.0f);
+        engine().Instantiate(*gun->soapBubbleTemplate, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+                             &home);
+    }
+}
+
+void BubbleFill::remapReferences(const engine::CloneMap& map) {
+    map.remap(gun);
 }
 
 // ---------------------------------------------------------------- sound

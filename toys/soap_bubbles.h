@@ -66,6 +66,30 @@ class SoapBubble : public engine::Behaviour<SoapBubble> {
     glm::vec2 initialPos{0.0f};
 };
 
+// Bursts its object's bubble when a finger slides onto it, as a tap does: a stroke through the
+// bubbles pops each one it crosses.
+class BurstOnSlide : public engine::Behaviour<BurstOnSlide> {
+  public:
+    static constexpr const char* kTypeName = "BurstOnSlide";
+    void OnPointerEnter() override;
+};
+
+// Keeps the sky from being empty when the bubbles are shown: on each arrival it fills the view
+// up to `count` floating bubbles, spawned from the gun's template as the gun's own children,
+// spread between `bottomY` and `topY` (world) across the gun's lanes (whole units -4 to 3).
+class BubbleFill : public engine::Behaviour<BubbleFill> {
+  public:
+    static constexpr const char* kTypeName = "BubbleFill";
+
+    SoapBubblesGun* gun = nullptr;
+    int count = 12;
+    float bottomY = -7.5f;
+    float topY = 8.0f;
+
+    void OnEnable() override;
+    void remapReferences(const engine::CloneMap& map) override;
+};
+
 // Plays one random sound each time a particle collision is reported to its object.
 class ParticleSound : public engine::Behaviour<ParticleSound> {
   public:

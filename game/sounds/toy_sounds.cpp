@@ -119,4 +119,34 @@ engine::AudioClipRef makeSoapScrape() {
     return toClip("soap_scrape", std::move(t));
 }
 
+engine::AudioClipRef makeSoapCarve() {
+    constexpr double kLoop = 1.6;
+    Noise rng(0x50a90002);
+    Track t(kLoop, true);
+    // The rasp: noise in two bands, the wax's body low and the edge's hiss high, breathing
+    // gently as the blade's pressure wavers (whole cycles per loop, so the seam holds).
+    Track body(kLoop, true);
+    fillNoise(body, rng, 1.0f);
+    applyFilter(body, Biquad::bandpass(1400, 0.8f));
+    const LoopLfo waver{static_cast<float>(kLoop), {3, 7, 11}, {0.0f, 0.4f, 0.75f}};
+    shape(body, [&](float s) { return 0.65f + 0.35f * waver(s); });
+    t.mixIn(body, 0.35f);
+    Track edge(kLoop, true);
+    fillNoise(edge, rng, 1.0f);
+    applyFilter(edge, Biquad::bandpass(4200, 1.1f));
+    applyFilter(edge, Biquad::lowpass(8000, 0.7f));
+    shape(edge, [&](float s) { return 0.6f + 0.4f * waver(s + 0.2f); });
+    t.mixIn(edge, 0.18f);
+    // The crumble: many tiny breaks of soap under the blade.
+    constexpr float kCrumbs = 220;
+    for (double at = rng.poissonGap(kCrumbs); at < kLoop; at += rng.poissonGap(kCrumbs)) {
+        const float u = rng.uniform();
+        addCrackle(t, rng, at,
+                   {rng.logUniform(1500, 5000), rng.uniform(0.002f, 0.005f), 0.02f + 0.08f * u * u,
+                    0.0002f});
+    }
+    finishLoop(t);
+    return toClip("soap_carve", std::move(t));
+}
+
 }  // namespace sounds

@@ -20,4 +20,9 @@ engine::AudioClipRef makeBubblePop(int variant);
 // ending at a calm point so it can also be played once. Named "soap_scrape".
 engine::AudioClipRef makeSoapScrape();
 
+// A knife shaving soap: a soft, even, waxy rasp with a fine crumble in it, for as long as the
+// blade moves (a seamless 1.6 s loop; the game sets its level and pitch from the stroke's
+// speed). Named "soap_carve".
+engine::AudioClipRef makeSoapCarve();
+
 }  // namespace sounds

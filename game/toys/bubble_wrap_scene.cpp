@@ -43,8 +43,12 @@ WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent) {
         pops.push_back(src);
     }
 
+    // A soft lilac cloth under the plastic, lighter in the middle.
+    addToyBackdrop(e, parent, "wrap_backdrop", {0.6f, 0.57f, 0.72f}, {0.47f, 0.44f, 0.58f},
+                   {0.8f, 0.78f, 0.88f});
     engine::SceneObject& sheet = e.CreateObject("BubbleWrapSheet", parent);
     auto* wrap = sheet.AddComponent<toys::BubbleWrapParent>();
+    sheet.AddComponent<toys::WrapSquash>();
     wrap->popSounds = pops;
     for (int row = 0; row < L::kWrapRows; ++row)
         for (int col = 0; col < L::kWrapColumns; ++col) {

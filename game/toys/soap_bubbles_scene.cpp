@@ -22,6 +22,9 @@ constexpr float kGunY = -9.6f;
 
 engine::SceneObject& buildSoapBubbles(engine::Engine& e, engine::SceneObject* parent) {
     engine::SceneObject& group = e.CreateObject("SoapBubbles", parent);
+    // A dusk sky: deep blue above, a warm glow low down, where the film colours read well.
+    addToyBackdrop(e, &group, "bubbles_backdrop", {0.14f, 0.18f, 0.4f}, {0.55f, 0.34f, 0.5f},
+                   {0.34f, 0.42f, 0.68f});
 
     engine::SceneObject& sounds = e.CreateObject("BubblePopSounds", &group);
     std::vector<engine::AudioSource*> pops;
@@ -71,6 +74,7 @@ engine::SceneObject& buildSoapBubbles(engine::Engine& e, engine::SceneObject* pa
     puff->texture = makeSoftDotTexture();
 
     auto* bubble = tmpl.AddComponent<toys::SoapBubble>();
+    tmpl.AddComponent<toys::BurstOnSlide>();
     bubble->upSpeed = 1.8f;
     bubble->upSpeedFork = 0.4f;
     bubble->sideMagnitude = 0.5f;
@@ -88,6 +92,8 @@ engine::SceneObject& buildSoapBubbles(engine::Engine& e, engine::SceneObject* pa
     gun->soapBubbleTemplate = &tmpl;
     gun->rate = 1.2f;  // about 17 bubbles in the air at once
     gun->popSounds = pops;
+    // Bubbles already in the air whenever the toy is shown.
+    gunObj.AddComponent<toys::BubbleFill>()->gun = gun;
     return group;
 }
 

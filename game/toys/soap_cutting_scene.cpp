@@ -14,6 +14,7 @@
 #include "game/toys/toy_pictures.h"
 #include "game/toys/toy_scenes.h"
 #include "toys/soap_bubbles.h"
+#include "toys/soap_carver.h"
 #include "toys/soap_raycast.h"
 
 namespace game {
@@ -30,47 +31,13 @@ constexpr float kColliderDepth = 1.0f;
 constexpr float kSoapTiltX = -24.0f, kSoapTurnY = 18.0f;  // degrees
 constexpr float kMeshNearZ = -0.45f;                      // world z of the mesh's nearest corner
 
-// A box centred on its origin: four vertices per face, so that each face has its own normal.
-engine::MeshRef makeBox(float w, float h, float d, const glm::quat& turn, float nearZ) {
-    auto m = std::make_shared<engine::Mesh>();
-    m->name = "soap_box";
-    glm::vec3 half(w * 0.5f, h * 0.5f, d * 0.5f);
-    // Each face: its normal and two in-face axes (u, v) with u x v = normal.
-    const glm::vec3 faces[6][3] = {
-        {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
-        {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-    };
-    for (const auto& f : faces) {
-        auto base = static_cast<uint32_t>(m->vertices.size());
-        const glm::vec3 &n = f[0], &u = f[1], &v = f[2];
-        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& c : corners) {
-            m->vertices.push_back((n + u * c[0] + v * c[1]) * half);
-            m->normals.push_back(n);
-            m->uv.push_back({0.5f * (c[0] + 1.0f), 0.5f * (c[1] + 1.0f)});
-        }
-        // Winding: the renderer's choice of front face is the render layer's; both triangles
-        // wind the same way round the face normal.
-        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-            m->triangles.push_back(base + i);
-    }
-    float minZ = 0.0f;
-    for (std::size_t i = 0; i < m->vertices.size(); ++i) {
-        m->vertices[i] = turn * m->vertices[i];
-        m->normals[i] = turn * m->normals[i];
-        minZ = std::min(minZ, m->vertices[i].z);
-    }
-    for (auto& v : m->vertices)
-        v.z += nearZ - minZ;
-    m->RecalculateBounds();
-    m->RecalculateTangents();
-    return m;
-}
 }  // namespace
 
 engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* parent) {
     engine::SceneObject& group = e.CreateObject("SoapCutting", parent);
+    // A warm, bright kitchen wall behind the bar.
+    addToyBackdrop(e, &group, "soap_backdrop", {0.84f, 0.78f, 0.72f}, {0.62f, 0.5f, 0.42f},
+                   {0.97f, 0.93f, 0.88f});
 
     // First in the group, so that it moves and starts the flakes before they update this frame.
     engine::SceneObject& cutterObj = e.CreateObject("SoapCutter", &group);
@@ -80,27 +47,42 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     engine::SceneObject& soap = e.CreateObject("Soap", &group);
     soap.setTag("Soap");
     soap.transform().setLocalPosition({0.0f, 0.0f, kSoapZ});
-    glm::quat turn(glm::radians(glm::vec3(kSoapTiltX, kSoapTurnY, 0.0f)));
-    engine::MeshRef mesh = makeBox(kSoapW, kSoapH, kSoapD, turn, kMeshNearZ - kSoapZ);
+    toys::SoapBarShape bar;
+    bar.size = {kSoapW, kSoapH, kSoapD};
+    bar.turn = glm::quat(glm::radians(glm::vec3(kSoapTiltX, kSoapTurnY, 0.0f)));
+    // Pushed back so that the turned bar's nearest corner sits at kMeshNearZ.
+    glm::vec2 lo(0.0f), hi(0.0f);
+    float nearest = 0.0f;
+    for (float x : {-0.5f, 0.5f})
+        for (float y : {-0.5f, 0.5f})
+            for (float z : {-0.5f, 0.5f}) {
+                glm::vec3 v = bar.turn * (glm::vec3(x, y, z) * bar.size);
+                lo = glm::min(lo, glm::vec2(v));
+                hi = glm::max(hi, glm::vec2(v));
+                nearest = std::min(nearest, v.z);
+            }
+    bar.offset = {0.0f, 0.0f, kMeshNearZ - kSoapZ - nearest};
     // The collider covers the turned bar's outline on screen (its x-y extent), a little inside
     // it so that a cut just off the picture's corner does not throw flakes into the air.
-    glm::vec2 lo(0.0f), hi(0.0f);
-    for (const auto& v : mesh->vertices) {
-        lo = glm::min(lo, glm::vec2(v));
-        hi = glm::max(hi, glm::vec2(v));
-    }
     glm::vec2 extent = 0.92f * (hi - lo);
     soap.AddComponent<engine::BoxCollider>()->size = {extent.x, extent.y, kColliderDepth};
-    soap.AddComponent<engine::MeshFilter>()->sharedMesh = mesh;
-    auto material = std::make_shared<engine::Material>();
-    material->name = "soap";
-    // Waxy: a rather rough surface with a faint sheen, light wrapping round into a deeper
-    // rose, so that the faces part by shade and not by hard edges.
-    material->color = {0.98f, 0.62f, 0.74f, 1.0f};
-    material->params["surface"] = glm::vec4(0.42f, 0.0f, 0.35f, 0.25f);
-    material->params["subsurface"] = glm::vec4(0.86f, 0.36f, 0.52f, 0.5f);
-    material->params["translucency"] = glm::vec4(0.0f, 0.45f, 0.2f, 0.0f);
-    soap.AddComponent<engine::MeshRenderer>()->material = material;
+    soap.AddComponent<engine::MeshFilter>();  // the carver makes the bar's mesh
+    soap.AddComponent<engine::MeshRenderer>();
+    auto* carver = soap.AddComponent<toys::SoapCarver>();
+    carver->shape = bar;
+    for (int look = 0; look < kSoapLooks; ++look) {
+        auto material = std::make_shared<engine::Material>();
+        material->name = std::string("soap_") + soapLookName(look);
+        // Waxy: a rather rough surface with a faint sheen, light wrapping round into a deeper
+        // shade, so that the faces and the grooves part by shade and not by hard edges.
+        material->texture = makeSoapBarTexture(look);
+        material->params["surface"] = glm::vec4(0.42f, 0.0f, 0.35f, 0.25f);
+        glm::vec4 curl = soapCurlColor(look);
+        material->params["subsurface"] = glm::vec4(glm::vec3(curl) * 0.7f, 0.5f);
+        material->params["translucency"] = glm::vec4(0.0f, 0.45f, 0.2f, 0.0f);
+        carver->looks.push_back(material);
+        carver->curlColors.push_back(curl);
+    }
 
     // The flakes die where they reach the soap's base line, which stands for the table.
     engine::SceneObject& table = e.CreateObject("SoapTable", &group);
@@ -150,6 +132,36 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     flakesObj.AddComponent<toys::ParticleSound>()->collisionSounds = scrapes;
 
     cutter->soapParticles = flakes;
+
+    // The curls peeled off by the carving: they fall and stay a while in a pile on the table.
+    engine::SceneObject& curlsObj = e.CreateObject("SoapCurls", &group);
+    auto* curls = curlsObj.AddComponent<engine::ParticleSystem>();
+    curls->maxParticles = 240;
+    curls->looping = false;
+    curls->rateOverTime = 0.0f;  // only what the carver emits
+    curls->startLifetime = {14.0f, 20.0f};
+    curls->startSpeed = {0.4f, 1.4f};
+    curls->startSize = {0.26f, 0.46f};
+    curls->gravity = {0.0f, -9.0f, 0.0f};
+    curls->drag = 1.2f;
+    curls->fadeOut = false;
+    curls->shape = engine::ParticleSystem::Shape::Cone;
+    curls->coneDirection = {0.0f, 0.6f, -1.0f};
+    curls->coneAngle = 35.0f;
+    curls->shapeRadius = 0.08f;
+    curls->texture = makeSoapShavingTexture();
+    curls->collision = engine::ParticleSystem::CollisionMode::Plane;
+    curls->collisionPlane = &table;
+    curls->bounce = 0.0f;
+    curls->lifetimeLoss = 0.0f;
+    curls->sendCollisionMessages = false;
+    carver->curls = curls;
+
+    // The cut's own sound, from the first move of the blade to its stop.
+    auto* carve = e.CreateObject("SoapCarveSound", &sounds).AddComponent<engine::AudioSource>();
+    carve->clip = sounds::makeSoapCarve();
+    carve->loop = true;
+    carver->carveSound = carve;
     return group;
 }
 

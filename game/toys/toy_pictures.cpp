@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <glm/common.hpp>
@@ -227,6 +228,105 @@ engine::TextureRef makeSoapShavingTexture() {
 engine::SpriteRef makeResetButtonSprite() {
     constexpr int kW = 240, kH = 120;
     return sprite("reset_button", paint("reset_button", kW, kH, resetButton), 100.0f);
+}
+
+namespace {
+
+// A repeatable 0..1 value per integer cell and channel.
+float cellHash(int x, int y, int k) {
+    uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(y) * 0xd8163841u ^
+                 static_cast<uint32_t>(k) * 0xcb1ab31fu;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xffffu) / 65535.0f;
+}
+
+// Smooth value noise over a grid of `cells`, 0..1.
+float valueNoise(glm::vec2 p, float cells, int k) {
+    glm::vec2 q = (p * 0.5f + 0.5f) * cells;
+    glm::ivec2 i(static_cast<int>(std::floor(q.x)), static_cast<int>(std::floor(q.y)));
+    glm::vec2 f = q - glm::floor(q);
+    f = f * f * (3.0f - 2.0f * f);
+    float a = cellHash(i.x, i.y, k), b = cellHash(i.x + 1, i.y, k);
+    float c = cellHash(i.x, i.y + 1, k), d = cellHash(i.x + 1, i.y + 1, k);
+    return glm::mix(glm::mix(a, b, f.x), glm::mix(c, d, f.x), f.y);
+}
+
+struct SoapLook {
+    const char* name;
+    glm::vec3 body, second;  // sRGB
+    glm::vec4 curl;
+};
+
+const SoapLook kLooks[kSoapLooks] = {
+    {"rose", {0.98f, 0.62f, 0.74f}, {0.86f, 0.36f, 0.52f}, {1.0f, 0.82f, 0.88f, 1.0f}},
+    {"lavender", {0.76f, 0.66f, 0.93f}, {0.46f, 0.3f, 0.72f}, {0.88f, 0.83f, 1.0f, 1.0f}},
+    {"mint", {0.62f, 0.9f, 0.78f}, {1.0f, 1.0f, 0.98f}, {0.85f, 1.0f, 0.93f, 1.0f}},
+    {"honey", {0.98f, 0.74f, 0.3f}, {1.0f, 0.9f, 0.62f}, {1.0f, 0.88f, 0.6f, 1.0f}},
+};
+
+glm::vec4 soapFace(int look, glm::vec2 p) {
+    const SoapLook& l = kLooks[look];
+    // A slow mottle of the milled soap, a few percent either way.
+    float mottle = valueNoise(p, 6.0f, 11) * 0.6f + valueNoise(p, 17.0f, 12) * 0.4f;
+    glm::vec3 c = l.body * (0.94f + 0.1f * mottle);
+    switch (look) {
+        case 0: {  // fine darker speckles
+            float s = valueNoise(p, 90.0f, 21);
+            c = glm::mix(c, l.second, 0.55f * pictures::inside(s, 0.08f, 0.04f));
+            break;
+        }
+        case 1: {  // dried lavender buds: small dark ovals
+            glm::vec2 q = (p * 0.5f + 0.5f) * 18.0f;
+            glm::ivec2 i(static_cast<int>(q.x), static_cast<int>(q.y));
+            glm::vec2 at(cellHash(i.x, i.y, 31), cellHash(i.x, i.y, 32));
+            glm::vec2 f = q - glm::vec2(i) - at;
+            float bud = cellHash(i.x, i.y, 33) > 0.55f
+                            ? pictures::inside(glm::length(f * glm::vec2(1.0f, 2.2f)), 0.22f, 0.08f)
+                            : 0.0f;
+            c = glm::mix(c, l.second, 0.8f * bud);
+            break;
+        }
+        case 2: {  // white marbled veins
+            float w = std::sin(9.0f * (p.x + 0.5f * valueNoise(p, 3.0f, 41) + 0.3f * p.y));
+            c = glm::mix(c, l.second, 0.7f * pictures::inside(std::fabs(w), 0.08f, 0.12f));
+            break;
+        }
+        default: {  // honey: glowing depth and tiny bubbles
+            c = glm::mix(c, l.second, 0.35f * valueNoise(p, 4.0f, 51));
+            glm::vec2 q = (p * 0.5f + 0.5f) * 26.0f;
+            glm::ivec2 i(static_cast<int>(q.x), static_cast<int>(q.y));
+            glm::vec2 f =
+                q - glm::vec2(i) - glm::vec2(cellHash(i.x, i.y, 52), cellHash(i.x, i.y, 53));
+            float bubble = cellHash(i.x, i.y, 54) > 0.7f
+                               ? pictures::inside(std::fabs(glm::length(f) - 0.12f), 0.03f, 0.03f)
+                               : 0.0f;
+            c = glm::mix(c, glm::vec3(1.0f), 0.6f * bubble);
+            break;
+        }
+    }
+    return {c, 1.0f};
+}
+
+}  // namespace
+
+engine::TextureRef makeSoapBarTexture(int look) {
+    if (look < 0 || look >= kSoapLooks)
+        throw std::out_of_range("makeSoapBarTexture: no soap look " + std::to_string(look));
+    return paint(std::string("soap_") + kLooks[look].name, 256, 256, [look](glm::vec2 p) {
+        // Lit surfaces take their maps in linear light, as they take colours.
+        glm::vec4 c = soapFace(look, p);
+        return glm::vec4(glm::pow(glm::vec3(c), glm::vec3(2.2f)), c.a);
+    });
+}
+
+const char* soapLookName(int look) {
+    return kLooks[std::clamp(look, 0, kSoapLooks - 1)].name;
+}
+
+glm::vec4 soapCurlColor(int look) {
+    return kLooks[std::clamp(look, 0, kSoapLooks - 1)].curl;
 }
 
 }  // namespace game

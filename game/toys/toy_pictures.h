@@ -35,6 +35,15 @@ engine::SpriteRef makeSoapBubbleSprite();
 engine::TextureRef makeSoftDotTexture();
 // A curled soap shaving for the cutting flakes (white-ish: the particle colour tints it).
 engine::TextureRef makeSoapShavingTexture();
+// The soaps on offer for cutting, each a look of its own.
+inline constexpr int kSoapLooks = 4;
+// The face of soap bar `look` (0 rose with fine speckles, 1 lavender with buds, 2 mint marbled
+// with white, 3 honey with tiny trapped bubbles), a square spread over each face. Throws
+// std::out_of_range for another look.
+engine::TextureRef makeSoapBarTexture(int look);
+// Its name ("rose", "lavender", "mint", "honey") and the colour of its curls.
+const char* soapLookName(int look);
+glm::vec4 soapCurlColor(int look);
 // The reset button: a pink rounded plate with a circular arrow.
 engine::SpriteRef makeResetButtonSprite();
 

@@ -1,4 +1,8 @@
 #pragma once
+#include <string>
+
+#include <glm/vec3.hpp>
+
 #include "engine/scene/engine.h"
 
 namespace game {
@@ -26,6 +30,11 @@ engine::SceneObject& buildSoapBubbles(engine::Engine& e, engine::SceneObject* pa
 // in the middle of the screen, its flake particles, which land on the soap's base line and
 // scrape, and the scrape sources. Returns the group.
 engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* parent);
+
+// A soft wall far behind a toy (sRGB colours), shown and hidden with `parent`.
+engine::SceneObject& addToyBackdrop(engine::Engine& e, engine::SceneObject* parent,
+                                    const std::string& name, glm::vec3 top, glm::vec3 bottom,
+                                    glm::vec3 glow);
 
 // Sizes the builders lay out with, for tests and the lead's layout.
 struct ToyLayout {

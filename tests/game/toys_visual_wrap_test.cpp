@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -157,6 +158,58 @@ TEST_F(WrapSweepTest, SweepPopsTheCrossedCellsWithOneSoundEachAndRedrawsOnlyThem
             EXPECT_LE(after.maxDiff(before, sheet.x(c), sheet.y(kRow), half), 1);
         EXPECT_LE(after.maxDiff(before, sheet.x(c), sheet.y(kUntouchedRow), half), 1);
     }
+}
+
+// Eight cells popped one by one, a third of a second apart: in the game's recorded sound no
+// two of the eight pops are the same sound (the sources vary pitch and level every time).
+TEST_F(WrapSweepTest, EightPopsInARowAreEightDifferentSounds) {
+    const Sheet sheet;
+    constexpr int kRow = 6, kGap = 20;
+    std::ostringstream script;
+    for (int c = 0; c < game::ToyLayout::kWrapColumns; ++c) {
+        script << 10 + kGap * c << " touch 0 " << sheet.x(c) << " " << sheet.y(kRow) << "\n";
+        script << 11 + kGap * c << " lift 0\n";
+    }
+    script << 10 + kGap * 8 << " quit\n";
+    std::ofstream(file("pops.txt")) << script.str();
+    std::string cmd = std::string(SLIMETOYS_BINARY) + " --headless --toy wrap --script " +
+                      file("pops.txt") + " --audio " + file("pops.wav") + " --trace " +
+                      file("pops.jsonl") + " --prefs " + file("prefs.txt") + " 2>" +
+                      file("stderr.txt");
+    ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << read("stderr.txt");
+
+    std::vector<int> frames;
+    std::istringstream trace(read("pops.jsonl"));
+    for (std::string line; std::getline(trace, line);) {
+        auto ev = nlohmann::json::parse(line);
+        if (ev["event"] == "audio" && ev["action"] == "play") frames.push_back(ev["frame"]);
+    }
+    ASSERT_EQ(frames.size(), 8u);
+    // Each pop's first 60 ms, left channel, from the 44-byte header on.
+    const std::string wav = read("pops.wav");
+    auto sample = [&](size_t frame) {
+        int16_t v;
+        std::memcpy(&v, wav.data() + 44 + 4 * frame, 2);
+        return static_cast<double>(v);
+    };
+    constexpr size_t kPerFrame = 800, kLen = 2880;
+    auto pop = [&](int i) {
+        std::vector<double> out;
+        const size_t start = static_cast<size_t>(frames[static_cast<size_t>(i)]) * kPerFrame;
+        for (size_t k = 0; k < kLen; ++k)
+            out.push_back(sample(start + k));
+        return out;
+    };
+    for (int a = 0; a < 8; ++a)
+        for (int b = a + 1; b < 8; ++b) {
+            std::vector<double> x = pop(a), y = pop(b);
+            double diff = 0.0, level = 0.0;
+            for (size_t k = 0; k < kLen; ++k) {
+                diff += std::fabs(x[k] - y[k]);
+                level += std::fabs(x[k]);
+            }
+            EXPECT_GT(diff, 0.1 * level) << "pops " << a << " and " << b << " sound alike";
+        }
 }
 
 }  // namespace

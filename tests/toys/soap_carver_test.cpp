@@ -1,0 +1,203 @@
+// Soap carving: a groove follows the finger at any speed and stays, the cut's sound lasts as
+// long as the blade moves, curls come off in proportion to the soap cut away, and a bar carved
+// away is replaced by a fresh one in the next soap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/mesh/mesh_filter.h"
+#include "engine/particles/particle_system.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/mesh_renderer.h"
+#include "toy_world.h"
+#include "toys/soap_carver.h"
+
+namespace {
+
+using engine::SceneObject;
+
+// A bar 5 x 2.8 x 1.5 square to the camera at the origin, with its collider, the carver, its
+// curls and its cutting sound, and two soaps to choose from.
+struct Bar {
+    toytest::ToyWorld w;
+    toys::SoapCarver* carver = nullptr;
+    engine::ParticleSystem* curls = nullptr;
+    engine::AudioSource* sound = nullptr;
+
+    Bar() {
+        w.load([&](engine::Engine& e) {
+            SceneObject& soap = e.CreateObject("Soap");
+            soap.setTag("Soap");
+            soap.AddComponent<engine::BoxCollider>()->size = {5.0f, 2.8f, 1.5f};
+            soap.AddComponent<engine::MeshFilter>();
+            soap.AddComponent<engine::MeshRenderer>();
+            carver = soap.AddComponent<toys::SoapCarver>();
+            carver->columns = 101;
+            carver->rows = 57;
+            for (const char* name : {"soap_a", "soap_b"}) {
+                auto m = std::make_shared<engine::Material>();
+                m->name = name;
+                carver->looks.push_back(m);
+            }
+            curls = e.CreateObject("Curls").AddComponent<engine::ParticleSystem>();
+            curls->rateOverTime = 0.0f;
+            curls->maxParticles = 1000;
+            curls->startLifetime = {100.0f, 100.0f};
+            carver->curls = curls;
+            sound = e.CreateObject("Carve").AddComponent<engine::AudioSource>();
+            sound->clip = toytest::ToyWorld::clip();
+            sound->loop = true;
+            carver->carveSound = sound;
+        });
+        w.frame();
+    }
+    bool physicsCastsRays() {
+        return w.e.physics().Raycast(w.cam->ScreenPointToRay({540, 960, 0})).has_value();
+    }
+    // The screen point of a point on the bar's front face (face units from its centre).
+    glm::vec2 at(float x, float y) const { return w.px({x, y, -0.75f}); }
+    // A stroke along the face's middle row from x0 to x1 in `frames` equal steps, then lifted.
+    void stroke(float x0, float x1, int frames, float y = 0.0f) {
+        for (int i = 0; i <= frames; ++i) {
+            w.pointer.touch(at(x0 + (x1 - x0) * static_cast<float>(i) / frames, y));
+            w.frame();
+        }
+        w.pointer.lift();
+        w.frame();
+    }
+    float depthUnder(float x, float y) const {
+        glm::ivec2 g = carver->gridPointUnder(at(x, y));
+        return g.x < 0 ? -1.0f : carver->depthAt(g.x, g.y);
+    }
+    const engine::Mesh& mesh() {
+        return *carver->object().GetComponent<engine::MeshFilter>()->sharedMesh;
+    }
+};
+
+#define REQUIRE_RAYS(b) \
+    if (!(b).physicsCastsRays()) GTEST_SKIP() << "this build's 3D physics casts no rays"
+
+}  // namespace
+
+TEST(SoapCarver, AGrooveFollowsTheStrokeAtAnySpeedAndStays) {
+    // The same stroke slow (3 s) and quick (5 frames) cuts the same groove: the cut goes with
+    // the length of the stroke, not its speed.
+    Bar slow, quick;
+    REQUIRE_RAYS(slow);
+    slow.stroke(-1.5f, 1.5f, 180);
+    quick.stroke(-1.5f, 1.5f, 5);
+    for (float x : {-1.0f, 0.0f, 1.0f}) {
+        SCOPED_TRACE(x);
+        EXPECT_GT(slow.depthUnder(x, 0.0f), 0.02f) << "along the stroke";
+        EXPECT_NEAR(slow.depthUnder(x, 0.0f), quick.depthUnder(x, 0.0f),
+                    0.05f * slow.depthUnder(x, 0.0f));
+        EXPECT_EQ(slow.depthUnder(x, 1.0f), 0.0f) << "off the stroke, untouched";
+    }
+    EXPECT_EQ(slow.depthUnder(2.2f, 0.0f), 0.0f) << "past its end";
+    // It stays after the lift, and the mesh shows it: the front's vertices moved into the bar.
+    const float before = slow.depthUnder(0.0f, 0.0f);
+    slow.w.frames(180);
+    EXPECT_EQ(slow.depthUnder(0.0f, 0.0f), before);
+    // The bar is square to the camera here: its faces lie at z = -0.75 and +0.75, and only cut
+    // vertices between them.
+    int cut = 0;
+    for (const auto& v : slow.mesh().vertices)
+        cut += v.z > -0.74f && v.z < 0.74f;
+    EXPECT_GT(cut, 100);
+
+    // Passes add up to the deepest cut, and never open the bar's edges.
+    for (int pass = 0; pass < 40; ++pass)
+        slow.stroke(-2.6f, 2.6f, 20);
+    EXPECT_NEAR(slow.depthUnder(0.0f, 0.0f), slow.carver->maxDepth, 1e-4f);
+    const int last = slow.carver->columns - 1;
+    EXPECT_EQ(slow.carver->depthAt(0, slow.carver->rows / 2), 0.0f);
+    EXPECT_EQ(slow.carver->depthAt(last, slow.carver->rows / 2), 0.0f);
+}
+
+TEST(SoapCarver, TheCuttingSoundLastsAsLongAsTheBladeMoves) {
+    Bar b;
+    REQUIRE_RAYS(b);
+    // Arriving on the soap is not a cut; the first move is.
+    b.w.pointer.touch(b.at(-1.0f, 0.0f));
+    b.w.frame();
+    EXPECT_FALSE(b.sound->isPlaying());
+    b.w.pointer.touch(b.at(-0.98f, 0.0f));  // a slow drag: 1.2 units a second
+    b.w.frame();
+    EXPECT_TRUE(b.sound->isPlaying());
+    const float slowLevel = b.sound->level();
+    b.w.pointer.touch(b.at(-0.9f, 0.0f));  // a quick one: 4.8 units a second
+    b.w.frame();
+    EXPECT_GT(b.sound->level(), slowLevel);
+    EXPECT_GT(b.sound->pitch(), 1.0f);
+    // Held still: it stops within a few frames, not at once (a slow stroke may rest a frame).
+    b.w.frame();
+    EXPECT_TRUE(b.sound->isPlaying());
+    b.w.frames(4);
+    EXPECT_FALSE(b.sound->isPlaying());
+    // Moving again, then lifting: it stops at the lift and nothing starts after it.
+    b.w.pointer.touch(b.at(-0.8f, 0.0f));
+    b.w.frame();
+    EXPECT_TRUE(b.sound->isPlaying());
+    b.w.pointer.lift();
+    b.w.frame();
+    EXPECT_FALSE(b.sound->isPlaying());
+    b.w.frames(30);
+    EXPECT_FALSE(b.sound->isPlaying());
+    // Off the soap the finger cuts nothing and is silent.
+    b.w.pointer.touch({540, 1700});
+    b.w.frame();
+    b.w.pointer.touch({600, 1700});
+    b.w.frame();
+    EXPECT_FALSE(b.sound->isPlaying());
+}
+
+TEST(SoapCarver, CurlsComeOffInProportionToTheSoapCutAway) {
+    Bar shortStroke, longStroke;
+    REQUIRE_RAYS(shortStroke);
+    shortStroke.stroke(-1.0f, 0.0f, 30);
+    longStroke.stroke(-2.0f, 2.0f, 120);
+    const int few = shortStroke.curls->particleCount(), many = longStroke.curls->particleCount();
+    EXPECT_GT(few, 0);
+    EXPECT_GT(many, 3 * few);
+    EXPECT_LT(many, 5 * few);
+}
+
+TEST(SoapCarver, ABarCarvedAwayIsReplacedByTheNextSoapWhenTheFingerLifts) {
+    Bar b;
+    REQUIRE_RAYS(b);
+    auto* renderer = b.carver->object().GetComponent<engine::MeshRenderer>();
+    EXPECT_EQ(renderer->material->name, "soap_a");
+    // Rows of passes over the whole face until most of it is cut.
+    for (int round = 0; round < 6 && b.carver->barsCarved() == 0; ++round)
+        for (float y = -1.1f; y <= 1.1f; y += 0.2f)
+            b.stroke(-2.4f, 2.4f, 12, y);
+    EXPECT_EQ(b.carver->barsCarved(), 1);
+    EXPECT_EQ(renderer->material->name, "soap_b");
+    EXPECT_EQ(b.carver->carvedShare(), 0.0f);
+    EXPECT_EQ(b.depthUnder(0.0f, 0.0f), 0.0f);
+    // A new bar is never swapped mid-stroke: only at a lift.
+    b.carver->NextSoap();
+    EXPECT_EQ(renderer->material->name, "soap_a") << "the looks go round";
+}
+
+TEST(SoapCarver, HiddenMidStrokeItForgetsTheStroke) {
+    Bar b;
+    REQUIRE_RAYS(b);
+    b.w.pointer.touch(b.at(-1.0f, 0.0f));
+    b.w.frame();
+    b.w.pointer.touch(b.at(-0.5f, 0.0f));
+    b.w.frame();
+    ASSERT_TRUE(b.sound->isPlaying());
+    b.carver->object().SetActive(false);
+    b.w.frame();
+    EXPECT_FALSE(b.sound->isPlaying());
+    // Shown again under a finger somewhere else: no cut joins the old point to the new one.
+    b.w.pointer.touch(b.at(1.5f, 0.0f));
+    b.carver->object().SetActive(true);
+    b.w.frame();
+    EXPECT_EQ(b.depthUnder(0.5f, 0.0f), 0.0f);
+    EXPECT_FALSE(b.sound->isPlaying());
+}
