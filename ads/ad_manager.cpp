@@ -204,13 +204,19 @@ bool ADManager::targetAlive(uint64_t id) const {
 }
 
 template <class... A, class... P>
-void ADManager::run(const Callback<A...>& cb, P&&... args) {
-    if (!cb) return;
-    if (!targetAlive(cb.target())) {
+void ADManager::run(Callback<A...>& slot, P&&... args) {
+    if (!slot) return;
+    if (!targetAlive(slot.target())) {
         engine().log("==callback target destroyed==");
         return;
     }
-    cb(std::forward<P>(args)...);
+    // Out of its slot while it runs: a callback that asks the ad manager again (a reward
+    // that requests the next video) replaces the slot's value, which would otherwise free
+    // the closure that is running. Unless it was replaced, it goes back: slots keep the
+    // latest value given to them, and a result never clears one.
+    Callback<A...> running = slot.lend();
+    running(std::forward<P>(args)...);
+    slot.giveBack(std::move(running));
 }
 
 ADCallback* ADManager::liveAdCallback() const {

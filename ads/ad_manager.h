@@ -143,7 +143,7 @@ class ADManager : public engine::Behaviour<ADManager> {
     bool targetAlive(uint64_t id) const;
     ADCallback* liveAdCallback() const;
     template <class... A, class... P>
-    void run(const Callback<A...>& cb, P&&... args);
+    void run(Callback<A...>& slot, P&&... args);
 
     uint64_t adcallbackOwner_ = 0;  // component id when adcallback is a component
     // Looked up under "ADTest" before the first frame; only the banner placeholder is used.

@@ -54,6 +54,20 @@ class Callback {
     explicit operator bool() const { return static_cast<bool>(fn_); }
     void operator()(Args... a) const { fn_(std::forward<Args>(a)...); }
 
+    // Running a stored callback: the slot lends it to the runner, which holds the closure
+    // while it runs, so that the callback may give its own slot a new value (a reward that
+    // asks for the next video) without freeing the code that is running. `giveBack` returns
+    // it to the slot unless the slot was given anything meanwhile: the latest value wins.
+    Callback lend() {
+        Callback out = std::move(*this);
+        *this = Callback();
+        lent_ = true;
+        return out;
+    }
+    void giveBack(Callback&& running) {
+        if (lent_) *this = std::move(running);
+    }
+
     friend bool operator==(const Callback& a, const Callback& b) {
         return a.target_ == b.target_ && a.function_ == b.function_ && a.member_ == b.member_;
     }
@@ -63,6 +77,7 @@ class Callback {
     std::type_index function_ = typeid(void);
     std::string member_;  // bytes of a member function pointer: same type, different function
     std::function<void(Args...)> fn_;
+    bool lent_ = false;  // out with its runner; any assignment clears it
 };
 
 // The native ad description, or none (the host has nothing, or ads are off).

@@ -1,11 +1,13 @@
 #include "engine/prefs/durable_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace engine::durable {
 namespace {
@@ -30,6 +32,8 @@ class Fd {
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
     // close(2) reports delayed write errors on some file systems: the caller must see them.
+    // Hands the descriptor over, open.
+    int keep() { return std::exchange(fd_, -1); }
     int release() {
         int r = ::close(fd_);
         fd_ = -1;
@@ -74,7 +78,8 @@ std::string parentFolder(const std::string& path) {
 
 ReadResult readFile(const std::string& path, size_t maxBytes) {
     ReadResult r;
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, forever.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         // ENOTDIR: a part of the path is a plain file, so this file cannot exist either.
         if (errno == ENOENT || errno == ENOTDIR) {
@@ -135,8 +140,10 @@ std::optional<std::string> replaceFile(const std::string& path, std::string_view
     if (auto err = makeFolders(folder)) return err;
 
     std::string tmp = path + ".tmp";
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return fault("cannot remove", tmp, errno);
     {
-        Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        // A new file of our own: nothing that appears under the name meanwhile is written into.
+        Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (fd.get() < 0) return fault("cannot write", tmp, errno);
         auto giveUp = [&](int err) {
             ::unlink(tmp.c_str());
@@ -178,6 +185,39 @@ std::optional<std::string> moveAside(const std::string& path, std::string& moved
         return std::nullopt;
     }
     return "cannot move aside " + path + ": " + base + " .. " + base + ".1000 all exist";
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // releases the lock
+}
+
+FileLock::Status FileLock::tryLock(const std::string& lockPath, std::string& error) {
+    if (fd_ >= 0) return Status::Held;
+    if (auto err = makeFolders(parentFolder(lockPath))) {
+        error = *err;
+        return Status::Failed;
+    }
+    Fd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    if (fd.get() < 0) {
+        error = fault("cannot open lock file", lockPath, errno);
+        return Status::Failed;
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "cannot open lock file " + lockPath + ": not a regular file";
+        return Status::Failed;
+    }
+    int r;
+    do
+        r = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        if (errno == EWOULDBLOCK) return Status::Busy;
+        error = fault("cannot lock", lockPath, errno);
+        return Status::Failed;
+    }
+    fd_ = fd.keep();
+    return Status::Held;
 }
 
 }  // namespace engine::durable

@@ -54,8 +54,32 @@ std::string keyCount(size_t n) {
 
 }  // namespace
 
-Prefs::Prefs(std::string filePath) : path_(std::move(filePath)) {
-    if (!path_.empty()) load();
+Prefs::Prefs() = default;
+
+Prefs::Prefs(std::string filePath, FileWriter writer)
+    : path_(std::move(filePath)),
+      write_(writer ? std::move(writer) : FileWriter(&durable::replaceFile)) {
+    if (path_.empty()) return;
+    // The lock before the first read: what is read is then what this game goes on from.
+    std::string why;
+    bool readOnly = false;
+    switch (lock_.tryLock(lockPath(), why)) {
+        case durable::FileLock::Status::Held:
+            break;
+        case durable::FileLock::Status::Busy:
+            report("Prefs: " + path_ +
+                   " is in use by another running copy of the game; changes stay in memory only");
+            writesAllowed_ = false;
+            readOnly = true;
+            break;
+        case durable::FileLock::Status::Failed:
+            break;  // reported by the first write, which tries again
+    }
+    load(readOnly);
+}
+
+Prefs::~Prefs() {
+    writer_.reset();  // writes what is pending, then stops
 }
 
 int Prefs::GetInt(std::string_view key, int defaultValue) const {
@@ -75,7 +99,7 @@ void Prefs::SetInt(std::string_view key, int value) {
     else
         it->second = value;
     if (engine_) engine_->trace().pref(key, value);
-    if (changed || dirty_) save();
+    if (changed || dirty_ || (writer_ && writer_->lastWriteFailed())) save();
 }
 
 void Prefs::DeleteKey(std::string_view key) {
@@ -83,6 +107,17 @@ void Prefs::DeleteKey(std::string_view key) {
     if (it == values_.end()) return;
     values_.erase(it);
     save();
+}
+
+void Prefs::flush() {
+    if (writer_) writer_->flush();
+    poll();
+}
+
+void Prefs::poll() {
+    if (!writer_) return;
+    for (std::string& fault : writer_->takeFaults())
+        report(std::move(fault));
 }
 
 void Prefs::setEngine(Engine* e) {
@@ -101,27 +136,68 @@ void Prefs::logPendingFaults() {
         engine_->log(faults_[faultsLogged_]);
 }
 
+bool Prefs::lockForWriting() {
+    std::string why;
+    switch (lock_.tryLock(lockPath(), why)) {
+        case durable::FileLock::Status::Held:
+            return true;
+        case durable::FileLock::Status::Busy:
+            // Taken by another game since we loaded: its file is newer than our memory.
+            report("Prefs: " + path_ +
+                   " is in use by another running copy of the game; changes stay in memory only");
+            writesAllowed_ = false;
+            return false;
+        case durable::FileLock::Status::Failed:
+            report("Prefs: " + why + "; the change is kept in memory");
+            return false;
+    }
+    return false;
+}
+
 void Prefs::save() {
     if (!writesToFile()) return;
+    if (!lockForWriting()) {
+        dirty_ = true;
+        return;
+    }
+    if (!writer_)
+        writer_ =
+            std::make_unique<StoreWriter>(std::vector<std::string>{path_, backupPath()}, write_);
+    writer_->submit(prefs_format::serialize(values_));
+    dirty_ = false;  // the writer says when its write fails
+}
+
+bool Prefs::saveNow() {
+    if (!writesToFile()) return false;
+    if (!lockForWriting()) {
+        dirty_ = true;
+        return false;
+    }
     std::string text = prefs_format::serialize(values_);
-    // The main file first: once it is replaced the change is durable. The backup follows with
-    // the same text; a kill in between leaves it one write behind, which a load repairs.
     for (const std::string& target : {path_, backupPath()}) {
-        if (auto err = durable::replaceFile(target, text)) {
+        if (auto err = write_(target, text)) {
             report("Prefs: " + *err + "; the change is kept in memory");
             dirty_ = true;
-            return;
+            return false;
         }
     }
     dirty_ = false;
-    if (onWrite_) onWrite_();
+    return true;
 }
 
-void Prefs::load() {
+void Prefs::load(bool readOnly) {
     using State = Stored::State;
     const std::string bakPath = backupPath();
     Stored main = readStore(path_);
     Stored bak = readStore(bakPath);
+    if (readOnly) {
+        // Another game writes this store: take what it holds, and touch nothing.
+        if (main.state == State::Good)
+            values_ = std::move(main.values);
+        else if (bak.state == State::Good)
+            values_ = std::move(bak.values);
+        return;
+    }
 
     struct Copy {
         Stored* stored;
@@ -163,8 +239,9 @@ void Prefs::load() {
         report("Prefs: no good copy of " + path_ + " was found; starting empty");
     }
 
-    // Bring both files up to what memory holds: this also creates a missing file.
-    if (!mainCurrent || !bakCurrent) save();
+    // Bring both files up to what memory holds: this also creates a missing file. At once,
+    // not through the writer: the store is whole on disk before the game starts.
+    if (!mainCurrent || !bakCurrent) saveNow();
 }
 
 std::string Prefs::defaultPath() {

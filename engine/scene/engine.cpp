@@ -30,6 +30,8 @@ Engine::~Engine() {
         destroyNow(*roots_.back());
     routines_.clear();
     newRoutines_.clear();
+    // The last changes (OnDestroy may write some) reach the disk, and their faults the log.
+    if (prefs_) prefs_->flush();
 }
 
 void Engine::setInterfaceEvents(std::unique_ptr<UiEvents> ui) {
@@ -334,27 +336,50 @@ void Engine::destroyNow(SceneObject& o) {
 }
 
 void Engine::LoadScene(const std::function<void(Engine&)>& build) {
+    if (inFrame_ || dispatching_ > 0) {
+        pendingLoad_ = build;  // loaded at the end of the frame, or when the call returns
+        return;
+    }
+    loadNow(build);
+}
+
+void Engine::loadPendingScene() {
+    // A scene whose start-up asks for another one: the next load follows this loop, not a
+    // nested call.
+    if (loadingPending_) return;
+    loadingPending_ = true;
+    while (pendingLoad_ && !inFrame_ && dispatching_ == 0) {
+        std::function<void(Engine&)> build = std::move(*pendingLoad_);
+        pendingLoad_.reset();
+        loadNow(build);
+    }
+    loadingPending_ = false;
+}
+
+void Engine::loadNow(const std::function<void(Engine&)>& build) {
     std::vector<SceneObject*> old;
     for (auto& r : roots_)
         if (!r->persistent_) old.push_back(r.get());
-    for (SceneObject* r : old) {
-        r->pendingDestroy_ = true;
-        destroyNow(*r);
+    {
+        DispatchScope scope(*this);
+        for (SceneObject* r : old) {
+            r->pendingDestroy_ = true;
+            destroyNow(*r);
+        }
+        ++loading_;
+        build(*this);
+        --loading_;
+        // Every root, not only the new ones: the build may have added children to persistent
+        // objects. Waking is idempotent for what is already awake. Ids first: waking may create
+        // or destroy roots.
+        std::vector<uint64_t> ids;
+        for (auto& r : roots_) {
+            r->walk([](SceneObject& o) { o.constructing_ = false; });
+            ids.push_back(r->id_);
+        }
+        for (uint64_t id : ids)
+            if (SceneObject* r = objectById(id); r && r->activeInHierarchy_) activateSubtree(*r);
     }
-    DispatchScope scope(*this);
-    ++loading_;
-    build(*this);
-    --loading_;
-    // Every root, not only the new ones: the build may have added children to persistent
-    // objects. Waking is idempotent for what is already awake. Ids first: waking may create or
-    // destroy roots.
-    std::vector<uint64_t> ids;
-    for (auto& r : roots_) {
-        r->walk([](SceneObject& o) { o.constructing_ = false; });
-        ids.push_back(r->id_);
-    }
-    for (uint64_t id : ids)
-        if (SceneObject* r = objectById(id); r && r->activeInHierarchy_) activateSubtree(*r);
 }
 
 SceneObject* Engine::findActive(SceneObject& o, std::string_view name) {
@@ -444,6 +469,8 @@ void Engine::cancelInvokes(const Component& c) {
 
 void Engine::startRoutine(Component& c, Routine r) {
     if (!r.valid() || c.destroyed_ || !c.object_->activeInHierarchy_) return;
+    // A destroy asked for by the first run waits until it has returned, as one inside a frame.
+    DispatchScope scope(*this);
     RoutineEntry e{c.id_, c.object_->id_, std::move(r)};
     // Runs at once up to its first wait, as a started routine does.
     if (!resumeRoutine(e)) return;
@@ -451,17 +478,33 @@ void Engine::startRoutine(Component& c, Routine r) {
 }
 
 void Engine::stopRoutines(const Component& c) {
+    // A routine that is running (the one that asked, or one that started it) cannot be
+    // destroyed under its own feet: it is marked, and destroyed when its resume returns.
+    for (RunningRoutine& r : runningRoutines_)
+        if (r.component == c.id_) r.handle.promise().cancelled = true;
     // Safe while resuming: the entries are marked by destroying their routine.
     for (auto& e : routines_)
-        if (e.component == c.id_) e.routine = Routine();
+        if (e.component == c.id_ && !e.routine.running()) e.routine = Routine();
     std::erase_if(newRoutines_, [&](const RoutineEntry& e) { return e.component == c.id_; });
     if (!resumingRoutines_)
         std::erase_if(routines_, [](const RoutineEntry& e) { return !e.routine.valid(); });
 }
 
 bool Engine::resumeRoutine(RoutineEntry& e) {
-    e.routine.resume();
-    return !e.routine.done();
+    // Hazard: `e` must stay where it is while the routine runs (routines_ does not grow or
+    // shrink during resumeRoutines; a routine started then waits in newRoutines_).
+    Routine::Handle h = e.routine.handle();
+    h.promise().running = true;
+    runningRoutines_.push_back({e.component, h});
+    h.resume();
+    e.waitingSince = schedulingFrame();
+    runningRoutines_.pop_back();
+    h.promise().running = false;
+    if (h.promise().cancelled) {
+        e.routine = Routine();  // the frame is freed only now, after its resume has returned
+        return false;
+    }
+    return !h.done();
 }
 
 void Engine::advanceDelayedCalls() {
@@ -492,6 +535,7 @@ void Engine::resumeRoutines() {
     for (size_t i = 0; i < routines_.size(); ++i) {
         RoutineEntry& e = routines_[i];
         if (!e.routine.valid() || e.routine.done()) continue;
+        if (e.waitingSince == frame_) continue;  // began waiting in this frame
         Component* c = componentById(e.component);
         if (!c || c->destroyed_ || !c->object_->activeInHierarchy_) {
             e.routine = Routine();
@@ -563,9 +607,9 @@ void Engine::applyQueuedChanges() {
 }
 
 Engine::DispatchScope::~DispatchScope() {
-    if (--e_.dispatching_ == 0 && !e_.inFrame_ &&
-        (!e_.destroyQueue_.empty() || !e_.componentDestroyQueue_.empty()))
-        e_.destroyQueued();
+    if (--e_.dispatching_ != 0 || e_.inFrame_) return;
+    if (!e_.destroyQueue_.empty() || !e_.componentDestroyQueue_.empty()) e_.destroyQueued();
+    if (e_.pendingLoad_) e_.loadPendingScene();
 }
 
 void Engine::destroyQueued() {
@@ -620,12 +664,14 @@ void Engine::tick(float seconds) {
     physics_->step(time_.deltaTime);  // 3D contacts: OnCollisionEnter
     pointers_->process();             // 2D colliders: OnPointerEnter, OnPointerDown
     if (ui_) ui_->process();          // interface: button clicks, slider drags, scrolling
-    updateBehaviours();     // Update; spawns wake at once, destroys wait for the frame's end
-    advanceDelayedCalls();  // by name, keyed by component id: a dead target is dropped
-    resumeRoutines();       // routines whose wait is over; a deactivated owner ends them
-    applyQueuedChanges();   // end-of-frame and delayed destruction
+    updateBehaviours();          // Update; spawns wake at once, destroys wait for the frame's end
+    advanceDelayedCalls();       // by name, keyed by component id: a dead target is dropped
+    resumeRoutines();            // routines whose wait is over; a deactivated owner ends them
+    applyQueuedChanges();        // end-of-frame and delayed destruction
+    if (prefs_) prefs_->poll();  // faults of preference writes, made off the game thread
     inFrame_ = false;
     frameTicked_ = true;
+    loadPendingScene();  // a LoadScene asked for during the frame
 }
 
 }  // namespace engine

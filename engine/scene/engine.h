@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -84,8 +85,12 @@ class Engine {
 
     // Builds a scene: objects made inside `build` are awoken together when it returns, so that
     // their settings are in place before Awake. Non-persistent objects of the previous scene
-    // are destroyed first.
+    // are destroyed first. Asked for inside a frame, or inside a call the engine is making
+    // (a host message, an Awake), the load waits until the end of that frame or call: the old
+    // scene holds the caller, and destroying it at once would free the code that asked. The
+    // latest request wins; `build` is copied and must not point into the old scene.
     void LoadScene(const std::function<void(Engine&)>& build);
+    bool sceneLoadPending() const { return pendingLoad_.has_value(); }
 
     // First active object with this name (roots in order, depth-first).
     SceneObject* Find(std::string_view name);
@@ -141,6 +146,9 @@ class Engine {
         uint64_t component;
         uint64_t object;
         Routine routine;
+        // Frame in which its current wait began (-1: between frames). A routine that
+        // suspended during a frame's updates is first resumed in the next frame, as a delay.
+        int64_t waitingSince = -1;
     };
     struct DelayedDestroy {
         uint64_t object;
@@ -159,6 +167,8 @@ class Engine {
     void advanceDelayedCalls();
     void resumeRoutines();
     void applyQueuedChanges();
+    void loadNow(const std::function<void(Engine&)>& build);
+    void loadPendingScene();
     void destroyQueued();
     void destroyNow(SceneObject& o);
     void forgetComponent(Component& c);
@@ -215,7 +225,15 @@ class Engine {
     std::vector<DelayedCall> delayedCalls_;
     std::vector<RoutineEntry> routines_;
     std::vector<RoutineEntry> newRoutines_;
+    // Routines inside resume(), innermost last (a routine may start one that runs at once).
+    struct RunningRoutine {
+        uint64_t component;
+        Routine::Handle handle;
+    };
+    std::vector<RunningRoutine> runningRoutines_;
     bool resumingRoutines_ = false;
+    std::optional<std::function<void(Engine&)>> pendingLoad_;
+    bool loadingPending_ = false;
 };
 
 }  // namespace engine

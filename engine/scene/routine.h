@@ -16,6 +16,10 @@ namespace engine {
 //
 // Hazard: a routine's frame lives until it finishes or its owner is deactivated or destroyed;
 // references it holds must outlive that (pointers to the owner's own fields are safe).
+//
+// A routine may end itself while it runs (it deactivates its own object, or stops its owner's
+// routines): the engine then only marks it cancelled, lets it run on to its next wait, and
+// destroys its frame after the resume has returned. It is never resumed again.
 class Routine {
   public:
     // What the routine waits for before it may be resumed.
@@ -27,6 +31,8 @@ class Routine {
 
     struct promise_type {
         Wait wait;
+        bool running = false;    // inside resume(): the frame must not be destroyed now
+        bool cancelled = false;  // stopped while running: destroy once the resume returns
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
@@ -55,7 +61,8 @@ class Routine {
     bool valid() const { return static_cast<bool>(handle_); }
     bool done() const { return !handle_ || handle_.done(); }
     Wait& wait() { return handle_.promise().wait; }
-    void resume() { handle_.resume(); }
+    Handle handle() const { return handle_; }
+    bool running() const { return handle_ && handle_.promise().running; }
 
   private:
     void reset() {

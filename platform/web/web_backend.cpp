@@ -21,6 +21,7 @@
 
 #include "engine/audio/mixer.h"
 #include "engine/host/host_calls.h"
+#include "engine/prefs/durable_file.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/gl.h"
 #include "engine/render/png_image.h"
@@ -166,9 +167,14 @@ class WebApp : public platform::BackEnd {
         }
         st_page_ready();
 
-        auto prefs = std::make_unique<engine::Prefs>(kPrefsFile);
-        prefs->setOnWrite([] { st_prefs_sync(); });
-        e.setPrefs(std::move(prefs));
+        // Each file of the store, once replaced in the page's file system, is copied to
+        // IndexedDB (one transaction a copy: a tab closed meanwhile keeps the last copy).
+        e.setPrefs(std::make_unique<engine::Prefs>(
+            kPrefsFile, [](const std::string& path, std::string_view bytes) {
+                auto error = engine::durable::replaceFile(path, bytes);
+                if (!error) st_prefs_sync();
+                return error;
+            }));
 
         if (!st_audio_init(kRate, kRate / 2)) std::printf("audio: this browser has no Web Audio\n");
         if (!scripted_) listen();

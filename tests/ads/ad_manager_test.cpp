@@ -628,3 +628,161 @@ TEST_F(AdManagerTest, EveryHostCallAndQueryReachesTheTrace) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ callbacks that call back
+
+namespace {
+
+// A callback that asks the ad manager again from inside its own run gives its slot a new
+// value. The running closure must live on (the heap text it holds is read after the request:
+// a use-after-free under ASan when the slot frees it), and the slot keeps the latest value.
+TEST_F(AdManagerTest, CallbackThatAsksAgainFromItsOwnSlotRunsToItsEnd) {
+    using Body = std::function<void()>;
+    struct Slot {
+        const char* name;
+        int ggtype;
+        std::function<void(ADManager&, Body)> store;  // the operation that fills the slot
+        const char* answer;                           // the host's message that runs it
+        const char* arg;
+    };
+    const Slot slots[] = {
+        {"action: a reward that requests the next video", 1,
+         [](ADManager& a, Body b) { a.showVideo(Callback<>::make(0, b), {}); }, "onVideoComplete",
+         ""},
+        {"falsecb: a failure that requests another video", 1,
+         [](ADManager& a, Body b) { a.showVideo({}, Callback<>::make(0, b)); }, "onVideoFailed",
+         ""},
+        {"falsecb: a close that requests another video", 1,
+         [](ADManager& a, Body b) { a.showVideo({}, Callback<>::make(0, b)); }, "onVideoClose", ""},
+        {"baneradcallback: a banner close that shows a banner", 1,
+         [](ADManager& a, Body b) { a.showBanner(Callback<>::make(0, b)); }, "onBannerClose", ""},
+        {"evgcsuccb: a game-center success that enters it again", 1,
+         [](ADManager& a, Body b) { a.enterVivoGameCenter(Callback<>::make(0, b)); },
+         "enterVivoGameCenterSucccess", ""},
+        {"snircb: a description that asks for the next one", 1,
+         [](ADManager& a, Body b) {
+             a.showNativeImage(
+                 ads::DescriptionCallback::make(0, [b](std::optional<std::string>) { b(); }));
+         },
+         "onRetrurnBtnStr", "clickBnText,Open;logo,"},
+        {"exitcb: an exit callback that registers another", 1,
+         [](ADManager& a, Body b) { a.reigstExitCb(Callback<>::make(0, b)); }, "kilnExitGame", ""},
+        {"action without ads: the next video completes at once", 0,
+         [](ADManager& a, Body b) { a.showVideo(Callback<>::make(0, b), {}); }, "onVideoComplete",
+         ""},
+        {"snircb without ads: the next description comes at once", 0,
+         [](ADManager& a, Body b) {
+             a.showNativeImageId(
+                 ads::DescriptionCallback::make(0, [b](std::optional<std::string>) { b(); }), "0",
+                 "a", "b", 0);
+         },
+         "onRetrurnBtnStr", "x"},
+    };
+    for (const Slot& slot : slots) {
+        SCOPED_TRACE(slot.name);
+        ADManager::_instance = nullptr;
+        got.clear();
+        make(gnhw::CN, slot.ggtype);
+        const Body next = [this] { got.push_back("next"); };
+        bool asked = false;
+        const Body first = [this, &slot, next, &asked, tag = std::string(48, 'x')] {
+            if (!asked) {
+                asked = true;
+                slot.store(*ad, next);
+            }
+            got.push_back("first " + tag.substr(0, 2));
+        };
+        slot.store(*ad, first);
+        if (slot.ggtype != 0) {
+            EXPECT_TRUE(got.empty());
+            e.SendMessage("ADManager", slot.answer, slot.arg);
+            EXPECT_THAT(got, ElementsAre("first xx"));
+        } else {
+            EXPECT_THAT(got, ElementsAre("next", "first xx"));  // ran at once, nested
+        }
+        got.clear();
+        e.SendMessage("ADManager", slot.answer, slot.arg);
+        e.SendMessage("ADManager", slot.answer, slot.arg);
+        EXPECT_THAT(got, ElementsAre("next", "next"));  // the latest value, never cleared
+        e.Destroy(ad->object());
+    }
+}
+
+TEST_F(AdManagerTest, RewardThatSwitchesToTheInterfaceFormLeavesTheRewardCleared) {
+    make(gnhw::CN, 1);
+    adtest::RecordingAdc adc;
+    ad->showVideo(Callback<>::make(0,
+                                   [this, &adc] {
+                                       got.push_back("reward");
+                                       ad->showVideo(&adc, 7);  // clears `action`
+                                   }),
+                  {});
+    e.SendMessage("ADManager", "onVideoComplete");
+    e.SendMessage("ADManager", "onVideoComplete");
+    EXPECT_THAT(got, ElementsAre("reward"));
+    EXPECT_THAT(adc.got, ElementsAre("complete 7"));
+}
+
+}  // namespace
+
+namespace {
+
+// The host's integer arguments: exactly one optional sign, decimal digits, blanks around
+// them, and a value that fits 32 bits; anything else is refused whole and logged, never read
+// in part.
+TEST_F(AdManagerTest, HostIntegerArgumentsAreReadWholeOrRefused) {
+    make(gnhw::CN, 7);  // no cooldown: every accepted request goes out
+    struct Case {
+        const char* arg;
+        std::optional<int32_t> value;  // none: refused
+    };
+    const Case cases[] = {
+        {"5", 5},
+        {"+5", 5},
+        {"-5", -5},
+        {" 5", 5},
+        {"5 ", 5},
+        {"\t-5\t", -5},
+        {"007", 7},
+        {"-0", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"+-5", std::nullopt},
+        {"-+5", std::nullopt},
+        {"--5", std::nullopt},
+        {"++5", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"+ 5", std::nullopt},
+        {"5 5", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e3", std::nullopt},
+        {"5.0", std::nullopt},
+        {".5", std::nullopt},
+        {"5px", std::nullopt},
+        {"\n5", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.arg + "\"");
+        host.clearRecord();
+        size_t m = mark();
+        host.post("showInsertIdIndex", c.arg);
+        host.deliverInbound(e);
+        if (c.value) {
+            ASSERT_EQ(host.count("showInsertIdIndex"), 1);
+            EXPECT_EQ(host.calls().back().args, (Args{*c.value}));
+        } else {
+            EXPECT_EQ(host.count("showInsertIdIndex"), 0);
+            EXPECT_THAT(logSince(m), ElementsAre("SendMessage showInsertIdIndex: argument \"" +
+                                                 std::string(c.arg) +
+                                                 "\" does not fit ADManager.showInsertIdIndex"));
+        }
+    }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class Recorder : public engine::Behaviour<Recorder> {
     int seenSettingInAwake = -1;
     std::function<void(Recorder&)> onUpdate;
     std::function<void(Recorder&)> onStart;
+    std::function<void()> onPing;
     int updates = 0;
 
     void Awake() override {
@@ -42,7 +44,10 @@ class Recorder : public engine::Behaviour<Recorder> {
     }
     void OnDisable() override { rec("OnDisable"); }
     void OnDestroy() override { rec("OnDestroy"); }
-    void ping() { rec("ping"); }
+    void ping() {
+        rec("ping");
+        if (onPing) onPing();
+    }
     void number(int v) { rec("number" + std::to_string(v)); }
     static void describeMethods(engine::MethodTable& t) {
         t.add("ping", &Recorder::ping);
@@ -389,6 +394,33 @@ TEST_F(LifecycleTest, SendMessageByName) {
     EXPECT_FALSE(e.SendMessage("Nobody", "ping"));
 }
 
+// Numbers given by name (host messages, scene bindings) follow one rule for both kinds:
+// blanks around, one optional sign, decimal only, in range; anything else is refused whole.
+TEST(MethodArguments, NumbersAreDecimalWithOneOptionalSign) {
+    struct Case {
+        const char* text;
+        std::optional<float> value;  // none: refused
+    };
+    const Case floats[] = {
+        {"0.5", 0.5f},         {"+0.5", 0.5f},         {"-2.5", -2.5f},
+        {" 3 ", 3.0f},         {".25", 0.25f},         {"1e3", 1000.0f},
+        {"-1.5e-1", -0.15f},   {"+-1", std::nullopt},  {"--1", std::nullopt},
+        {"", std::nullopt},    {"0x10", std::nullopt}, {"inf", std::nullopt},
+        {"nan", std::nullopt}, {"1e39", std::nullopt}, {"1.5f", std::nullopt},
+        {"- 1", std::nullopt},
+    };
+    for (const Case& c : floats) {
+        SCOPED_TRACE(c.text);
+        float v = 123.0f;
+        bool ok = engine::MethodTable::parseFloat(c.text, v);
+        EXPECT_EQ(ok, c.value.has_value());
+        EXPECT_FLOAT_EQ(v, c.value.value_or(123.0f));  // a refusal leaves the output alone
+    }
+    int i = 9;
+    EXPECT_FALSE(engine::MethodTable::parseInt("+-5", i));
+    EXPECT_EQ(i, 9);
+}
+
 TEST_F(LifecycleTest, SceneLoadKeepsPersistentObjects) {
     e.LoadScene([](Engine& en) {
         en.CreateObject("Keep");
@@ -438,6 +470,157 @@ TEST_F(LifecycleTest, DelayAskedDuringAFrameCountsFromTheNextFrame) {
     }
     // Asked for in frame 0; frames 1, 2 and 3 count, so it fires in frame 3.
     EXPECT_EQ(firedAt, (std::vector<int>{3}));
+}
+
+}  // namespace
+
+namespace {
+
+// A routine that ends itself while it runs: the statements up to its next wait still run on
+// a living frame (the heap text below is freed with the frame, so a frame destroyed too early
+// is a use-after-free under ASan), and it is never resumed again.
+TEST_F(LifecycleTest, RoutineThatEndsItselfRunsOnToItsWaitAndStops) {
+    struct Ending {
+        const char* name;
+        std::function<void(Recorder&)> act;
+        bool objectSurvives;
+    };
+    auto stopAll = [](Recorder* r) -> engine::Routine {
+        r->StopAllCoroutines();
+        co_return;
+    };
+    const Ending endings[] = {
+        {"deactivates its own object", [](Recorder& r) { r.object().SetActive(false); }, true},
+        {"deactivates its parent", [](Recorder& r) { r.object().parent()->SetActive(false); },
+         true},
+        {"stops all its owner's routines", [](Recorder& r) { r.StopAllCoroutines(); }, true},
+        {"starts a routine that stops them all",
+         [stopAll](Recorder& r) { r.StartCoroutine(stopAll(&r)); }, true},
+        {"destroys its own object", [](Recorder& r) { r.engine().Destroy(r.object()); }, false},
+    };
+    enum class Where { StartedBetweenFrames, StartedInUpdate, ResumedByTheEngine };
+    const std::pair<Where, const char*> wheres[] = {
+        {Where::StartedBetweenFrames, "started between frames"},
+        {Where::StartedInUpdate, "started in an Update"},
+        {Where::ResumedByTheEngine, "resumed by the engine"},
+    };
+    auto body = [](Recorder* r, std::function<void(Recorder&)> act, bool waitFirst,
+                   std::vector<std::string>* steps) -> engine::Routine {
+        std::string tag(64, 'x');
+        if (waitFirst) co_await engine::NextFrame{};
+        steps->push_back("before");
+        act(*r);
+        steps->push_back("after " + tag.substr(0, 2));
+        co_await engine::NextFrame{};
+        steps->push_back("resumed");
+    };
+    for (const Ending& ending : endings)
+        for (const auto& [where, whereName] : wheres) {
+            SCOPED_TRACE(std::string(ending.name) + ", " + whereName);
+            Engine en;
+            SceneObject& parent = en.CreateObject("P");
+            SceneObject& o = en.CreateObject("O", &parent);
+            auto* r = o.AddComponent<Recorder>();
+            const uint64_t id = o.id();
+            std::vector<std::string> steps;
+            const bool waitFirst = where == Where::ResumedByTheEngine;
+            auto start = [&, r] { r->StartCoroutine(body(r, ending.act, waitFirst, &steps)); };
+            if (where == Where::StartedInUpdate)
+                r->onUpdate = [&, start](Recorder& self) {
+                    if (self.updates == 1) start();
+                };
+            else
+                start();
+            for (int i = 0; i < 4; ++i)
+                en.tick(1.0f / 60.0f);
+            EXPECT_EQ(steps, (std::vector<std::string>{"before", "after xx"}));
+            ASSERT_EQ(en.objectById(id) != nullptr, ending.objectSurvives);
+            if (!ending.objectSurvives) continue;
+            o.parent()->SetActive(true);
+            o.SetActive(true);
+            for (int i = 0; i < 3; ++i)
+                en.tick(1.0f / 60.0f);
+            EXPECT_EQ(steps.size(), 2u) << "a stopped routine came back";
+        }
+}
+
+// LoadScene asked for by a behaviour of the old scene: the caller finishes its call, the frame
+// finishes for everyone, and then the old scene goes and the new one wakes.
+TEST_F(LifecycleTest, SceneLoadAskedFromInsideTheOldSceneWaitsForTheCallerToReturn) {
+    struct Asker {
+        const char* name;
+        // Arranges for `ask` to be called from that place; returns after the call has happened.
+        std::function<void(Engine&, Recorder&, std::function<void()> ask)> arrange;
+        bool inAFrame;  // then the frame runs to its end for everyone before the load
+    };
+    const Asker askers[] = {
+        {"an Update",
+         [](Engine& en, Recorder& r, std::function<void()> ask) {
+             r.onUpdate = [ask](Recorder&) { ask(); };
+             en.tick(1.0f / 60.0f);
+         },
+         true},
+        {"a routine resumed in a frame",
+         [](Engine& en, Recorder& r, std::function<void()> ask) {
+             r.StartCoroutine([](std::function<void()> a) -> engine::Routine {
+                 co_await engine::NextFrame{};
+                 a();
+             }(ask));
+             en.tick(1.0f / 60.0f);
+         },
+         true},
+        {"a delayed call",
+         [](Engine& en, Recorder& r, std::function<void()> ask) {
+             r.onPing = ask;
+             r.Invoke("ping", 0.0f);
+             en.tick(1.0f / 60.0f);
+         },
+         true},
+        {"a host message between frames",
+         [](Engine& en, Recorder& r, std::function<void()> ask) {
+             r.onPing = ask;
+             en.SendMessage("Old", "ping");
+         },
+         false},
+    };
+    for (const Asker& asker : askers) {
+        SCOPED_TRACE(asker.name);
+        Engine en;
+        en.LoadScene([](Engine& b) {
+            b.CreateObject("Old").AddComponent<Recorder>()->label = "old";
+            b.CreateObject("Other").AddComponent<Recorder>()->label = "other";
+            b.CreateObject("Keep").AddComponent<Recorder>()->label = "keep";
+        });
+        en.DontDestroyOnLoad(*en.Find("Keep"));
+        Recorder& old = *en.Find("Old")->GetComponent<Recorder>();
+        en.tick(1.0f / 60.0f);
+        take();
+        std::vector<std::string> callerSaw;
+        auto ask = [&en, &old, &callerSaw] {
+            en.LoadScene([](Engine& b) {
+                b.CreateObject("Fresh").AddComponent<Recorder>()->label = "fresh";
+            });
+            // Still inside the old scene's object: it must be alive.
+            callerSaw.push_back(old.label + (en.Find("Old") ? " still there" : " gone"));
+        };
+        asker.arrange(en, old, ask);
+        EXPECT_EQ(callerSaw, (std::vector<std::string>{"old still there"}));
+        EXPECT_EQ(en.Find("Old"), nullptr);
+        EXPECT_EQ(en.Find("Other"), nullptr);
+        EXPECT_NE(en.Find("Keep"), nullptr);
+        ASSERT_NE(en.Find("Fresh"), nullptr);
+        EXPECT_FALSE(en.sceneLoadPending());
+        auto ev = take();
+        bool otherUpdated = std::find(ev.begin(), ev.end(), "other:Update") != ev.end();
+        EXPECT_EQ(otherUpdated, asker.inAFrame);
+        // The old scene is gone before the new one wakes.
+        auto at = [&](const char* what) {
+            return std::find(ev.begin(), ev.end(), what) - ev.begin();
+        };
+        EXPECT_LT(at("old:OnDestroy"), at("fresh:Awake"));
+        en.tick(1.0f / 60.0f);
+        EXPECT_EQ(take(), (Events{"fresh:Start", "keep:Update", "fresh:Update"}));
+    }
 }
 
 }  // namespace

@@ -1,13 +1,23 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "engine/prefs/durable_file.h"
 #include "engine/prefs/prefs.h"
 #include "engine/prefs/prefs_format.h"
 #include "engine/scene/engine.h"
@@ -174,6 +184,7 @@ TEST_F(PrefsStore, DamagedFileWithoutAGoodCopyIsKeptAsideNotLost) {
 
         // The game goes on writing; the kept copies stay untouched.
         p.SetInt("GDPR", 1);
+        p.flush();
         EXPECT_EQ(onDisk(path()).values.at("GDPR"), 1);
         EXPECT_EQ(readAll(path() + ".corrupt"), "slimetoys-prefs 1\n\"GDPR\"=1\n");
     }
@@ -226,6 +237,7 @@ TEST_F(PrefsStore, FailedWriteIsLoggedKeptInMemoryAndRetried) {
     // Once the folder can be made, even an unchanged value reaches the file.
     std::filesystem::remove(file("blocker"));
     p.SetInt("GDPR", 1);
+    p.flush();
     auto disk = onDisk(blocked);
     ASSERT_TRUE(disk.ok) << disk.error;
     EXPECT_EQ(disk.values.at("GDPR"), 1);
@@ -299,4 +311,269 @@ TEST(PrefsDefaultPath, FollowsTheUsersDataFolder) {
         << fallback;
     restore("XDG_DATA_HOME", xdgBefore);
     restore("HOME", homeBefore);
+}
+
+// ------------------------------------------------------------ off the game thread
+
+namespace {
+
+// A disk that takes as long as the test says: each file write waits until the gate opens.
+struct SlowDisk {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    bool timedOut = false;  // a write waited so long that it was let through
+    int filesStarted = 0;
+
+    Prefs::FileWriter writer() {
+        return [this](const std::string& path, std::string_view bytes) {
+            {
+                std::unique_lock lk(m);
+                ++filesStarted;
+                cv.notify_all();
+                if (!cv.wait_for(lk, std::chrono::seconds(10), [&] { return open; }))
+                    timedOut = true;
+            }
+            return engine::durable::replaceFile(path, bytes);
+        };
+    }
+    bool waitForStart(int files) {
+        std::unique_lock lk(m);
+        return cv.wait_for(lk, std::chrono::seconds(10), [&] { return filesStarted >= files; });
+    }
+    void release() {
+        std::lock_guard lk(m);
+        open = true;
+        cv.notify_all();
+    }
+};
+
+// Writes a preference from its Update, as the game's components do.
+struct PrefSetter : engine::Behaviour<PrefSetter> {
+    static constexpr const char* kTypeName = "PrefSetter";
+    int next = 1;
+    void Update() override { engine().prefs().SetInt("SOUNDUNLOCKED0", next++); }
+};
+
+}  // namespace
+
+TEST_F(PrefsStore, FramesDoNotWaitForASlowWriteAndChangesMeanwhileAreCoalesced) {
+    writeGoodStore();
+    SlowDisk disk;
+    {
+        engine::Engine e;
+        e.setPrefs(std::make_unique<Prefs>(path(), disk.writer()));
+        auto* setter = e.CreateObject("Setter").AddComponent<PrefSetter>();
+        e.tick(1.0f / 60.0f);  // sets 1; its write starts and hangs on the disk
+        ASSERT_TRUE(disk.waitForStart(1));
+        for (int i = 0; i < 5; ++i)
+            e.tick(1.0f / 60.0f);  // sets 2..6 while the first write is held
+        // Had a frame waited for the disk, the gate would have timed out by now.
+        EXPECT_FALSE(disk.timedOut);
+        EXPECT_EQ(e.prefs().GetInt("SOUNDUNLOCKED0"), 6);  // memory has it at once
+        EXPECT_FALSE(onDisk(path()).values.contains("SOUNDUNLOCKED0"));
+        EXPECT_EQ(setter->next, 7);
+
+        disk.release();
+        e.prefs().flush();
+        auto stored = onDisk(path());
+        ASSERT_TRUE(stored.ok) << stored.error;
+        EXPECT_EQ(stored.values.at("SOUNDUNLOCKED0"), 6);
+        EXPECT_EQ(stored.values.at("a"), 1);
+        // The first write, then one for everything that came while it ran.
+        EXPECT_EQ(e.prefs().writesStarted(), 2u);
+        EXPECT_EQ(readAll(e.prefs().backupPath()), readAll(path()));
+        e.tick(1.0f / 60.0f);  // sets 7, left to the shutdown
+    }
+    EXPECT_FALSE(disk.timedOut);
+    EXPECT_EQ(onDisk(path()).values.at("SOUNDUNLOCKED0"), 7);  // flushed on shutdown
+}
+
+TEST_F(PrefsStore, FailedBackgroundWriteIsLoggedAtTheNextFrameAndRetried) {
+    bool failing = true;
+    std::mutex m;
+    auto writer = [&](const std::string& p, std::string_view bytes) -> std::optional<std::string> {
+        std::lock_guard lk(m);
+        if (failing) return "cannot write " + p + ".tmp: No space left on device";
+        return engine::durable::replaceFile(p, bytes);
+    };
+    writeGoodStore();
+    engine::Engine e;
+    e.setPrefs(std::make_unique<Prefs>(path(), writer));
+    e.prefs().SetInt("GDPR", 1);
+    while (e.prefs().writesStarted() < 1)
+        std::this_thread::yield();
+    e.prefs().flush();  // the write has failed by now; the next frame would log it too
+    EXPECT_TRUE(
+        anyLineHas(e.log().history(), "No space left on device; the change is kept in memory"))
+        << allLines(e.log().history());
+    EXPECT_EQ(e.prefs().GetInt("GDPR"), 1);
+    {
+        std::lock_guard lk(m);
+        failing = false;
+    }
+    e.prefs().SetInt("GDPR", 1);  // unchanged, but memory is ahead of the file
+    e.prefs().flush();
+    EXPECT_EQ(onDisk(path()).values.at("GDPR"), 1);
+}
+
+// ------------------------------------------------------------ what stands at the store's path
+
+namespace {
+
+// Runs `open` on a thread of its own; if it has not returned after a few seconds, something
+// (a FIFO's open) is waiting, and the watchdog opens the FIFO's other end to let it go.
+bool returnsWithoutWaiting(const std::function<void()>& open, const std::string& fifo) {
+    std::atomic<bool> done = false;
+    std::thread t([&] {
+        open();
+        done = true;
+    });
+    bool waited = false;
+    for (int i = 0; i < 500 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done) {
+        waited = true;
+        while (!done) {
+            int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    t.join();
+    return !waited;
+}
+
+}  // namespace
+
+// A FIFO (or another non-regular file) where a store file belongs: the game starts at once,
+// says why in the log, and plays on in memory; nothing is written through or over it.
+TEST_F(PrefsStore, FifoAtTheStorePathNeitherBlocksNorIsWrittenThrough) {
+    struct Case {
+        const char* name;
+        const char* fifo;     // which of the store's names is a FIFO
+        bool writesToFile;    // whether the store can still be written
+        const char* logLine;  // what the log says (empty: nothing)
+    };
+    const Case cases[] = {
+        {"the store", "prefs.txt", false,
+         "prefs.txt: not a regular file; changes stay in memory only"},
+        {"its backup", "prefs.txt.bak", false,
+         "prefs.txt.bak: not a regular file; changes stay in memory only"},
+        {"its temporary file", "prefs.txt.tmp", true, ""},
+        {"its lock file", "prefs.txt.lock", true,
+         "prefs.txt.lock: not a regular file; the change is kept in memory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directory(dir_);
+        writeGoodStore();
+        const std::string fifo = file(c.fifo);
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+
+        std::unique_ptr<Prefs> p;
+        EXPECT_TRUE(returnsWithoutWaiting([&] { p = std::make_unique<Prefs>(path()); }, fifo));
+        bool wrote = returnsWithoutWaiting(
+            [&] {
+                p->SetInt("b", 7);
+                p->flush();
+            },
+            fifo);
+        EXPECT_TRUE(wrote);
+        EXPECT_EQ(p->GetInt("a"), 1);
+        EXPECT_EQ(p->GetInt("b"), 7);  // the game plays on with the change in memory
+        EXPECT_EQ(p->writesToFile(), c.writesToFile);
+        if (*c.logLine)
+            EXPECT_TRUE(anyLineHas(p->faults(), c.logLine)) << allLines(p->faults());
+        else
+            EXPECT_TRUE(p->faults().empty()) << allLines(p->faults());
+        const bool stillFifo = std::filesystem::is_fifo(fifo);
+        EXPECT_EQ(stillFifo, std::string(c.fifo) != "prefs.txt.tmp");
+        if (std::string(c.fifo) == "prefs.txt.tmp") {
+            EXPECT_EQ(onDisk(path()).values.at("b"), 7);
+        }
+        p.reset();
+    }
+}
+
+// Two games on one store: the first keeps writing; the second reads what the first has
+// written, says so, and keeps its own changes in memory, so it can neither replace the first
+// one's acknowledged changes nor leave the file empty or torn.
+TEST_F(PrefsStore, SecondGameOnTheSameStoreReadsButNeverWrites) {
+    writeGoodStore();
+    auto checkSecond = [&](Prefs& second) {
+        EXPECT_FALSE(second.writesToFile());
+        EXPECT_TRUE(anyLineHas(second.faults(),
+                               path() + " is in use by another running copy of the game; changes "
+                                        "stay in memory only"))
+            << allLines(second.faults());
+        EXPECT_EQ(second.GetInt("a"), 10);  // what the first one had written
+        second.SetInt("a", 99);
+        second.SetInt("z", 1);
+        second.flush();
+        EXPECT_EQ(second.GetInt("a"), 99);
+    };
+
+    {
+        SCOPED_TRACE("in this process");
+        Prefs first(path());
+        first.SetInt("a", 10);
+        first.flush();
+        {
+            Prefs second(path());
+            checkSecond(second);
+        }
+        first.SetInt("b", 20);
+        first.flush();
+        EXPECT_TRUE(first.faults().empty()) << allLines(first.faults());
+        auto disk = onDisk(path());
+        ASSERT_TRUE(disk.ok) << disk.error;
+        EXPECT_EQ(disk.values, (engine::prefs_format::Values{{"a", 10}, {"b", 20}}));
+    }
+    {
+        SCOPED_TRACE("in another process");
+        int toChild[2], fromChild[2];
+        ASSERT_EQ(::pipe(toChild), 0);
+        ASSERT_EQ(::pipe(fromChild), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The first game: writes, says so, waits, writes again.
+            Prefs first(path());
+            first.SetInt("a", 10);
+            first.SetInt("b", 30);
+            first.flush();
+            char c = first.faults().empty() ? 'w' : 'f';
+            if (::write(fromChild[1], &c, 1) != 1 || ::read(toChild[0], &c, 1) != 1) ::_exit(3);
+            first.SetInt("c", 40);
+            first.flush();
+            ::_exit(first.faults().empty() ? 0 : 4);
+        }
+        char c = 0;
+        ASSERT_EQ(::read(fromChild[0], &c, 1), 1);
+        ASSERT_EQ(c, 'w');
+        {
+            Prefs second(path());
+            checkSecond(second);
+            ASSERT_EQ(::write(toChild[1], "g", 1), 1);
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            second.SetInt("a", 98);  // the first game has gone; this one still must not write
+            second.flush();
+        }
+        for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
+            ::close(fd);
+        auto disk = onDisk(path());
+        ASSERT_TRUE(disk.ok) << disk.error;
+        EXPECT_EQ(disk.values, (engine::prefs_format::Values{{"a", 10}, {"b", 30}, {"c", 40}}));
+        // Once nobody holds it, the store is writable again.
+        Prefs third(path());
+        EXPECT_TRUE(third.writesToFile());
+        EXPECT_TRUE(third.faults().empty()) << allLines(third.faults());
+    }
 }
