@@ -110,6 +110,7 @@ void ADManager::Start() {
 void ADManager::Update() {
     // Ad periods run on unscaled time: a paused game still gets its banner and cooldown.
     float dt = engine().time().unscaledDeltaTime;
+    releaseHeldInsert(dt);
     if (insertTimeCount > 0.0f) insertTimeCount -= dt;
     bjgcount += dt;
     if (bjgcount >= bannertimejg) {
@@ -250,24 +251,28 @@ void ADManager::hideBanner() {
 }
 
 void ADManager::showInsert() {
+    if (holdInsert([this] { showInsert(); })) return;
     if (!passInsertGuards()) return;
     engine().log("==showInsert==");
     callHost("showInsert");
 }
 
 void ADManager::showInsertId(const std::string& id) {
+    if (holdInsert([this, id] { showInsertId(id); })) return;
     if (!passInsertGuards()) return;
     engine().log("==showInsertId==" + id);
     callHost("showInsertId", {id});
 }
 
 void ADManager::showInsertIdIndex(int id) {
+    if (holdInsert([this, id] { showInsertIdIndex(id); })) return;
     if (!passInsertGuards()) return;
     engine().log("==showInsertIdIndex==" + std::to_string(id));
     callHost("showInsertIdIndex", {int32_t{id}});
 }
 
 void ADManager::showInsertCloseSize(int size) {
+    if (holdInsert([this, size] { showInsertCloseSize(size); })) return;
     if (!passInsertGuards()) return;
     engine().log("==showInsert==");
     callHost("showInsertSzie", {int32_t{size}});
@@ -330,6 +335,7 @@ void ADManager::showVideo(ADCallback* adc, int index) {
         onVideoComplete();
         return;
     }
+    videoPlaying_ = true;
     callHost("showVideo");
 }
 
@@ -341,6 +347,7 @@ void ADManager::showVideo(Callback<> action1, Callback<> failcb) {
         return;
     }
     engine().log("==showVideo==");
+    videoPlaying_ = true;
     callHost("showVideo");
 }
 
@@ -409,6 +416,7 @@ void ADManager::onVideoShow() {
 }
 
 void ADManager::onVideoComplete() {
+    videoPlaying_ = false;
     if (!engine().Find("ADManager")) {
         engine().log("ADManager");
         return;
@@ -422,6 +430,7 @@ void ADManager::onVideoComplete() {
 }
 
 void ADManager::onVideoFailed() {
+    videoPlaying_ = false;
     engine().log("==onVideoFailed==");
     if (ADCallback* adc = liveAdCallback()) adc->onVideoFailed(ADIndex);
     run(falsecb);
@@ -429,6 +438,7 @@ void ADManager::onVideoFailed() {
 }
 
 void ADManager::onVideoClose() {
+    videoPlaying_ = false;
     engine().log("==onVideoClose==");
     if (ADCallback* adc = liveAdCallback()) adc->onVideoClose(ADIndex);
     run(falsecb);
@@ -450,6 +460,27 @@ void ADManager::enterVivoGameCenterSucccess() {
 void ADManager::kilnExitGame() {
     engine().log("==kilnExitGame==");
     run(exitcb);
+}
+
+// ------------------------------------------------------------------ holding interstitials
+
+bool ADManager::holdInsert(std::function<void()> replay) {
+    if (!holdWhileTouching) return false;
+    const engine::Input& in = engine().input();
+    bool touching = in.touchCount() > 0 || in.mouseHeld;
+    if (!touching && !videoPlaying_ && !heldInsert_) return false;
+    if (!heldInsert_) engine().log("==插屏等待玩家==");
+    heldInsert_ = std::move(replay);  // one interstitial at most follows, the latest asked
+    return true;
+}
+
+void ADManager::releaseHeldInsert(float dt) {
+    const engine::Input& in = engine().input();
+    touching_ = in.touchCount() > 0 || in.mouseHeld;
+    fingersUpFor_ = touching_ ? 0.0f : fingersUpFor_ + dt;
+    if (!heldInsert_ || touching_ || videoPlaying_ || fingersUpFor_ < holdSeconds) return;
+    std::function<void()> replay = std::exchange(heldInsert_, {});
+    replay();
 }
 
 // ------------------------------------------------------------------ timers, SDK

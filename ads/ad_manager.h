@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,12 @@ class ADManager : public engine::Behaviour<ADManager> {
     // The app id of the creation-time SDK start (actionType_open); a setting so that a build
     // can give its own.
     std::string sdkAppid = "C246813579";
+    // Ads that respect the player: an interstitial asked for while a finger is down or a
+    // rewarded video plays waits until every finger has been up for `holdSeconds` and the
+    // video has ended, then goes through the guards as it would have. Off: requests are
+    // decided at once.
+    bool holdWhileTouching = false;
+    float holdSeconds = 1.0f;
 
     // ---- lifecycle
     void Awake() override;
@@ -144,6 +151,14 @@ class ADManager : public engine::Behaviour<ADManager> {
     ADCallback* liveAdCallback() const;
     template <class... A, class... P>
     void run(Callback<A...>& slot, P&&... args);
+
+    // Interstitials held while the player touches or watches (holdWhileTouching).
+    bool holdInsert(std::function<void()> replay);
+    void releaseHeldInsert(float dt);
+    std::function<void()> heldInsert_;  // the latest request held
+    float fingersUpFor_ = 0.0f;         // unscaled seconds since the last finger lifted
+    bool touching_ = false;
+    bool videoPlaying_ = false;  // "showVideo" went out and no result came back yet
 
     uint64_t adcallbackOwner_ = 0;  // component id when adcallback is a component
     // Looked up under "ADTest" before the first frame; only the banner placeholder is used.

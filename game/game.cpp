@@ -6,6 +6,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
+#include "game/ads/ad_scenes.h"
 #include "game/shell/shell_scene.h"
 #include "game/slime/slime_toy.h"
 #include "game/toys/toy_scenes.h"
@@ -50,7 +51,12 @@ void bindSoapCutting(engine::Engine& e, shell::GameController& controller,
 }  // namespace
 
 void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
+    if (settings.scene == "adtest") {
+        buildAdTestScene(engine, settings.locale);
+        return;
+    }
     ShellScene shellScene;
+    ToyGroups groups;
     engine::SceneObject* soapGroup = nullptr;
     engine.LoadScene([&](engine::Engine& e) {
         auto& cam = e.CreateObject("Main Camera");
@@ -61,9 +67,11 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
 
         buildAdManager(e, [&](ads::ADManager& a) {
             a.Locale_area = ads::parseRegion(settings.locale).value_or(ads::gnhw::EN);
+            a.hasMore = true;            // the domestic build links to the studio's games
+            a.startAdtime = 3;           // the first two toys opened come without an ad
+            a.holdWhileTouching = true;  // no interstitial under a kneading finger
         });
 
-        ToyGroups groups;
         SlimeToy slime = buildSlimeToy(e, nullptr);
         groups.slimeObject = slime.slime;
         groups.slimeScrollView = slime.scrollView;
@@ -76,10 +84,12 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
         soapGroup->SetActive(false);
 
         shellScene = buildShell(e, groups);
+        placeAdsInMenu(e, shellScene);
         if (engine::SceneObject* buttons = e.FindPath("Canvas/BottomScroll/Buttons"))
             bindSoapCutting(e, *shellScene.controller, *soapGroup, *buttons);
     });
     // After the scene woke: the controller showed the slime on creation.
+    placeToyInterstitials(groups, soapGroup);
     if (settings.toy.empty()) return;
     switchToToy(*shellScene.controller, settings.toy);
     soapGroup->SetActive(settings.toy == "soap");

@@ -11,15 +11,16 @@ namespace game {
 
 // What the command line chooses about the game itself.
 struct GameSettings {
-    std::string toy = "slime";  // slime, bubbles, wrap or soap
-    std::string locale = "EN";  // the ad manager's region: EN, CN or APP
+    std::string toy = "slime";   // slime, bubbles, wrap or soap
+    std::string locale = "EN";   // the ad manager's region: EN, CN or APP
+    std::string scene = "game";  // game, or adtest: the ad test panel
 };
 
 // The toys this build contains, in the bottom picker's order.
 const std::vector<std::string>& toys();
 bool hasToy(std::string_view name);
 
-// Builds the game's one scene and shows the chosen toy.
+// Builds the chosen scene: the game's, showing the chosen toy, or the ad test panel.
 void buildGameScene(engine::Engine& engine, const GameSettings& settings);
 
 }  // namespace game

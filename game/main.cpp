@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     game::GameSettings settings;
     settings.toy = opt->toy;
     settings.locale = opt->locale;
+    settings.scene = opt->scene;
     platform::SceneBuilder build = [settings](engine::Engine& e) {
         game::buildGameScene(e, settings);
     };

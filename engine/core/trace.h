@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,9 @@ class TraceSink {
     virtual void volume(std::string_view /*sourcePath*/, float) {}
     virtual void particles(std::string_view /*sourcePath*/, bool /*play*/) {}
     virtual void pref(std::string_view /*key*/, int /*value*/) {}
+    // A download that ended: its HTTP status and body size, or (error not empty) why it failed.
+    virtual void download(std::string_view /*url*/, int /*status*/, size_t /*bytes*/,
+                          std::string_view /*error*/) {}
 };
 
 }  // namespace engine

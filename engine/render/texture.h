@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 namespace engine {
@@ -27,6 +28,7 @@ struct Sprite {
     int x = 0, y = 0, w = 0, h = 0;  // pixel rect from the bottom left; w == 0: whole texture
     float pixelsPerUnit = 100.0f;
     glm::vec4 border{0.0f};
+    glm::vec2 pivot{0.5f};  // fraction of the rect; world sprites are placed around it
 };
 using SpriteRef = std::shared_ptr<const Sprite>;
 

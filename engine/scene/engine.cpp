@@ -5,6 +5,7 @@
 
 #include "engine/audio/mixer.h"
 #include "engine/input/pointer_events.h"
+#include "engine/net/downloads.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
@@ -15,7 +16,8 @@ namespace engine {
 Engine::Engine()
     : audio_(std::make_unique<AudioMixer>(*this)),
       physics_(std::make_unique<PhysicsWorld>(*this)),
-      pointers_(std::make_unique<PointerEvents>(*this)) {
+      pointers_(std::make_unique<PointerEvents>(*this)),
+      downloads_(std::make_unique<Downloads>(*this)) {
     log_.addSink([this](std::string_view line) { trace().log(line); });
 }
 

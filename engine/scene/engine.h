@@ -25,11 +25,14 @@ class Prefs;
 class HostBridge;
 class Camera;
 class PointerEvents;
+class Downloads;
 class UiEvents;
 
 struct Screen {
+    enum class Orientation { Portrait, Landscape, AutoRotation };
     int width = 1080;
     int height = 1920;
+    Orientation orientation = Orientation::Portrait;
 };
 
 // The engine: the scene tree, the frame loop and the services behaviours reach (time, input,
@@ -51,6 +54,8 @@ class Engine {
     AudioMixer& audio() { return *audio_; }
     PhysicsWorld& physics() { return *physics_; }
     PointerEvents& pointers() { return *pointers_; }
+    // Picture downloads, moved on once per frame before the behaviours' updates.
+    Downloads& downloads() { return *downloads_; }
     // The interface's pointer handling (buttons, sliders, scroll views); none until a platform
     // or test installs it (UiEvents::install), so that bare engines keep their input raw.
     UiEvents* interfaceEvents() const { return ui_.get(); }
@@ -186,6 +191,7 @@ class Engine {
     std::unique_ptr<AudioMixer> audio_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<PointerEvents> pointers_;
+    std::unique_ptr<Downloads> downloads_;
     std::unique_ptr<Prefs> prefs_;
     HostBridge* host_ = nullptr;
     TraceSink* trace_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "engine/audio/mixer.h"
 #include "engine/host/host.h"
+#include "engine/net/downloads.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/ui_events.h"
 
@@ -54,6 +55,7 @@ void FrameDriver::frame(double seconds) {
     engine_->beginFrame();
     readInput();            // the pointers as the events left them, then the back end's input
     deliverHostMessages();  // answers the host queued since the last frame
+    pollDownloads();        // transfers moved on without waiting; ended pictures decoded
     tickEngine(seconds);    // Engine::tick: starts, physics, pointers, updates, calls, routines
     mixSound(seconds);      // the frame's share of sound, to the device or the file
     draw();                 // the picture, and what looks at it
@@ -66,6 +68,10 @@ void FrameDriver::readInput() {
 
 void FrameDriver::deliverHostMessages() {
     if (engine::HostBridge* host = engine_->host()) host->deliverInbound(*engine_);
+}
+
+void FrameDriver::pollDownloads() {
+    engine_->downloads().poll();
 }
 
 void FrameDriver::tickEngine(double seconds) {

@@ -67,6 +67,7 @@ class FrameDriver {
   private:
     void readInput();
     void deliverHostMessages();
+    void pollDownloads();
     void tickEngine(double seconds);
     void mixSound(double seconds);
     void draw();

@@ -110,6 +110,20 @@ const std::vector<OptionSpec> kOptions = {
          o.fps = n;
          return true;
      }},
+    {"--scene", "game|adtest", false,
+     [](Options& o, const std::string& v, std::string& why) {
+         if (v != "game" && v != "adtest") {
+             why = quoteWord(v) + " is not game or adtest";
+             return false;
+         }
+         o.scene = v;
+         return true;
+     }},
+    {"--realtime", nullptr, true,
+     [](Options& o, const std::string&, std::string&) {
+         o.realtime = true;
+         return true;
+     }},
 };
 
 }  // namespace

@@ -25,7 +25,9 @@ struct Options {
     std::string audio;
     std::string toy = "slime";
     bool toyGiven = false;
-    int fps = 60;  // headless frames per second: each frame lasts 1/fps s
+    int fps = 60;                // headless frames per second: each frame lasts 1/fps s
+    std::string scene = "game";  // game, or adtest (the ad test panel)
+    bool realtime = false;       // headless frames paced to the wall clock, as the window's
     bool help = false;
 };
 

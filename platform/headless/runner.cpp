@@ -1,11 +1,13 @@
 #include "platform/headless/runner.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "engine/audio/mixer.h"
 #include "engine/audio/wav.h"
@@ -114,8 +116,18 @@ int runHeadless(const Options& opt, const SceneBuilder& build) {
     engine.setPrefs(std::make_unique<engine::Prefs>(opt.prefs.empty() ? engine::Prefs::defaultPath()
                                                                       : opt.prefs));
     driver.init(build);
+    // With --realtime each frame starts when its time has come, so that the network and
+    // anything else outside the game sees the frames at their pace.
+    const auto started = std::chrono::steady_clock::now();
+    double due = 0.0;  // seconds of the frames run so far
     while (!player.finished()) {
-        driver.frame(player.beginFrame(driver, &host));
+        double seconds = player.beginFrame(driver, &host);
+        if (opt.realtime)
+            std::this_thread::sleep_until(
+                started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(due)));
+        driver.frame(seconds);
+        due += seconds;
         player.endFrame(driver);
     }
     driver.shutdown();

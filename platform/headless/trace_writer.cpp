@@ -80,6 +80,18 @@ void TraceWriter::pref(std::string_view key, int value) {
     emit(j);
 }
 
+void TraceWriter::download(std::string_view url, int status, size_t bytes, std::string_view error) {
+    Json j = header(engine_, "download");
+    j["url"] = text(url);
+    if (error.empty()) {
+        j["status"] = status;
+        j["bytes"] = bytes;
+    } else {
+        j["error"] = text(error);
+    }
+    emit(j);
+}
+
 static void dumpObject(engine::SceneObject& o, int depth, std::string& out) {
     out.append(static_cast<size_t>(depth) * 2, ' ');
     out += o.name();

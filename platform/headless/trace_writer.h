@@ -22,6 +22,7 @@ class TraceWriter : public engine::TraceSink {
     void volume(std::string_view source, float v) override;
     void particles(std::string_view source, bool play) override;
     void pref(std::string_view key, int value) override;
+    void download(std::string_view url, int status, size_t bytes, std::string_view error) override;
 
   private:
     template <class J>

@@ -143,6 +143,11 @@ DesktopHost::DesktopHost(engine::Engine& engine, HostSettings settings, DesktopH
       engine_(engine),
       options_(std::move(options)),
       self_(std::make_shared<DesktopHost*>(this)) {
+    if (options_.nativeDescription.empty()) {
+        if (options_.servePictures) pictures_ = std::make_unique<AdPictureServer>();
+        options_.nativeDescription =
+            pictures_ ? pictures_->nativeDescription() : "clickBnText,Open;logo,;img,;icon,";
+    }
     build();
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/ad_picture_server.h"
 #include "platform/host/headless_host.h"
 
 namespace engine {
@@ -16,9 +17,10 @@ namespace platform {
 struct DesktopHostOptions {
     float rewardSeconds = 5.0f;  // a rewarded video pays after this many unscaled seconds
     float toastSeconds = 2.5f;
-    // What the native ad network "delivers" for a self-rendered native ad: a caption and no
-    // pictures, so nothing is downloaded on the desktop.
-    std::string nativeDescription = "clickBnText,Open;logo,;img,;icon,";
+    // What the native ad network "delivers" for a self-rendered native ad. Empty: the host's
+    // own ad, whose pictures its loopback picture server gives out.
+    std::string nativeDescription;
+    bool servePictures = true;  // start the loopback picture server
 };
 
 // The host as it behaves on a phone, drawn with the engine's interface objects so that every
@@ -75,6 +77,7 @@ class DesktopHost : public HeadlessHost {
     double rewardLeft_ = 0.0;             // seconds, summed in double: 300 frames of 1/60 s are 5 s
     double toastLeft_ = 0.0;
     std::function<void()> onConfirm_;
+    std::unique_ptr<AdPictureServer> pictures_;
 };
 
 }  // namespace platform

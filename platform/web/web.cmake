@@ -35,7 +35,9 @@ endif()
 
 function(slimetoys_web_library name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX ".*/offscreen_renderer\\.cpp$")
+  # Not in the browser build: EGL offscreen pictures, and libcurl downloads with WebP decoding
+  # (engine/net/downloads_web.cpp takes downloads' place).
+  list(FILTER srcs EXCLUDE REGEX ".*/(offscreen_renderer|downloads|picture_decode)\\.cpp$")
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
@@ -57,13 +59,16 @@ target_include_directories(game PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(game PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
 target_link_libraries(game PUBLIC engine slime toys shell ads)
 
-# The platform layer (engine only): the frame driver, the simulated hosts, the headless runner's
+# The platform layer (engine only): the frame driver, the recording host, the headless runner's
 # parts the page shares (options, script player, trace; not the runner's own loop, which draws
 # offscreen through EGL) and the web back end.
 file(GLOB_RECURSE platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/driver/*.cpp
      ${CMAKE_SOURCE_DIR}/platform/host/*.cpp ${CMAKE_SOURCE_DIR}/platform/headless/*.cpp
      ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
 list(FILTER platform_srcs EXCLUDE REGEX ".*/headless/runner\\.cpp$")
+# The desktop's simulated host (drawn in the window, with its loopback picture server) is not
+# the page's: the page has its own (web_host.cpp).
+list(FILTER platform_srcs EXCLUDE REGEX ".*/host/(desktop_host|ad_picture_server)\\.cpp$")
 add_library(platform_web STATIC ${platform_srcs})
 target_include_directories(platform_web PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_web PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})

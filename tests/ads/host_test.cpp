@@ -1,13 +1,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
 #include "ads/ad_manager.h"
+#include "ads/native_selfad.h"
 #include "engine/core/trace.h"
+#include "engine/net/downloads.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
@@ -260,7 +264,23 @@ TEST_F(DesktopHostTest, NativeDescriptionComesBackBetweenFrames) {
         0, [&](std::optional<std::string> d) { descriptions.push_back(d.value_or("none")); }));
     EXPECT_TRUE(descriptions.empty());
     frame();
-    EXPECT_THAT(descriptions, ElementsAre("clickBnText,Open;logo,;img,;icon,"));
+    ASSERT_EQ(descriptions.size(), 1u);
+    // The host's own ad: its pictures come from its loopback server, the main picture under
+    // the network's thumbnail suffix.
+    auto fields = ads::parseNativeDescription(descriptions[0]);
+    EXPECT_EQ(fields["clickBnText"], "Play now");
+    EXPECT_EQ(descriptions[0].find(";img,http://127.0.0.1:") != std::string::npos, true);
+    EXPECT_NE(descriptions[0].find("/ad/main.jpg.short.webp"), std::string::npos);
+    std::vector<engine::DownloadRef> ds;
+    for (const char* key : {"img", "logo", "icon"})
+        ds.push_back(e.downloads().get(fields[key]));
+    for (int i = 0; i < 5000 && !(ds[0]->done() && ds[1]->done() && ds[2]->done()); ++i) {
+        e.downloads().poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (const auto& d : ds)
+        EXPECT_TRUE(d->ok()) << d->url() << ": " << d->error();
+    EXPECT_EQ(ds[0]->texture()->width, 800);
 }
 
 TEST_F(DesktopHostTest, ExitGameEndsTheGame) {

@@ -76,6 +76,53 @@ struct AdFixture : ::testing::Test {
     }
 };
 
+// One engine with the recording host and an ad manager set up as AdFixture::make sets it up,
+// for table tests that need a fresh ad manager per case (the manager survives scene loads).
+struct AdWorld {
+    engine::Engine e;
+    platform::HeadlessHost host;
+    ads::ADManager* ad = nullptr;
+
+    AdWorld(ads::gnhw region, int hostAnswer,
+            const std::function<void(ads::ADManager&)>& configure = {}) {
+        ads::ADManager::_instance = nullptr;
+        e.setHost(&host);
+        host.settings().ggtype = hostAnswer;
+        e.LoadScene([&](engine::Engine& en) {
+            auto& o = en.CreateObject("ADManager");
+            ad = o.AddComponent<ads::ADManager>();
+            ad->Locale_area = region;
+            if (configure) configure(*ad);
+            auto& canvas = en.CreateObject("Canvas_AD", &o);
+            canvas.AddComponent<engine::Canvas>();
+            en.CreateObject("Image", &canvas).AddComponent<engine::Image>();
+            auto& test = en.CreateObject("ADTest", &canvas);
+            auto* rt = en.CreateObject("bannerTest", &test).AddComponent<engine::RectTransform>();
+            rt->sizeDelta = {1080, 160};
+        });
+        e.tick(0.0f);
+    }
+    ~AdWorld() { e.setHost(nullptr); }
+    int calls(const char* method) const { return host.count(method); }
+    int logCount(const std::string& line) {
+        int n = 0;
+        for (const auto& l : e.log().history())
+            n += l == line;
+        return n;
+    }
+    int logCountStartingWith(const std::string& prefix) {
+        int n = 0;
+        for (const auto& l : e.log().history())
+            n += l.rfind(prefix, 0) == 0;
+        return n;
+    }
+    std::string lastToast() const {
+        for (auto it = host.calls().rbegin(); it != host.calls().rend(); ++it)
+            if (it->method == "androidToast") return std::get<std::string>(it->args.at(0));
+        return "(none)";
+    }
+};
+
 // Records what an ADCallback receiver was told.
 struct RecordingAdc : ads::ADCallback {
     std::vector<std::string> got;

@@ -1,0 +1,103 @@
+// Interstitials that wait for the player: while a finger is down or a rewarded video plays.
+#include <gtest/gtest.h>
+
+#include "support/ad_fixture.h"
+
+namespace {
+
+using adtest::AdWorld;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+void finger(AdWorld& w, bool down) {
+    w.e.input().touches.clear();
+    if (down) w.e.input().touches.push_back({0, {540, 960}});
+    w.e.input().mouseHeld = down;
+}
+
+// Frames until the host is asked for `method` (or `limit` frames).
+int framesUntil(AdWorld& w, const char* method, int limit) {
+    int before = w.calls(method);
+    for (int f = 1; f <= limit; ++f) {
+        w.e.tick(kFrame);
+        if (w.calls(method) > before) return f;
+    }
+    return -1;
+}
+
+TEST(HoldWhileTouching, TheTimedInterstitialWaitsForAKneadingFinger) {
+    // Overseas, an interstitial is due every 60 s. A finger kneads the slime from 59 s to 70 s.
+    AdWorld w(ads::gnhw::EN, 1, [](ads::ADManager& a) { a.holdWhileTouching = true; });
+    for (int f = 0; f < 59 * 60; ++f)
+        w.e.tick(kFrame);
+    finger(w, true);
+    EXPECT_EQ(framesUntil(w, "showInsert", 11 * 60), -1);  // held the whole time
+    EXPECT_EQ(w.logCount("==插屏等待玩家=="), 1);
+    finger(w, false);
+    int after = framesUntil(w, "showInsert", 3 * 60);
+    EXPECT_GE(after, 60);  // one second with every finger up
+    EXPECT_LE(after, 62);
+}
+
+TEST(HoldWhileTouching, AFingerBackWithinTheSecondRestartsTheWait) {
+    AdWorld w(ads::gnhw::CN, 4, [](ads::ADManager& a) { a.holdWhileTouching = true; });
+    finger(w, true);
+    w.ad->showInsert();
+    finger(w, false);
+    for (int f = 0; f < 30; ++f)
+        w.e.tick(kFrame);
+    finger(w, true);
+    w.e.tick(kFrame);
+    finger(w, false);
+    int after = framesUntil(w, "showInsert", 200);
+    EXPECT_GE(after, 60);
+    EXPECT_LE(after, 62);
+    EXPECT_EQ(w.calls("showInsert"), 1);
+}
+
+TEST(HoldWhileTouching, ARequestDuringARewardedVideoWaitsForItsEnd) {
+    for (const char* result : {"onVideoComplete", "onVideoClose", "onVideoFailed"}) {
+        SCOPED_TRACE(result);
+        AdWorld w(ads::gnhw::CN, 4, [](ads::ADManager& a) { a.holdWhileTouching = true; });
+        for (int f = 0; f < 120; ++f)  // no finger for two seconds already
+            w.e.tick(kFrame);
+        w.ad->showVideo(ads::Callback<>(), ads::Callback<>());
+        w.ad->showInsert();
+        EXPECT_EQ(framesUntil(w, "showInsert", 300), -1);
+        w.e.SendMessage("ADManager", result);
+        EXPECT_EQ(framesUntil(w, "showInsert", 5), 1);
+    }
+}
+
+TEST(HoldWhileTouching, AHeldRequestStillMeetsTheGuardsWhenItGoes) {
+    struct Case {
+        int adType;
+        bool cooldownRunning;
+        int forwarded;
+        const char* line;
+    };
+    for (Case c : {Case{1, false, 1, "==showInsertIdIndex==2"},
+                   Case{1, true, 0, "==插屏间隔未到=="}, Case{0, false, 0, "==ggtype == 0=="}}) {
+        AdWorld w(ads::gnhw::CN, c.adType, [](ads::ADManager& a) { a.holdWhileTouching = true; });
+        if (c.cooldownRunning) w.ad->insertTimeCount = 30.0f;
+        finger(w, true);
+        w.ad->showInsertId("a");
+        w.ad->showInsertIdIndex(2);  // the latest request held is the one that goes
+        finger(w, false);
+        for (int f = 0; f < 70; ++f)
+            w.e.tick(kFrame);
+        EXPECT_EQ(w.calls("showInsertIdIndex"), c.forwarded);
+        EXPECT_EQ(w.calls("showInsertId"), 0);
+        EXPECT_EQ(w.logCountStartingWith(c.line), 1) << c.adType;
+    }
+}
+
+TEST(HoldWhileTouching, OffByDefaultARequestUnderAFingerGoesAtOnce) {
+    AdWorld w(ads::gnhw::CN, 1);
+    EXPECT_FALSE(w.ad->holdWhileTouching);
+    finger(w, true);
+    w.ad->showInsert();
+    EXPECT_EQ(w.calls("showInsert"), 1);
+}
+
+}  // namespace
