@@ -39,6 +39,37 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame)->Arg(1000)->Arg(10000);
 
+// A component with no per-frame work, as most are (meshes, colliders, interface images).
+class Holder : public engine::Behaviour<Holder> {
+  public:
+    static constexpr const char* kTypeName = "Holder";
+    int value = 0;
+};
+
+// 100 updating behaviours among `range(0)` objects that each hold two components without an
+// Update: the frame's cost should follow the 100, not the whole scene.
+void BM_FrameAmongStillComponents(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    engine::Engine e;
+    e.LoadScene([n](engine::Engine& en) {
+        for (int i = 0; i < n; ++i) {
+            auto& o = en.CreateObject("o");
+            o.AddComponent<Holder>();
+            o.AddComponent<Holder>();
+            if (i % (n / 100) == 0) o.AddComponent<Spinner>();
+        }
+    });
+    for (int i = 0; i < 3; ++i)
+        e.tick(1.0f / 60.0f);
+    long before = alloc_counter::allocations.load();
+    for (auto _ : state)
+        e.tick(1.0f / 60.0f);
+    long allocs = alloc_counter::allocations.load() - before;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FrameAmongStillComponents)->Arg(1000)->Arg(10000);
+
 }  // namespace
 
 BENCHMARK_MAIN();

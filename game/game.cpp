@@ -7,8 +7,13 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "game/ads/ad_scenes.h"
+#include "game/prepared.h"
+#include "game/shell/shell_pictures.h"
 #include "game/shell/shell_scene.h"
+#include "game/slime/slime_catalogue.h"
 #include "game/slime/slime_toy.h"
+#include "game/sounds/slime_sounds.h"
+#include "game/sounds/toy_sounds.h"
 #include "game/toys/toy_scenes.h"
 #include "shell/game_controller.h"
 
@@ -49,6 +54,13 @@ void bindSoapCutting(engine::Engine& e, shell::GameController& controller,
 }
 
 }  // namespace
+
+void prepareStartup() {
+    sounds::startSlimeSynthesis();
+    sounds::startToySynthesis();
+    startCatalogueIcons();
+    startShellPictures();
+}
 
 void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
     if (settings.scene == "adtest") {

@@ -6,6 +6,7 @@
 
 #include "engine/prefs/prefs.h"
 #include "game/game.h"
+#include "game/prepared.h"
 #include "platform/headless/options.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_backend.h"
@@ -47,6 +48,11 @@ int main(int argc, char** argv) {
         return platform::commandLineError("toy " + platform::quoteWord(opt->toy) +
                                           " is not in this build");
 
+        // The sounds and pictures are made on other threads while the scene is built (the browser
+        // build has no threads: there each is made where the scene asks for it).
+#ifndef __EMSCRIPTEN__
+    game::prepareStartup();
+#endif
     game::GameSettings settings;
     settings.toy = opt->toy;
     settings.locale = opt->locale;

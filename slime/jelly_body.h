@@ -53,28 +53,49 @@ class JellyBody {
 
     // Takes rest positions (all at rest, zero velocity), triangles and uvs from `mesh`.
     // Triangles with an index outside the vertex array are left out (see droppedTriangles).
-    void build(const engine::Mesh& mesh);
+    // The slime's grid of rows takes the row pass for normals and tangents unless `general`
+    // (for tests that hold the two side by side).
+    void build(const engine::Mesh& mesh, bool general = false);
     int vertexCount() const { return n_; }
     bool empty() const { return n_ == 0; }
     int droppedTriangles() const { return dropped_; }
+    // Whether the mesh is the slime's grid of rows, whose normals and tangents take the row
+    // pass (same results as the general one, faster).
+    bool isGrid() const { return grid_; }
 
     void press(const Press& p);
     int pendingPresses() const { return pendingCount_; }
     // Applies the gathered presses to the velocities now.
     void flushPresses();
 
-    // One frame: gathered presses, then spring, damping and move for every vertex; then the
-    // positions, bounds, normals and tangents of `mesh` (which must be the built mesh: same
-    // vertex count). Allocates nothing once the mesh's arrays have their size.
-    void step(float bounceSpeed, float stiffness, float deltaTime, engine::Mesh& mesh);
+    // The soft body advances in steps of at most this (one step a frame at 60 frames a second
+    // or more), so that springs and damping behave alike at any frame rate; a frame longer
+    // than kMaxFrame (a long stall) counts as kMaxFrame.
+    static constexpr float kMaxStep = 1.0f / 60.0f;
+    static constexpr float kMaxFrame = 1.0f;
+    // The frame time the soft body uses, the number of equal steps it takes for it, and the
+    // share of kMaxStep it covers, which scales the per-call terms of a press.
+    static float frameTime(float deltaTime);
+    static int stepsFor(float deltaTime);
+    static float pressShare(float deltaTime);
+
+    // One frame: gathered presses, then spring, damping and move for every vertex in steps of
+    // at most kMaxStep; a vertex whose position or velocity is then not finite is put back at
+    // rest. Then the positions, bounds, normals and tangents of `mesh` (which must be the
+    // built mesh: same vertex count). Returns how many vertices were put back. Allocates
+    // nothing once the mesh's arrays have their size.
+    int step(float bounceSpeed, float stiffness, float deltaTime, engine::Mesh& mesh);
 
     glm::vec3 restPosition(int i) const { return {rx_[ix(i)], ry_[ix(i)], rz_[ix(i)]}; }
     glm::vec3 position(int i) const { return {px_[ix(i)], py_[ix(i)], pz_[ix(i)]}; }
     // Without the gathered presses; flushPresses() first to see them.
     glm::vec3 velocity(int i) const { return {vx_[ix(i)], vy_[ix(i)], vz_[ix(i)]}; }
     void setVertex(int i, const glm::vec3& position, const glm::vec3& velocity);
-    // Largest distance of a vertex from its rest position (0 for an empty body).
+    // Largest distance of a vertex from its rest position (0 for an empty body), over the
+    // vertices whose state is finite.
     float maxDisplacement(int* vertex = nullptr) const;
+    // Vertices whose position or velocity is not finite.
+    int nonFiniteCount() const;
 
   private:
     static size_t ix(int i) { return static_cast<size_t>(i); }
@@ -100,6 +121,14 @@ class JellyBody {
     std::vector<uint32_t> cornerStart_;
     std::vector<uint32_t> cornerTriangles_;
     std::vector<uint32_t> cornerSlots_;  // the same, as float offsets into ring_
+    // The grid: segments, rings, the first vertex of each row (and the end), uv columns, the
+    // row pass's triangle terms and scratch.
+    bool grid_ = false;
+    int seg_ = 0, rings_ = 0;
+    std::vector<uint32_t> rowStart_;
+    std::vector<float> u_, v_, terms_, rowScratch_;
+    // The mesh's normals and tangents are those of the current positions.
+    bool normalsCurrent_ = false;
     std::array<Press, kMaxPending> pending_{};
     int pendingCount_ = 0;
 };

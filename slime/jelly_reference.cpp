@@ -1,5 +1,9 @@
 #include "slime/jelly_reference.h"
 
+#include <cmath>
+
+#include "slime/jelly_body.h"
+
 namespace slime {
 
 JellyReference::JellyReference(const engine::Mesh& restMesh) : mesh(restMesh) {
@@ -14,19 +18,38 @@ void JellyReference::ApplyPressureToPoint(const engine::Transform& transform,
                                           const glm::vec3& point, float pressure,
                                           float targetElevation, float follow, float maxFollow,
                                           float aoe, float sum, float deltaTime) {
-    for (JellyVertex& jv : jellyVertices)
-        jv.ApplyPressureToVertex(transform, point, pressure, targetElevation, follow, maxFollow,
-                                 aoe, sum, deltaTime);
+    // Kept for the next update's steps: each presses for its own length, as the finger is
+    // down through that frame.
+    presses.push_back({point, pressure, targetElevation, follow, maxFollow, aoe, sum, deltaTime});
+    transform_ = &transform;
 }
 
 void JellyReference::UpdateVertices(float bounceSpeed, float stiffness, float deltaTime) {
+    // Equal steps of at most 1/60 s; a vertex that is no longer finite goes back to rest.
+    const int steps = JellyBody::stepsFor(deltaTime);
+    const float h = JellyBody::frameTime(deltaTime) / static_cast<float>(steps);
+
     for (size_t i = 0; i < jellyVertices.size(); ++i) {
         JellyVertex& jv = jellyVertices[i];
-        jv.UpdateVelocity(bounceSpeed, deltaTime);
-        jv.Settle(stiffness, deltaTime);
-        jv.currentVertexPosition += jv.currentVelocity * deltaTime;
+        for (int s = 0; s < steps; ++s) {
+            for (const Press& p : presses)
+                jv.ApplyPressureToVertex(
+                    *transform_, p.point, p.pressure, p.targetElevation, p.follow, p.maxFollow,
+                    p.aoe, p.sum,
+                    steps == 1 ? p.deltaTime
+                               : JellyBody::frameTime(p.deltaTime) / static_cast<float>(steps));
+            jv.UpdateVelocity(bounceSpeed, h);
+            jv.Settle(stiffness, h);
+            jv.currentVertexPosition += jv.currentVelocity * h;
+        }
+        const glm::vec3 p = jv.currentVertexPosition, v = jv.currentVelocity;
+        if (!std::isfinite(p.x + p.y + p.z + v.x + v.y + v.z)) {
+            jv.currentVertexPosition = jv.initialVertexPosition;
+            jv.currentVelocity = glm::vec3(0.0f);
+        }
         currentMeshVertices[i] = jv.currentVertexPosition;
     }
+    presses.clear();
     mesh.vertices = currentMeshVertices;
     mesh.RecalculateBounds();
     mesh.RecalculateNormals();

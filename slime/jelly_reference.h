@@ -4,6 +4,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/mesh/mesh.h"
+#include "slime/jelly_body.h"
 #include "slime/jelly_vertex.h"
 
 namespace engine {
@@ -26,7 +27,12 @@ class JellyReference {
 
     std::vector<JellyVertex> jellyVertices;
     std::vector<glm::vec3> currentMeshVertices;
+    // The frame's presses, world points, applied in UpdateVertices (in each of its steps).
+    std::vector<Press> presses;
     engine::Mesh mesh;
+
+  private:
+    const engine::Transform* transform_ = nullptr;
 };
 
 }  // namespace slime

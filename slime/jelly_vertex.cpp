@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/scene/transform.h"
+#include "slime/jelly_body.h"
 
 namespace slime {
 
@@ -20,6 +21,13 @@ void JellyVertex::ApplyPressureToVertex(const engine::Transform& transform,
                                         const glm::vec3& position, float pressure,
                                         float targetElevation, float follow, float maxFollow,
                                         float aoe, float sum, float deltaTime) {
+    // The forward push and the follow term are per call, made for a call every 1/60 s; a
+    // frame of another length scales them by its share of that (1 at 60 frames a second).
+    const float share = JellyBody::pressShare(deltaTime);
+    deltaTime = JellyBody::frameTime(deltaTime);
+    targetElevation *= share;
+    follow *= share;
+    maxFollow *= share;
     glm::vec3 q = transform.InverseTransformPoint(position);
     glm::vec3 d = currentVertexPosition - q;
     float r = glm::length(d);

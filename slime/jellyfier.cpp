@@ -23,7 +23,12 @@ void Jellyfier::Start() {
 
 void Jellyfier::UpdateVertices() {
     if (!ready()) return;
-    jellyVertices.step(bounceSpeed, stiffness, engine().time().deltaTime, *mesh);
+    const int restored =
+        jellyVertices.step(bounceSpeed, stiffness, engine().time().deltaTime, *mesh);
+    // A blow-up (parameters far outside what a slime uses) stays with the vertices it hit.
+    if (restored > 0)
+        engine().log("Jellyfier: " + std::to_string(restored) +
+                     " vertices were not finite; put back at rest");
 }
 
 void Jellyfier::ApplyPressureToPoint(const glm::vec3& point, float pressure, float targetElevation,
@@ -58,10 +63,14 @@ std::string Jellyfier::describe() const {
     if (!ready()) return "no mesh";
     int at = 0;
     float d = jellyVertices.maxDisplacement(&at);
+    const int broken = jellyVertices.nonFiniteCount();
+    std::string out = std::to_string(vertexCount()) + " vertices, ";
+    if (at < 0) return out + "none finite";
     glm::vec3 p = jellyVertices.restPosition(at);
-    return std::to_string(vertexCount()) + " vertices, max displacement " + engine::formatFloat(d) +
-           " at (" + engine::formatFloat(p.x) + ", " + engine::formatFloat(p.y) + ", " +
-           engine::formatFloat(p.z) + ")";
+    out += "max displacement " + engine::formatFloat(d) + " at (" + engine::formatFloat(p.x) +
+           ", " + engine::formatFloat(p.y) + ", " + engine::formatFloat(p.z) + ")";
+    if (broken > 0) out += ", " + std::to_string(broken) + " not finite";
+    return out;
 }
 
 }  // namespace slime

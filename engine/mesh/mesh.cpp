@@ -17,7 +17,7 @@ void Mesh::RecalculateBounds() {
     }
     bounds.center = (lo + hi) * 0.5f;
     bounds.extents = (hi - lo) * 0.5f;
-    markChanged();
+    markVerticesChanged();
 }
 
 void Mesh::RecalculateNormals() {
@@ -33,7 +33,7 @@ void Mesh::RecalculateNormals() {
         float len = glm::length(n);
         n = len > 0.0f ? n / len : glm::vec3(0.0f);
     }
-    markChanged();
+    markVerticesChanged();
 }
 
 void Mesh::RecalculateTangents() {
@@ -64,7 +64,7 @@ void Mesh::RecalculateTangents() {
             tangents[i] = glm::vec4(t, w);
         }
     }
-    markChanged();
+    markVerticesChanged();
 }
 
 }  // namespace engine

@@ -28,9 +28,19 @@ class Mesh {
     std::vector<uint32_t> triangles;  // three indices per triangle
     Bounds bounds;
     uint64_t version = 0;  // bumped by every change, so a renderer knows to upload
+    // Bumped when more than the per-vertex positions, normals and tangents changed (the
+    // triangles, the uvs, the vertex count): a renderer then uploads everything again, else
+    // only positions and normals.
+    uint64_t layoutVersion = 0;
 
     int vertexCount() const { return static_cast<int>(vertices.size()); }
-    void markChanged() { ++version; }
+    // Anything may have changed.
+    void markChanged() {
+        ++version;
+        ++layoutVersion;
+    }
+    // Only positions, normals or tangents changed, the vertex count kept (a soft body's frame).
+    void markVerticesChanged() { ++version; }
 
     void RecalculateBounds();
     // Area-weighted vertex normals from the triangles.

@@ -6,7 +6,7 @@ namespace engine {
 
 // Holds the mesh of its object. `sharedMesh` may be shared by many objects; mesh() gives this
 // object its own copy the first time it is asked, so that changing it leaves the others alone.
-class MeshFilter : public Behaviour<MeshFilter> {
+class MeshFilter final : public Behaviour<MeshFilter> {
   public:
     static constexpr const char* kTypeName = "MeshFilter";
     MeshFilter() = default;

@@ -47,7 +47,7 @@ struct Particle {
 //
 // Storage is reserved for `maxParticles` when the system wakes: the steady state allocates
 // nothing. Particles beyond the maximum are not emitted.
-class ParticleSystem : public Behaviour<ParticleSystem> {
+class ParticleSystem final : public Behaviour<ParticleSystem> {
   public:
     static constexpr const char* kTypeName = "ParticleSystem";
     enum class Shape { Sphere, Cone };

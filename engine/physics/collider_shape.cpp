@@ -146,11 +146,10 @@ bool ColliderShape::buildMesh(const Mesh& mesh, const glm::vec3& scale, bool hul
     // Same mesh as before and only the scale changed: keep the tree, rescale the wrapper.
     if (meshTree_ && meshSource_.get() == &mesh) {
         shape_ = std::make_unique<btScaledBvhTriangleMeshShape>(
-            meshTree_.get(), btVector3(scale.x, scale.y, scale.z));
+            meshTree_->tree.get(), btVector3(scale.x, scale.y, scale.z));
         return true;
     }
     meshTree_.reset();
-    meshArrays_.reset();
     if (t.size() % 3 != 0) {
         complain("mesh \"" + mesh.name + "\" has " + std::to_string(t.size()) +
                  " triangle indices, not a multiple of three");
@@ -163,19 +162,19 @@ bool ColliderShape::buildMesh(const Mesh& mesh, const glm::vec3& scale, bool hul
             return false;
         }
     if (t.empty()) return false;
-    // Our own copy: the mesh may change or go away while the tree points into these arrays.
-    meshVertices_.resize(v.size() * 3);
-    for (size_t i = 0; i < v.size(); ++i) {
-        meshVertices_[3 * i] = v[i].x;
-        meshVertices_[3 * i + 1] = v[i].y;
-        meshVertices_[3 * i + 2] = v[i].z;
+    // The tree the scene had built ahead for this mesh, or one made now. Either way over our
+    // own copy of the arrays: the mesh may change or go away while the tree points into them.
+    meshTree_ = takePreparedMeshTree(mesh);
+    if (!meshTree_) {
+        std::vector<float> vertices(v.size() * 3);
+        for (size_t i = 0; i < v.size(); ++i) {
+            vertices[3 * i] = v[i].x;
+            vertices[3 * i + 1] = v[i].y;
+            vertices[3 * i + 2] = v[i].z;
+        }
+        meshTree_ = buildMeshTree(std::move(vertices), std::vector<int>(t.begin(), t.end()));
     }
-    meshIndices_.assign(t.begin(), t.end());
-    meshArrays_ = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(t.size() / 3), meshIndices_.data(), static_cast<int>(3 * sizeof(int)),
-        static_cast<int>(v.size()), meshVertices_.data(), static_cast<int>(3 * sizeof(float)));
-    meshTree_ = std::make_unique<btBvhTriangleMeshShape>(meshArrays_.get(), true, true);
-    shape_ = std::make_unique<btScaledBvhTriangleMeshShape>(meshTree_.get(),
+    shape_ = std::make_unique<btScaledBvhTriangleMeshShape>(meshTree_->tree.get(),
                                                             btVector3(scale.x, scale.y, scale.z));
     return true;
 }

@@ -7,6 +7,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/physics/mesh_tree.h"
+
 class btCollisionShape;
 class btBvhTriangleMeshShape;
 class btTriangleIndexVertexArray;
@@ -72,10 +74,7 @@ class ColliderShape {
     // A triangle mesh: our copy of its arrays, the tree over it (kept across scale changes),
     // and the mesh itself, held so that its address cannot be reused by another mesh.
     std::shared_ptr<const Mesh> meshSource_;
-    std::vector<float> meshVertices_;
-    std::vector<int> meshIndices_;
-    std::unique_ptr<btTriangleIndexVertexArray> meshArrays_;
-    std::unique_ptr<btBvhTriangleMeshShape> meshTree_;
+    std::shared_ptr<MeshTree> meshTree_;
 };
 
 }  // namespace physics_detail

@@ -36,6 +36,29 @@ void MeshCache::upload(Entry& e, const Mesh& m) {
     ++uploads_;
     e.version = m.version;
     const size_t n = m.vertices.size();
+    if (e.drawable && e.layoutVersion == m.layoutVersion && e.vertexCount == n &&
+        e.triangleIndices == m.triangles.size() && e.normals == (m.normals.size() == n) &&
+        e.uvs == (m.uv.size() == n)) {
+        // Only the vertices moved: new positions and normals; the indices (checked when they
+        // came) and uvs stay. Each is given whole storage of its own size again (orphaned),
+        // so that a GPU still drawing the last frame from the old storage never stalls us.
+        ++vertexUploads_;
+        const auto bytes = static_cast<GLsizeiptr>(n * sizeof(glm::vec3));
+        glBindBuffer(GL_ARRAY_BUFFER, e.buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, bytes, m.vertices.data(), GL_DYNAMIC_DRAW);
+        e.capacity[0] = n * sizeof(glm::vec3);
+        if (e.normals) {
+            glBindBuffer(GL_ARRAY_BUFFER, e.buffers[1]);
+            glBufferData(GL_ARRAY_BUFFER, bytes, m.normals.data(), GL_DYNAMIC_DRAW);
+            e.capacity[1] = n * sizeof(glm::vec3);
+        }
+        return;
+    }
+    e.layoutVersion = m.layoutVersion;
+    e.vertexCount = n;
+    e.triangleIndices = m.triangles.size();
+    e.normals = m.normals.size() == n;
+    e.uvs = m.uv.size() == n;
     e.drawable = n > 0 && m.triangles.size() >= 3;
     // Indices past the vertex array would make GL read outside the buffers: refuse the mesh.
     for (uint32_t idx : m.triangles) {

@@ -13,8 +13,9 @@ namespace engine {
 class Log;
 
 // GL copies of meshes (positions, normals, uvs, triangles), uploaded straight from the Mesh
-// arrays whenever the mesh's `version`
-// differs from the uploaded one (the soft-body mesh changes every frame). Entries are keyed by
+// arrays whenever the mesh's `version` differs from the uploaded one (the soft-body mesh
+// changes every frame): only positions and normals when the layout (triangles, uvs, vertex
+// count) is the one uploaded, everything otherwise. Entries are keyed by
 // the mesh's address and hold a weak reference, so a mesh freed and another made at the same
 // address is never mistaken for the old one; sweep() frees the buffers of dead meshes.
 class MeshCache {
@@ -27,6 +28,11 @@ class MeshCache {
         size_t capacity[5] = {0, 0, 0, 0, 0};  // bytes allocated in each buffer
         GLsizei indexCount = 0;
         bool drawable = false;  // false: empty, or bad indices (see the log)
+        // What the buffers were filled from, to tell a vertex-only change (positions and
+        // normals refilled in place) from one that needs everything again.
+        uint64_t layoutVersion = ~uint64_t{0};
+        size_t vertexCount = 0, triangleIndices = 0;
+        bool normals = false, uvs = false;
     };
 
     explicit MeshCache(Log* log) : log_(log) {}
@@ -38,7 +44,9 @@ class MeshCache {
     const Entry* get(const std::shared_ptr<Mesh>& mesh);
     void sweep();
     int uploadsSinceReset() const { return uploads_; }
-    void resetCounters() { uploads_ = 0; }
+    // Of those, the uploads of positions and normals alone (the layout unchanged).
+    int vertexUploadsSinceReset() const { return vertexUploads_; }
+    void resetCounters() { uploads_ = vertexUploads_ = 0; }
     size_t size() const { return entries_.size(); }
     // Where refusals are reported (the engine being drawn).
     void setLog(Log* log) { log_ = log; }
@@ -49,6 +57,7 @@ class MeshCache {
     Log* log_;
     std::unordered_map<const Mesh*, Entry> entries_;
     int uploads_ = 0;
+    int vertexUploads_ = 0;
 };
 
 // GL copies of textures (RGBA8, mipmapped, alpha premultiplied at upload so that filtering

@@ -8,7 +8,7 @@ namespace engine {
 // A directional light: parallel rays travelling along its object's forward axis (local +z),
 // like sunlight. The renderer uses up to four active lights; with none in the scene it falls
 // back to a built-in key and fill light so that nothing renders black.
-class Light : public Behaviour<Light> {
+class Light final : public Behaviour<Light> {
   public:
     static constexpr const char* kTypeName = "Light";
     enum class Type { Directional };

@@ -5,7 +5,7 @@
 namespace engine {
 
 // Draws its object's MeshFilter mesh with a material.
-class MeshRenderer : public Behaviour<MeshRenderer> {
+class MeshRenderer final : public Behaviour<MeshRenderer> {
   public:
     static constexpr const char* kTypeName = "MeshRenderer";
     MaterialRef material;

@@ -250,30 +250,63 @@ void Renderer::ensureTarget(int width, int height) {
     }
 }
 
-void Renderer::gatherLights(SceneObject& o) {
-    if (!o.activeInHierarchy() || o.pendingDestroy()) return;
-    for (auto& c : o.components()) {
-        auto* l = dynamic_cast<Light*>(c.get());
-        if (!l || l->destroyed() || !l->enabled() || lightCount_ >= 4) continue;
-        glm::vec3 dir = o.transform().rotation() * glm::vec3(0.0f, 0.0f, 1.0f);
+namespace {
+
+// Drawn this frame: active, and neither it nor an ancestor on its way out.
+bool live(const SceneObject& o, const Component& c) {
+    if (!o.activeInHierarchy() || c.destroyed() || !c.enabled()) return false;
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (p->pendingDestroy()) return false;
+    return true;
+}
+
+}  // namespace
+
+void Renderer::refreshDrawList(Engine& engine) {
+    if (drawListEngine_ == &engine && drawListVersion_ == engine.structureVersion()) return;
+    drawListEngine_ = &engine;
+    drawListVersion_ = engine.structureVersion();
+    drawList_.clear();
+    for (auto& r : engine.roots())
+        r->walk([&](SceneObject& o) {
+            for (auto& c : o.components()) {
+                Component* comp = c.get();
+                if (componentCast<Light>(comp))
+                    drawList_.push_back({&o, comp, DrawKind::Light});
+                else if (componentCast<MeshRenderer>(comp))
+                    drawList_.push_back({&o, comp, DrawKind::Mesh});
+                else if (componentCast<ParticleSystem>(comp))
+                    drawList_.push_back({&o, comp, DrawKind::Particles});
+                else if (componentCast<SpriteRenderer>(comp))
+                    drawList_.push_back({&o, comp, DrawKind::Sprite});
+            }
+        });
+}
+
+void Renderer::gatherLights() {
+    for (const DrawEntry& d : drawList_) {
+        if (d.kind != DrawKind::Light || !live(*d.object, *d.component) || lightCount_ >= 4)
+            continue;
+        auto* l = static_cast<Light*>(d.component);
+        glm::vec3 dir = d.object->transform().rotation() * glm::vec3(0.0f, 0.0f, 1.0f);
         lightDir_[lightCount_] = glm::normalize(dir);
         lightColor_[lightCount_] = toLinear(l->color) * std::fmax(l->intensity, 0.0f);
         ++lightCount_;
     }
-    for (int i = 0; i < o.childCount(); ++i)
-        gatherLights(o.child(i));
 }
 
-void Renderer::collect(SceneObject& o, const glm::vec3& camPos, const glm::vec3& camForward) {
-    if (!o.activeInHierarchy() || o.pendingDestroy()) return;
-    for (auto& c : o.components()) {
-        Component* comp = c.get();
-        if (comp->destroyed() || !comp->enabled()) continue;
-        if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
+void Renderer::collectEntry(const DrawEntry& d, const glm::vec3& camPos,
+                            const glm::vec3& camForward) {
+    if (d.kind == DrawKind::Light || !live(*d.object, *d.component)) return;
+    SceneObject& o = *d.object;
+    Component* comp = d.component;
+    {
+        if (d.kind == DrawKind::Mesh) {
+            auto* mr = static_cast<MeshRenderer*>(comp);
             MeshFilter* mf = o.GetComponent<MeshFilter>();
-            if (!mf || !mf->sharedMesh) continue;
+            if (!mf || !mf->sharedMesh) return;
             const MeshCache::Entry* entry = meshes_->get(mf->sharedMesh);
-            if (!entry) continue;
+            if (!entry) return;
             MeshItem item;
             item.entry = entry;
             item.material = mr->material ? mr->material.get() : &defaultMaterial();
@@ -289,17 +322,19 @@ void Renderer::collect(SceneObject& o, const glm::vec3& camPos, const glm::vec3&
             } else {
                 opaque_.push_back(item);
             }
-        } else if (auto* ps = dynamic_cast<ParticleSystem*>(comp)) {
+        } else if (d.kind == DrawKind::Particles) {
+            auto* ps = static_cast<ParticleSystem*>(comp);
             GLuint tex = ps->texture ? textures_->get(ps->texture, whiteTexture_) : whiteTexture_;
             QuadMode mode = ps->texture ? QuadMode::Texture : QuadMode::Disc;
             for (const Particle& p : ps->particles())
                 addBillboard(p.position, p.size, p.color, 0, tex, mode, camPos, camForward);
-        } else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) {
+        } else {
+            auto* sr = static_cast<SpriteRenderer*>(comp);
             const Sprite* s = sr->sprite.get();
-            if (!s || !s->texture) continue;
+            if (!s || !s->texture) return;
             const Texture& t = *s->texture;
             int w = s->w > 0 ? s->w : t.width, h = s->w > 0 ? s->h : t.height;
-            if (w <= 0 || h <= 0 || t.width <= 0 || t.height <= 0) continue;
+            if (w <= 0 || h <= 0 || t.width <= 0 || t.height <= 0) return;
             float ppu = s->pixelsPerUnit > 0.0f ? s->pixelsPerUnit : 100.0f;
             glm::vec2 half(static_cast<float>(w) / ppu * 0.5f, static_cast<float>(h) / ppu * 0.5f);
             glm::mat4 model = o.transform().localToWorldMatrix();
@@ -325,8 +360,6 @@ void Renderer::collect(SceneObject& o, const glm::vec3& camPos, const glm::vec3&
             worldQuads_.push_back(q);
         }
     }
-    for (int i = 0; i < o.childCount(); ++i)
-        collect(o.child(i), camPos, camForward);
 }
 
 void Renderer::addBillboard(const glm::vec3& position, float size, const glm::vec4& color,
@@ -471,11 +504,11 @@ void Renderer::flushQuads(const std::vector<QuadVertex>& verts,
     }
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
     size_t bytes = verts.size() * sizeof(QuadVertex);
-    if (bytes > quadVboCapacity_) {
-        quadVboCapacity_ = std::max(bytes, quadVboCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadVboCapacity_), nullptr,
-                     GL_STREAM_DRAW);
-    }
+    if (bytes > quadVboCapacity_) quadVboCapacity_ = std::max(bytes, quadVboCapacity_ * 2);
+    // Orphaned before every fill: the driver hands out fresh storage while draws still queued
+    // on a tiled GPU read the old, instead of making us wait for them.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadVboCapacity_), nullptr,
+                 GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
 
     glUseProgram(quad_->id());
@@ -518,13 +551,13 @@ void Renderer::drawImage(SceneObject& o, const glm::vec4& rect, const glm::ivec4
     for (auto& c : o.components()) {
         Component* comp = c.get();
         if (comp->destroyed() || !comp->enabled()) continue;
-        if (auto* raw = dynamic_cast<RawImage*>(comp)) {
+        if (auto* raw = componentCast<RawImage>(comp)) {
             GLuint tex = raw->texture ? textures_->get(raw->texture, whiteTexture_) : whiteTexture_;
             addQuad(quadVerts_, quadBatches_, tex, QuadMode::Texture, scissor, {rect.x, rect.y},
                     {rect.x + rect.z, rect.y + rect.w}, {0, 0}, {1, 1}, raw->color);
             continue;
         }
-        auto* img = dynamic_cast<Image*>(comp);
+        auto* img = componentCast<Image>(comp);
         if (!img) continue;
         // A button on this object (or its parent) that targets this image decides its state.
         const Sprite* sprite = img->sprite.get();
@@ -613,7 +646,7 @@ void Renderer::drawImage(SceneObject& o, const glm::vec4& rect, const glm::ivec4
 
 void Renderer::drawText(SceneObject& o, const glm::vec4& rect, const glm::ivec4& scissor) {
     for (auto& c : o.components()) {
-        auto* t = dynamic_cast<Text*>(c.get());
+        auto* t = componentCast<Text>(c.get());
         if (!t || t->destroyed() || !t->enabled() || t->text.empty() || t->color.a <= 0.0f)
             continue;
         if (!font_) {
@@ -714,9 +747,9 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
         camRight_ = rot * glm::vec3(1.0f, 0.0f, 0.0f);
         camUp_ = rot * glm::vec3(0.0f, 1.0f, 0.0f);
 
+        refreshDrawList(engine);
         lightCount_ = 0;
-        for (auto& r : engine.roots())
-            gatherLights(*r);
+        gatherLights();
         if (lightCount_ == 0) {
             // No light in the scene: a warm key from the upper left and a cool fill.
             lightDir_[0] = glm::normalize(glm::vec3(0.45f, -0.6f, 0.65f));
@@ -730,8 +763,8 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
         transmissiveMeshes_.clear();
         translucent_.clear();
         worldQuads_.clear();
-        for (auto& r : engine.roots())
-            collect(*r, camPos, forward);
+        for (const DrawEntry& d : drawList_)
+            collectEntry(d, camPos, forward);
         if (particleSource_) {
             particles_.clear();
             particleSource_(engine, particles_);
@@ -850,6 +883,7 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
     meshes_->setLog(nullptr);
     textures_->setLog(nullptr);
     stats_.meshUploads = meshes_->uploadsSinceReset();
+    stats_.meshVertexUploads = meshes_->vertexUploadsSinceReset();
     stats_.textureUploads = textures_->uploadsSinceReset();
     if (++framesSinceSweep_ >= 300) {
         // Dead meshes and textures give their GL memory back now and then, not every frame.

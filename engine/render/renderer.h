@@ -18,6 +18,7 @@ namespace engine {
 class Engine;
 class Camera;
 class Canvas;
+class Component;
 class Font;
 class MeshCache;
 class TextureCache;
@@ -43,6 +44,7 @@ class Renderer {
         int triangles = 0;
         int quads = 0;  // sprites, particles, interface images and glyphs
         int meshUploads = 0;
+        int meshVertexUploads = 0;  // of those, positions and normals only
         int textureUploads = 0;
     };
 
@@ -99,10 +101,20 @@ class Renderer {
         QuadVertex v[4];
     };
 
+    // What the scene holds for the 3D pass (lights, meshes, particle systems, sprites), in
+    // walk order, kept until the engine's structure changes.
+    enum class DrawKind : uint8_t { Light, Mesh, Particles, Sprite };
+    struct DrawEntry {
+        SceneObject* object;
+        Component* component;
+        DrawKind kind;
+    };
+    void refreshDrawList(Engine& engine);
+    void collectEntry(const DrawEntry& d, const glm::vec3& camPos, const glm::vec3& camForward);
+
     bool init(std::string* error, int samples);
     void ensureTarget(int width, int height);
-    void collect(SceneObject& o, const glm::vec3& camPos, const glm::vec3& camForward);
-    void gatherLights(SceneObject& o);
+    void gatherLights();
     void addBillboard(const glm::vec3& position, float size, const glm::vec4& color, int order,
                       GLuint texture, QuadMode mode, const glm::vec3& camPos,
                       const glm::vec3& camForward);
@@ -166,6 +178,9 @@ class Renderer {
     int lightCount_ = 0;
     glm::vec3 lightDir_[4];
     glm::vec3 lightColor_[4];
+    std::vector<DrawEntry> drawList_;
+    const Engine* drawListEngine_ = nullptr;
+    uint64_t drawListVersion_ = 0;
     std::vector<MeshItem> opaque_;
     std::vector<MeshItem> transmissiveMeshes_;
     std::vector<Translucent> translucent_;

@@ -52,6 +52,11 @@ class Component {
     virtual void remapReferences(const CloneMap&) {}
     // Short type name for dumps and logs.
     virtual std::string_view typeName() const = 0;
+    // One address per component class (Behaviour<T> gives T's): a cast to a final class is a
+    // comparison of these, not a walk of the class hierarchy (see componentCast).
+    virtual const void* typeTag() const { return nullptr; }
+    // Whether the class has an Update of its own: only those are visited every frame.
+    virtual bool hasUpdate() const { return true; }
     // Extra detail for the runner's scene dump (a label's text, a sprite's name), or empty.
     virtual std::string describe() const { return {}; }
     // Methods reachable by name; a type lists them in `static void describeMethods(MethodTable&)`.
@@ -103,6 +108,14 @@ class Behaviour : public Base {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
     std::string_view typeName() const override { return Derived::kTypeName; }
+    static const void* staticTypeTag() {
+        static const char tag = 0;
+        return &tag;
+    }
+    const void* typeTag() const override { return staticTypeTag(); }
+    bool hasUpdate() const override {
+        return !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
+    }
     const MethodTable& methods() const override {
         static const MethodTable table = [] {
             MethodTable t;
@@ -115,6 +128,19 @@ class Behaviour : public Base {
 };
 
 // Maps template objects and components to their copies during a spawn.
+// `c` as a T, or nullptr: for a final component class by its type tag, otherwise dynamic_cast.
+template <class T>
+T* componentCast(Component* c) {
+    if constexpr (std::is_final_v<T> && requires { T::staticTypeTag(); })
+        return c && c->typeTag() == T::staticTypeTag() ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+template <class T>
+const T* componentCast(const Component* c) {
+    return componentCast<T>(const_cast<Component*>(c));
+}
+
 class CloneMap {
   public:
     void add(const SceneObject* from, SceneObject* to) { objects_[from] = to; }

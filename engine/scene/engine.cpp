@@ -1,5 +1,7 @@
 #include "engine/scene/engine.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cassert>
 
@@ -64,6 +66,11 @@ Camera* Engine::mainCamera() {
 
 // ---------------------------------------------------------------- objects
 
+void Engine::structureChanged() {
+    static std::atomic<uint64_t> counter{0};
+    structureVersion_ = ++counter;
+}
+
 SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
     auto obj = std::make_unique<SceneObject>(*this, std::move(name), nextId());
     SceneObject& ref = *obj;
@@ -93,6 +100,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     from.erase(it);
     parent_ = newParent;
     (newParent ? newParent->children_ : engine_->roots_).push_back(std::move(self));
+    engine_->structureChanged();
 
     if (worldPositionStays) {
         transform_.setPosition(worldPos);
@@ -161,8 +169,12 @@ void Engine::finishConstruction(SceneObject& root) {
 
 void Engine::componentAttached(SceneObject& o, Component& c) {
     components_[c.id_] = &c;
-    c.updateSlot_ = updateList_.size();
-    updateList_.push_back(&c);
+    structureChanged();
+    // Only components with an Update of their own are visited every frame.
+    if (c.hasUpdate()) {
+        c.updateSlot_ = updateList_.size();
+        updateList_.push_back(&c);
+    }
     if (o.constructing_ || loading_ > 0 || !o.activeInHierarchy_) return;
     DispatchScope scope(*this);
     c.awoken_ = true;
@@ -290,6 +302,7 @@ void Engine::DontDestroyOnLoad(SceneObject& object) {
 
 void Engine::forgetComponent(Component& c) {
     components_.erase(c.id_);
+    structureChanged();
     if (c.updateSlot_ < updateList_.size() && updateList_[c.updateSlot_] == &c) {
         updateList_[c.updateSlot_] = nullptr;
         updateListHoles_ = true;
@@ -335,6 +348,7 @@ void Engine::destroyNow(SceneObject& o) {
         std::unique_ptr<SceneObject> doomed = std::move(*it);
         from.erase(it);
     }
+    structureChanged();
 }
 
 void Engine::LoadScene(const std::function<void(Engine&)>& build) {

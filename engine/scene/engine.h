@@ -137,7 +137,15 @@ class Engine {
     void objectActivationChanged(SceneObject& root, bool nowActive);
     void componentAttached(SceneObject& o, Component& c);
     uint64_t nextId() { return ++lastId_; }
-    void registerObject(SceneObject& o) { objects_[o.id()] = &o; }
+    void registerObject(SceneObject& o) {
+        objects_[o.id()] = &o;
+        structureChanged();
+    }
+    // Changes whenever an object or component is added or removed or an object moves in the
+    // tree (not on activation): a renderer keeps its draw lists until it changes. Unique across
+    // engines, so that a list made for one engine is never taken for another's.
+    uint64_t structureVersion() const { return structureVersion_; }
+    void structureChanged();
 
   private:
     friend class SceneObject;
@@ -222,6 +230,7 @@ class Engine {
     std::vector<std::unique_ptr<SceneObject>> roots_;  // owns
     std::unordered_map<uint64_t, SceneObject*> objects_;
     std::unordered_map<uint64_t, Component*> components_;
+    uint64_t structureVersion_ = 0;
     std::vector<Component*> updateList_;  // creation order; null slots compacted at frame end
     bool updateListHoles_ = false;
     std::vector<Component*> pendingStarts_;

@@ -66,7 +66,7 @@ class SceneObject {
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
+            if (auto* t = componentCast<T>(c.get()); t && !c->destroyed()) return t;
         return nullptr;
     }
     // This object first, then its ancestors, nearest first.
@@ -83,7 +83,7 @@ class SceneObject {
         walk([&](SceneObject& o) {
             if (!includeInactive && !o.activeInHierarchy()) return;
             for (auto& c : o.components_)
-                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) out.push_back(t);
+                if (auto* t = componentCast<T>(c.get()); t && !c->destroyed()) out.push_back(t);
         });
         return out;
     }

@@ -18,7 +18,7 @@ class RectTransform;
 // pressedSprite while a pointer holds the button and disabledSprite while it is not
 // interactable. A state without its sprite keeps the normal sprite, tinted by the state's
 // colour instead. The image's own `sprite` is never changed.
-class Button : public Behaviour<Button> {
+class Button final : public Behaviour<Button> {
   public:
     static constexpr const char* kTypeName = "Button";
     bool interactable = true;
@@ -55,7 +55,7 @@ class Button : public Behaviour<Button> {
 // Looks: the slider's rectangle is the track (with its own Image); `fillRect` (a child) is
 // stretched from the left edge to the value, and `handleRect` (a child) is centred on it. A
 // pointer pressed on the slider sets the value from its position and drags it.
-class Slider : public Behaviour<Slider> {
+class Slider final : public Behaviour<Slider> {
   public:
     static constexpr const char* kTypeName = "Slider";
     float minValue = 0.0f;

@@ -27,7 +27,7 @@ T* live(Engine& e, uint64_t id) {
     if (!id) return nullptr;
     Component* c = e.componentById(id);
     if (!c || c->destroyed() || !c->isActiveAndEnabled()) return nullptr;
-    return dynamic_cast<T*>(c);
+    return componentCast<T>(c);
 }
 
 }  // namespace
@@ -54,12 +54,12 @@ void UiEvents::hitTree(SceneObject& o, const glm::vec2& point, glm::vec4 clip, S
         for (auto& c : o.components()) {
             if (c->destroyed() || !c->enabled()) continue;
             Component* p = c.get();
-            if (auto* img = dynamic_cast<Image*>(p))
+            if (auto* img = componentCast<Image>(p))
                 target = target || img->raycastTarget;
-            else if (auto* raw = dynamic_cast<RawImage*>(p))
+            else if (auto* raw = componentCast<RawImage>(p))
                 target = target || raw->raycastTarget;
-            else if (dynamic_cast<Button*>(p) || dynamic_cast<Slider*>(p) ||
-                     dynamic_cast<ScrollRect*>(p))
+            else if (componentCast<Button>(p) || componentCast<Slider>(p) ||
+                     componentCast<ScrollRect>(p))
                 target = true;
         }
         if (target) hit = &o;  // later in drawing order lies on top

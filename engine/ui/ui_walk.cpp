@@ -36,9 +36,9 @@ static void layoutTree(SceneObject& o) {
     // Parents first: a row layout sizes the content before its children read their rectangles.
     for (auto& c : o.components()) {
         if (c->destroyed() || !c->enabled()) continue;
-        if (auto* h = dynamic_cast<HorizontalLayoutGroup*>(c.get()))
+        if (auto* h = componentCast<HorizontalLayoutGroup>(c.get()))
             h->layout();
-        else if (auto* s = dynamic_cast<Slider*>(c.get()))
+        else if (auto* s = componentCast<Slider>(c.get()))
             s->layoutVisuals();
     }
     for (int i = 0; i < o.childCount(); ++i)

@@ -31,7 +31,7 @@ class RectTransform;
 // 1080x1920). On another screen every size and offset below the canvas is multiplied by
 // scaleFactor(): the geometric blend of the width and height ratios, weighted by
 // matchWidthOrHeight (0 follows the width, 1 the height). At the reference size it is exactly 1.
-class Canvas : public Behaviour<Canvas> {
+class Canvas final : public Behaviour<Canvas> {
   public:
     static constexpr const char* kTypeName = "Canvas";
     int sortingOrder = 0;
@@ -46,7 +46,7 @@ class Canvas : public Behaviour<Canvas> {
 // Layout rectangle of an interface object, relative to its parent rectangle (the screen for a
 // canvas). Anchors are fractions of the parent; sizeDelta is added to the anchored span.
 // anchoredPosition and sizeDelta are in canvas units (pixels at the reference resolution).
-class RectTransform : public Behaviour<RectTransform> {
+class RectTransform final : public Behaviour<RectTransform> {
   public:
     static constexpr const char* kTypeName = "RectTransform";
     glm::vec2 anchorMin{0.5f};
@@ -64,7 +64,7 @@ class RectTransform : public Behaviour<RectTransform> {
     float canvasScale() const;
 };
 
-class Image : public Behaviour<Image> {
+class Image final : public Behaviour<Image> {
   public:
     static constexpr const char* kTypeName = "Image";
     // Simple stretches the sprite over the rectangle; Sliced keeps the sprite's border
@@ -78,7 +78,7 @@ class Image : public Behaviour<Image> {
 };
 
 // Shows a texture directly (downloaded pictures).
-class RawImage : public Behaviour<RawImage> {
+class RawImage final : public Behaviour<RawImage> {
   public:
     static constexpr const char* kTypeName = "RawImage";
     TextureRef texture;
@@ -88,7 +88,7 @@ class RawImage : public Behaviour<RawImage> {
 
 // A label. Lines break at '\n' and, with `wrap`, where the next word (or, in Chinese, the next
 // character) would leave the rectangle.
-class Text : public Behaviour<Text> {
+class Text final : public Behaviour<Text> {
   public:
     static constexpr const char* kTypeName = "Text";
     enum class Align { Left, Center, Right };
@@ -103,7 +103,7 @@ class Text : public Behaviour<Text> {
 };
 
 // Draws a sprite in the world (2D toys), facing the camera in the plane of its object.
-class SpriteRenderer : public Behaviour<SpriteRenderer> {
+class SpriteRenderer final : public Behaviour<SpriteRenderer> {
   public:
     static constexpr const char* kTypeName = "SpriteRenderer";
     SpriteRef sprite;
@@ -114,7 +114,7 @@ class SpriteRenderer : public Behaviour<SpriteRenderer> {
 // Places the active children of its object in a row, left to right, each at its own width and
 // vertically centred, and (with controlParentWidth) sets the object's own width to fit them:
 // the content of a horizontal scroll view. Children are expected to use a centred anchor.
-class HorizontalLayoutGroup : public Behaviour<HorizontalLayoutGroup> {
+class HorizontalLayoutGroup final : public Behaviour<HorizontalLayoutGroup> {
   public:
     static constexpr const char* kTypeName = "HorizontalLayoutGroup";
     float spacing = 24.0f;  // canvas units between neighbours
@@ -130,7 +130,7 @@ class HorizontalLayoutGroup : public Behaviour<HorizontalLayoutGroup> {
 // pointer drags, and what leaves the viewport is clipped. Horizontal by default. A fling keeps
 // moving and slows down (decelerationRate: share of the speed left after one second); the
 // content is kept inside the viewport's span.
-class ScrollRect : public Behaviour<ScrollRect> {
+class ScrollRect final : public Behaviour<ScrollRect> {
   public:
     static constexpr const char* kTypeName = "ScrollRect";
     RectTransform* content = nullptr;

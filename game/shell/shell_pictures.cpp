@@ -1,5 +1,7 @@
 #include "game/shell/shell_pictures.h"
 
+#include "game/prepared.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -265,11 +267,26 @@ engine::SpriteRef makeIconSprite(ShellIcon which) {
     return sprite(name, paint(name, 96, 96, [which](glm::vec2 p) { return icon(p, which); }));
 }
 
-engine::SpriteRef makeToyIconSprite(ToyIcon toy) {
+namespace {
+
+engine::SpriteRef paintToyIcon(std::size_t i) {
     static const pictures::Shader kShaders[] = {slimeIcon, bubblesIcon, wrapIcon, soapIcon};
     static const char* const kNames[] = {"toy_slime", "toy_bubbles", "toy_wrap", "toy_soap"};
-    auto i = static_cast<std::size_t>(toy);
     return sprite(kNames[i], paint(kNames[i], 160, 160, kShaders[i]));
+}
+
+game::Prepared<engine::SpriteRef> gToyIcons[4];
+
+}  // namespace
+
+void startShellPictures() {
+    for (std::size_t i = 0; i < 4; ++i)
+        gToyIcons[i].start([i] { return paintToyIcon(i); });
+}
+
+engine::SpriteRef makeToyIconSprite(ToyIcon toy) {
+    auto i = static_cast<std::size_t>(toy);
+    return gToyIcons[i].take([i] { return paintToyIcon(i); });
 }
 
 engine::SpriteRef makeLogoSprite() {

@@ -22,6 +22,8 @@ engine::SpriteRef makeIconSprite(ShellIcon icon);
 // of bubble wrap with one bubble popped, a bar of soap.
 enum class ToyIcon { Slime, Bubbles, Wrap, Soap };
 engine::SpriteRef makeToyIconSprite(ToyIcon toy);
+// Starts painting the toy icons on other threads (see game/prepared.h).
+void startShellPictures();
 
 // The game's badge in the ad layer's corner: a pink drop on a white round plate.
 engine::SpriteRef makeLogoSprite();

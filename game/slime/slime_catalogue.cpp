@@ -1,5 +1,7 @@
 #include "game/slime/slime_catalogue.h"
 
+#include "game/prepared.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -254,15 +256,27 @@ engine::SpriteRef makeSlimeIcon(const Look& look, const std::string& name, int s
     return sprite;
 }
 
+game::Prepared<engine::SpriteRef> gIcons[std::size(kEntries)];
+
+engine::SpriteRef entryIcon(const Entry& e) {
+    return makeSlimeIcon(e.look, std::string("slime_icon_") + sounds::slimeVoiceName(e.voice));
+}
+
 }  // namespace
+
+void startCatalogueIcons() {
+    for (size_t k = 0; k < std::size(kEntries); ++k)
+        gIcons[k].start([k] { return entryIcon(kEntries[k]); });
+}
 
 std::vector<slime::Slime> makeSlimeCatalogue() {
     std::vector<slime::Slime> out;
-    for (const Entry& e : kEntries) {
+    for (size_t k = 0; k < std::size(kEntries); ++k) {
+        const Entry& e = kEntries[k];
         slime::Slime s;
         s.name = e.name;
         std::string key = sounds::slimeVoiceName(e.voice);
-        s.icon = makeSlimeIcon(e.look, "slime_icon_" + key);
+        s.icon = gIcons[k].take([&e] { return entryIcon(e); });
         s.material = material("Slime_" + key, e.look);
         s.bounceSpeed = e.params[0];
         s.stiffness = e.params[1];

@@ -16,5 +16,7 @@ namespace game {
 // glitter, pearly, in that order) and its picker icon is drawn in the same finish.
 // Sounds are synthesised here (a few tens of milliseconds for all six).
 std::vector<slime::Slime> makeSlimeCatalogue();
+// Starts painting the catalogue's icons on other threads (see game/prepared.h).
+void startCatalogueIcons();
 
 }  // namespace game

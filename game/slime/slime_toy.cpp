@@ -13,6 +13,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/mesh/mesh_filter.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/mesh_tree.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/showcase.h"
 #include "engine/scene/engine.h"
@@ -134,6 +135,7 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     t.slime->AddComponent<engine::MeshFilter>()->sharedMesh = blob;
     auto* renderer = t.slime->AddComponent<engine::MeshRenderer>();
     t.slime->AddComponent<engine::MeshCollider>()->sharedMesh = blob;
+    engine::prepareMeshTree(blob);  // built on another thread while the rest is made
     t.jellyfier = t.slime->AddComponent<slime::Jellyfier>();
     t.jellyfier->controllable = true;  // marbles dent it
     // The puck lies on the studio floor, its face tipped 50 degrees up from the camera's view,

@@ -1,5 +1,7 @@
 #include "game/sounds/slime_sounds.h"
 
+#include "game/prepared.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -483,7 +485,12 @@ const char* slimeVoiceName(SlimeVoice voice) {
     throw std::invalid_argument("unknown slime voice " + std::to_string(static_cast<int>(voice)));
 }
 
-SlimeSounds makeSlimeSounds(SlimeVoice voice) {
+namespace {
+
+game::Prepared<SlimeSounds> gSlime[kSlimeVoices.size()];
+game::Prepared<engine::AudioClipRef> gGrain, gLanding;
+
+SlimeSounds synthSlimeSounds(SlimeVoice voice) {
     const Recipe recipe = recipeFor(voice);
     const std::string name = std::string("slime_") + slimeVoiceName(voice);
 
@@ -494,7 +501,36 @@ SlimeSounds makeSlimeSounds(SlimeVoice voice) {
     return {toClip(name + "_loop", std::move(loop)), toClip(name + "_release", std::move(release))};
 }
 
+engine::AudioClipRef synthSquishGrain();
+engine::AudioClipRef synthMarbleLanding();
+
+}  // namespace
+
+void startSlimeSynthesis() {
+    for (size_t k = 0; k < kSlimeVoices.size(); ++k)
+        gSlime[k].start([voice = kSlimeVoices[k]] { return synthSlimeSounds(voice); });
+    gGrain.start(synthSquishGrain);
+    gLanding.start(synthMarbleLanding);
+}
+
+SlimeSounds makeSlimeSounds(SlimeVoice voice) {
+    for (size_t k = 0; k < kSlimeVoices.size(); ++k)
+        if (kSlimeVoices[k] == voice)
+            return gSlime[k].take([voice] { return synthSlimeSounds(voice); });
+    return synthSlimeSounds(voice);  // not a voice: throws as the recipe does
+}
+
 engine::AudioClipRef makeSquishGrain() {
+    return gGrain.take(synthSquishGrain);
+}
+
+engine::AudioClipRef makeMarbleLanding() {
+    return gLanding.take(synthMarbleLanding);
+}
+
+namespace {
+
+engine::AudioClipRef synthSquishGrain() {
     constexpr double kLoop = 2.0;
     Noise rng(0x6a1a0001);
     Track t(kLoop, true);
@@ -532,7 +568,7 @@ engine::AudioClipRef makeSquishGrain() {
     return toClip("slime_grain", std::move(t));
 }
 
-engine::AudioClipRef makeMarbleLanding() {
+engine::AudioClipRef synthMarbleLanding() {
     Noise rng(0x3a4b0001);
     Track t(0.35, false);
     const Partial thud[] = {{120, 0.09f, 1.0f}, {230, 0.05f, 0.4f}};
@@ -544,5 +580,7 @@ engine::AudioClipRef makeMarbleLanding() {
     finishOneShot(t, 0.06);
     return toClip("marble_landing", std::move(t));
 }
+
+}  // namespace
 
 }  // namespace sounds

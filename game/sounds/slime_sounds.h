@@ -34,4 +34,7 @@ engine::AudioClipRef makeSquishGrain();
 // (0.35 s, ends in silence). Named "marble_landing".
 engine::AudioClipRef makeMarbleLanding();
 
+// Starts every clip above on other threads; the make functions then hand out those clips.
+void startSlimeSynthesis();
+
 }  // namespace sounds

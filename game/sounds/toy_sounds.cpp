@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "game/prepared.h"
 #include "game/sounds/synth.h"
 
 namespace sounds {
@@ -29,7 +30,7 @@ struct PopFlavour {
 
 // A cell of bubble wrap: the film tears with a sharp broadband edge, the trapped air leaves
 // as a low pressure kick and a short hiss, and the stiff film rings for a few milliseconds.
-engine::AudioClipRef makeWrapPop(int variant) {
+engine::AudioClipRef synthWrapPop(int variant) {
     checkVariant("makeWrapPop", variant, kWrapPopVariants);
     static constexpr PopFlavour kFlavours[kWrapPopVariants] = {{1.00f, 0.10f, 1.00f},
                                                                {0.86f, 0.12f, 0.85f},
@@ -57,7 +58,7 @@ engine::AudioClipRef makeWrapPop(int variant) {
 
 // A soap bubble: almost nothing there, so almost no body: a tiny tick as the film breaks, a
 // faint high pip of the film snapping back, and a breath of air. Kept above 500 Hz.
-engine::AudioClipRef makeBubblePop(int variant) {
+engine::AudioClipRef synthBubblePop(int variant) {
     checkVariant("makeBubblePop", variant, kBubblePopVariants);
     static constexpr PopFlavour kFlavours[kBubblePopVariants] = {
         {1.0f, 0.1f, 1.0f}, {1.2f, 0.085f, 0.8f}, {0.85f, 0.12f, 1.2f}};
@@ -76,7 +77,7 @@ engine::AudioClipRef makeBubblePop(int variant) {
 
 // Cutting soap: the blade's friction hiss wavers as it catches, crumbs break off in crisp
 // crackles, the blade chatters now and then, and the firm block gives a few low crunches.
-engine::AudioClipRef makeSoapScrape() {
+engine::AudioClipRef synthSoapScrape() {
     constexpr double kLoop = 0.9;
     Noise rng(0x50a90001);
     Track t(kLoop, true);
@@ -119,7 +120,7 @@ engine::AudioClipRef makeSoapScrape() {
     return toClip("soap_scrape", std::move(t));
 }
 
-engine::AudioClipRef makeSoapCarve() {
+engine::AudioClipRef synthSoapCarve() {
     constexpr double kLoop = 1.6;
     Noise rng(0x50a90002);
     Track t(kLoop, true);
@@ -147,6 +148,40 @@ engine::AudioClipRef makeSoapCarve() {
     }
     finishLoop(t);
     return toClip("soap_carve", std::move(t));
+}
+
+namespace {
+
+game::Prepared<engine::AudioClipRef> gWrap[kWrapPopVariants], gBubble[kBubblePopVariants], gScrape,
+    gCarve;
+
+}  // namespace
+
+void startToySynthesis() {
+    for (int v = 0; v < kWrapPopVariants; ++v)
+        gWrap[v].start([v] { return synthWrapPop(v); });
+    for (int v = 0; v < kBubblePopVariants; ++v)
+        gBubble[v].start([v] { return synthBubblePop(v); });
+    gScrape.start(synthSoapScrape);
+    gCarve.start(synthSoapCarve);
+}
+
+engine::AudioClipRef makeWrapPop(int variant) {
+    if (variant < 0 || variant >= kWrapPopVariants) return synthWrapPop(variant);  // throws
+    return gWrap[variant].take([variant] { return synthWrapPop(variant); });
+}
+
+engine::AudioClipRef makeBubblePop(int variant) {
+    if (variant < 0 || variant >= kBubblePopVariants) return synthBubblePop(variant);  // throws
+    return gBubble[variant].take([variant] { return synthBubblePop(variant); });
+}
+
+engine::AudioClipRef makeSoapScrape() {
+    return gScrape.take(synthSoapScrape);
+}
+
+engine::AudioClipRef makeSoapCarve() {
+    return gCarve.take(synthSoapCarve);
 }
 
 }  // namespace sounds

@@ -25,4 +25,7 @@ engine::AudioClipRef makeSoapScrape();
 // speed). Named "soap_carve".
 engine::AudioClipRef makeSoapCarve();
 
+// Starts every clip above on other threads; the make functions then hand out those clips.
+void startToySynthesis();
+
 }  // namespace sounds

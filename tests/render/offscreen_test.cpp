@@ -76,6 +76,96 @@ TEST(Offscreen, DentChangesThePictureAtTheDentAndNowhereElse) {
     EXPECT_EQ(compare(before, after, 0, kHeight - 40, kWidth, kHeight).maxDiff, 0);
 }
 
+TEST(Offscreen, AMovedMeshRefillsPositionsAndNormalsAloneAndANewLayoutEverything) {
+    // Each change against a scene whose mesh had it from the start, uploaded whole.
+    struct Case {
+        const char* what;
+        void (*change)(engine::Mesh&);
+        bool verticesOnly;
+    };
+    const Case cases[] = {
+        {"dented, as the soft body does",
+         [](engine::Mesh& m) {
+             dent(m, {0.3f, 0.2f}, 1.2f, 0.7f);
+         },
+         true},
+        {"half the triangles gone",
+         [](engine::Mesh& m) {
+             m.triangles.resize(m.triangles.size() / 2);
+             m.markChanged();
+         },
+         false},
+        {"uvs changed",
+         [](engine::Mesh& m) {
+             for (auto& uv : m.uv)
+                 uv = glm::vec2(1.0f) - uv;
+             m.markChanged();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BlobScene moved;
+        capture(moved.e);
+        c.change(*moved.filter->mesh());
+        engine::PixelImage after = capture(moved.e);
+        const auto& st = offscreen().renderer().stats();
+        EXPECT_EQ(st.meshUploads, 1);
+        EXPECT_EQ(st.meshVertexUploads, c.verticesOnly ? 1 : 0);
+        BlobScene fresh;
+        c.change(*fresh.filter->mesh());
+        EXPECT_EQ(compare(after, capture(fresh.e), 0, 0, kWidth, kHeight).maxDiff, 0);
+        // Nothing changed: nothing uploaded.
+        capture(moved.e);
+        EXPECT_EQ(offscreen().renderer().stats().meshUploads, 0);
+    }
+}
+
+TEST(Offscreen, TheKeptDrawListFollowsObjectsAddedRemovedMovedAndHidden) {
+    struct Case {
+        const char* what;
+        void (*change)(BlobScene&);
+        bool blobAtCentre;
+    };
+    const Case cases[] = {
+        {"hidden", [](BlobScene& s) { s.blob->SetActive(false); }, false},
+        {"renderer disabled",
+         [](BlobScene& s) { s.blob->GetComponent<engine::MeshRenderer>()->setEnabled(false); },
+         false},
+        {"destroyed",
+         [](BlobScene& s) {
+             s.e.Destroy(*s.blob);
+             s.e.tick(1.0f / 60.0f);
+         },
+         false},
+        {"moved under a hidden parent",
+         [](BlobScene& s) {
+             auto& box = s.e.CreateObject("Box");
+             box.SetActive(false);
+             s.blob->SetParent(&box, true);
+         },
+         false},
+        {"renderer added to a new object",
+         [](BlobScene& s) {
+             s.blob->SetActive(false);
+             auto& o = s.e.CreateObject("Second");
+             o.AddComponent<engine::MeshFilter>()->sharedMesh = s.filter->sharedMesh;
+             o.AddComponent<engine::MeshRenderer>()->material = engine::materials::mattePutty();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BlobScene s;
+        capture(s.e);  // the list made once
+        c.change(s);
+        engine::PixelImage img = capture(s.e);
+        const uint8_t* centre = img.at(kWidth / 2, kHeight / 2);
+        const bool blob = std::abs(int(centre[0]) - 51) + std::abs(int(centre[1]) - 51) > 40;
+        EXPECT_EQ(blob, c.blobAtCentre);
+    }
+}
+
 TEST(Offscreen, BlobIsDrawnWhereTheCameraLooksAndTheBackgroundAround) {
     BlobScene s;
     engine::PixelImage img = capture(s.e);

@@ -101,6 +101,8 @@ TEST(SlimeToy, TheSlimeSitsUnderTheScreenCentreFacingTheCamera) {
     EXPECT_EQ(collider->sharedMesh->vertexCount(), filter->sharedMesh->vertexCount());
     EXPECT_NE(collider->sharedMesh.get(), s.toy.jellyfier->ownMesh());
     EXPECT_TRUE(s.toy.jellyfier->ready());
+    // The blob is the grid of rows, whose normals take the fast row pass.
+    EXPECT_TRUE(s.toy.jellyfier->body().isGrid());
     EXPECT_TRUE(s.toy.jellyfier->controllable);
 }
 

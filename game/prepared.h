@@ -1,0 +1,40 @@
+#pragma once
+// Start-up work made ahead on other threads: the game's sounds and pictures are pure functions
+// of their recipes, so main() starts them before the game thread builds the scene, and the
+// scene takes what they made (waiting only if one is not done yet). A build without that
+// start (tests, tools) makes each where it is asked for, as before: the same result.
+#include <functional>
+#include <future>
+#include <utility>
+
+namespace game {
+
+// Runs `job` on one of a few worker threads (as many as spare cores, at most four), first
+// queued first.
+void runOnStartupWorkers(std::function<void()> job);
+
+template <class T>
+class Prepared {
+  public:
+    // Queues `make` for the start-up workers (in the order the scene will ask), before
+    // anyone takes the result.
+    void start(std::function<T()> make) {
+        auto task = std::make_shared<std::packaged_task<T()>>(std::move(make));
+        future_ = task->get_future().share();
+        runOnStartupWorkers([task] { (*task)(); });
+    }
+    // What the thread made (waiting for it), or `make()` made here when nothing was started.
+    template <class F>
+    T take(F&& make) const {
+        return future_.valid() ? future_.get() : std::forward<F>(make)();
+    }
+
+  private:
+    std::shared_future<T> future_;
+};
+
+// Starts every sound and picture of the game's scene on other threads (see above). Called by
+// main() once, before the scene is built.
+void prepareStartup();
+
+}  // namespace game

@@ -1,0 +1,81 @@
+// Start-up made ahead on other threads gives exactly what making each where the scene asks
+// for it gives: every clip sample for sample, every icon pixel for pixel; a collider tree made
+// ahead is taken once, and only for the very mesh it was made from, unchanged. (The game's
+// runs through the binary press the slime through a tree made ahead.)
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/physics/mesh_tree.h"
+#include "game/prepared.h"
+#include "game/shell/shell_pictures.h"
+#include "game/slime/slime_catalogue.h"
+#include "game/slime/slime_mesh.h"
+#include "game/sounds/slime_sounds.h"
+#include "game/sounds/toy_sounds.h"
+
+namespace {
+
+struct Made {
+    std::vector<engine::AudioClipRef> clips;
+    std::vector<engine::SpriteRef> pictures;
+};
+
+Made makeAll() {
+    Made m;
+    for (sounds::SlimeVoice v : sounds::kSlimeVoices) {
+        sounds::SlimeSounds s = sounds::makeSlimeSounds(v);
+        m.clips.push_back(s.loop);
+        m.clips.push_back(s.release);
+    }
+    m.clips.push_back(sounds::makeSquishGrain());
+    m.clips.push_back(sounds::makeMarbleLanding());
+    for (int i = 0; i < sounds::kWrapPopVariants; ++i)
+        m.clips.push_back(sounds::makeWrapPop(i));
+    for (int i = 0; i < sounds::kBubblePopVariants; ++i)
+        m.clips.push_back(sounds::makeBubblePop(i));
+    m.clips.push_back(sounds::makeSoapScrape());
+    m.clips.push_back(sounds::makeSoapCarve());
+    for (const slime::Slime& s : game::makeSlimeCatalogue())
+        m.pictures.push_back(s.icon);
+    for (auto t :
+         {game::ToyIcon::Slime, game::ToyIcon::Bubbles, game::ToyIcon::Wrap, game::ToyIcon::Soap})
+        m.pictures.push_back(game::makeToyIconSprite(t));
+    return m;
+}
+
+TEST(StartupPrepared, SoundsAndPicturesAreTheSameAsMadeInPlace) {
+    const Made inPlace = makeAll();  // nothing started yet: made here
+    game::prepareStartup();
+    const Made ahead = makeAll();
+    ASSERT_EQ(inPlace.clips.size(), ahead.clips.size());
+    for (size_t i = 0; i < ahead.clips.size(); ++i) {
+        SCOPED_TRACE(ahead.clips[i]->name);
+        EXPECT_NE(inPlace.clips[i], ahead.clips[i]);  // really another clip
+        EXPECT_EQ(inPlace.clips[i]->name, ahead.clips[i]->name);
+        EXPECT_EQ(inPlace.clips[i]->samples, ahead.clips[i]->samples);
+    }
+    ASSERT_EQ(inPlace.pictures.size(), ahead.pictures.size());
+    for (size_t i = 0; i < ahead.pictures.size(); ++i) {
+        SCOPED_TRACE(ahead.pictures[i]->name);
+        ASSERT_TRUE(ahead.pictures[i]->texture);
+        EXPECT_EQ(inPlace.pictures[i]->texture->rgba, ahead.pictures[i]->texture->rgba);
+    }
+}
+
+TEST(StartupPrepared, APreparedColliderTreeIsTakenOnceAndOnlyForTheSameMesh) {
+    engine::MeshRef blob = game::makeSlimeMesh(game::slimeShapeWithVertices(3000));
+    engine::prepareMeshTree(blob);
+    EXPECT_NE(engine::physics_detail::takePreparedMeshTree(*blob), nullptr);
+    EXPECT_EQ(engine::physics_detail::takePreparedMeshTree(*blob), nullptr);  // once
+    engine::prepareMeshTree(blob);
+    blob->markChanged();  // changed since: built again where it is used
+    EXPECT_EQ(engine::physics_detail::takePreparedMeshTree(*blob), nullptr);
+    engine::Mesh broken = *blob;
+    broken.triangles.back() = 1u << 30;
+    auto bad = std::make_shared<engine::Mesh>(broken);
+    engine::prepareMeshTree(bad);  // refused: the collider will say why
+    EXPECT_EQ(engine::physics_detail::takePreparedMeshTree(*bad), nullptr);
+}
+
+}  // namespace
