@@ -137,4 +137,43 @@ BENCHMARK(BM_SoapFlakes_StartStop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
+// The 2D pointer's cost over the full wrap sheet (112 cells): a finger sweeping along a row at
+// `range(0)` pixels a frame (0: held still), the sheet reset whenever the stroke turns. The
+// fingertip's path is sampled every half radius, so a flick costs more than a slow drag.
+void BM_WrapStroke(benchmark::State& state) {
+    engine::Engine e;
+    game::WrapToy wrap{};
+    e.LoadScene([&](engine::Engine& en) {
+        auto& c = en.CreateObject("Main Camera");
+        c.setTag("MainCamera");
+        c.transform().setLocalPosition({0.0f, 0.0f, -15.0f});
+        c.AddComponent<engine::Camera>();
+        wrap = game::buildBubbleWrap(en, nullptr);
+    });
+    const float speed = static_cast<float>(state.range(0));
+    game::WrapPlacement at = game::placeWrapSheet(1080, 1920);
+    float x = 100.0f, dir = 1.0f;
+    engine::Input& in = e.input();
+    in.mouseHeld = true;
+    auto frame = [&] {
+        x += dir * speed;
+        if (x > 980.0f || x < 100.0f) {
+            dir = -dir;
+            wrap.sheet->GetComponent<toys::BubbleWrapParent>()->Reset();
+        }
+        in.touches.assign(1, {0, {x, at.cellCentre(6, 0).y}});
+        in.mousePosition = in.touches[0].position;
+        e.tick(kDt);
+    };
+    for (int i = 0; i < 60; ++i)
+        frame();
+    long before = alloc_counter::allocations.load();
+    for (auto _ : state)
+        frame();
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(alloc_counter::allocations.load() - before) /
+        static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WrapStroke)->Arg(0)->Arg(20)->Arg(200)->Arg(880)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_MAIN();

@@ -31,26 +31,63 @@ bool hasToy(std::string_view name) {
 
 namespace {
 
-// The soap-cutting toy has no group in the controller's switches: its switch hides the other
-// toys, and the scene shows the soap's own group with it and hides it for every other toy.
-void bindSoapCutting(engine::Engine& e, shell::GameController& controller,
-                     engine::SceneObject& soapGroup, engine::SceneObject& buttons) {
-    const uint64_t soapId = soapGroup.id();
-    const uint64_t controllerId = controller.id();
-    auto showSoap = [&e, soapId](bool on) {
-        if (engine::SceneObject* s = e.objectById(soapId)) s->SetActive(on);
-    };
+// The toys as the player meets them, in the picker's order: how the shell shows each, and the
+// object that shows it is on screen. The soap-cutting toy has no group in the controller's
+// switches: its switch hides the other toys, and the scene shows the soap's own group with it
+// and hides it for every other toy.
+struct ToySwitcher {
+    engine::Engine* e = nullptr;
+    uint64_t controller = 0;
+    uint64_t soapGroup = 0;
+
+    shell::GameController* gc() const {
+        return dynamic_cast<shell::GameController*>(e->componentById(controller));
+    }
+    void show(std::string_view toy) const {
+        shell::GameController* c = gc();
+        if (!c) return;
+        switchToToy(*c, toy);
+        if (engine::SceneObject* s = e->objectById(soapGroup)) s->SetActive(toy == "soap");
+    }
+    // The toy on screen: the first whose group is shown; empty when none is.
+    std::string_view current() const {
+        shell::GameController* c = gc();
+        if (!c) return {};
+        auto on = [](engine::SceneObject* o) { return o && o->activeSelf(); };
+        if (on(c->slimeObject)) return "slime";
+        if (on(c->soapBubblesParent)) return "bubbles";
+        if (on(c->wrapBubblesParent)) return "wrap";
+        if (on(e->objectById(soapGroup))) return "soap";
+        return {};
+    }
+    // The next toy in the picker's order, after the last back to the first; from an empty
+    // stage, the first.
+    void next() const {
+        const auto& list = toys();
+        auto it = std::find(list.begin(), list.end(), current());
+        show(it == list.end() || it + 1 == list.end() ? list.front() : *(it + 1));
+    }
+};
+
+// The picker's cards each show their toy (the controller's picker binds the first three to its
+// own switches; the soap's group follows here), and the top bar's "Next toy" key steps through
+// the toys in the picker's order.
+void bindToySwitches(const ToySwitcher& toys, engine::SceneObject& buttons,
+                     engine::SceneObject* nextKey) {
     for (const char* name : {"Slime", "Bubbles", "Wrap"})
         if (auto* b =
                 buttons.Find(name) ? buttons.Find(name)->GetComponent<engine::Button>() : nullptr)
-            b->addListener([showSoap] { showSoap(false); });
+            b->addListener([toys] {
+                if (engine::SceneObject* s = toys.e->objectById(toys.soapGroup))
+                    s->SetActive(false);
+            });
     if (engine::SceneObject* soapButton = buttons.Find("Soap"))
         if (auto* b = soapButton->GetComponent<engine::Button>())
-            b->addListener([&e, controllerId, showSoap] {
-                if (auto* c = dynamic_cast<shell::GameController*>(e.componentById(controllerId)))
-                    c->SetSoapCutting();
-                showSoap(true);
-            });
+            b->addListener([toys] { toys.show("soap"); });
+    if (auto* key = nextKey ? nextKey->GetComponent<engine::Button>() : nullptr) {
+        key->removeAllListeners();
+        key->addListener([toys] { toys.next(); });
+    }
 }
 
 }  // namespace
@@ -70,6 +107,7 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
     ShellScene shellScene;
     ToyGroups groups;
     engine::SceneObject* soapGroup = nullptr;
+    ToySwitcher switcher;
     engine.LoadScene([&](engine::Engine& e) {
         auto& cam = e.CreateObject("Main Camera");
         cam.setTag("MainCamera");
@@ -96,15 +134,15 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
         soapGroup->SetActive(false);
 
         shellScene = buildShell(e, groups);
+        switcher = {&e, shellScene.controller->id(), soapGroup->id()};
         placeAdsInMenu(e, shellScene);
         if (engine::SceneObject* buttons = e.FindPath("Canvas/BottomScroll/Buttons"))
-            bindSoapCutting(e, *shellScene.controller, *soapGroup, *buttons);
+            bindToySwitches(switcher, *buttons, e.FindPath("Canvas/TopBar/NextButton"));
     });
     // After the scene woke: the controller showed the slime on creation.
     placeToyInterstitials(groups, soapGroup);
     if (settings.toy.empty()) return;
-    switchToToy(*shellScene.controller, settings.toy);
-    soapGroup->SetActive(settings.toy == "soap");
+    switcher.show(settings.toy);
 }
 
 }  // namespace game

@@ -37,8 +37,18 @@ engine::Camera* Raycaster::camera() const {
     return mainCamera ? dynamic_cast<engine::Camera*>(engine().componentById(mainCamera)) : nullptr;
 }
 
+// Hidden with the slime (another toy chosen mid-squish): the loop stops, with no release
+// sound now or when the slime comes back.
+void Raycaster::OnDisable() {
+    playingSound = false;
+    // Torn down with its object, it leaves the sources alone: they may be gone already, and a
+    // source stops when destroyed.
+    if (object().pendingDestroy()) return;
+    if (engine::AudioSource* loop = source(0)) loop->Stop();
+}
+
 void Raycaster::Update() {
-    const engine::Input& in = engine().input();
+    const engine::Input& in = engine().sceneInput();
     if (shell::gameState == shell::GameState::MENU) {
         if (engine::AudioSource* loop = source(0)) loop->Stop();
         playingSound = false;

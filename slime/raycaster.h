@@ -50,6 +50,7 @@ class Raycaster : public engine::Behaviour<Raycaster> {
 
     void Start() override;
     void Update() override;
+    void OnDisable() override;
     void remapReferences(const engine::CloneMap& map) override;
     std::string describe() const override { return playingSound ? "squishing" : "silent"; }
     static void describeMethods(engine::MethodTable& m);

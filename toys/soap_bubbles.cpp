@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input/pointer_events.h"
 #include "engine/scene/engine.h"
 
 namespace toys {
@@ -112,9 +113,8 @@ void SoapBubble::describeMethods(engine::MethodTable& t) {
 }
 
 void BurstOnSlide::OnPointerEnter() {
-    // A hovering mouse also enters; only a held pointer bursts.
-    const engine::Input& in = engine().input();
-    if (in.touchCount() == 0 && !in.mouseHeld) return;
+    // A hovering mouse also enters; only a held pointer (the one whose entry this is) bursts.
+    if (!engine().pointers().deliveringHeldEnter()) return;
     if (auto* b = object().GetComponent<SoapBubble>())
         if (!b->collider || b->collider->enabled()) b->Explode();
 }

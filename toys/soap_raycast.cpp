@@ -12,7 +12,7 @@ void SoapRaycast::Start() {
 }
 
 void SoapRaycast::Update() {
-    const engine::Input& in = engine().input();
+    const engine::Input& in = engine().sceneInput();
     if (in.mouseHeld || in.touchCount() > 0) {
         ManageRaycasting();
     } else if (in.mouseUpThisFrame) {
@@ -21,12 +21,21 @@ void SoapRaycast::Update() {
     }
 }
 
+// Hidden with its toy, the cutter never sees the release: it stops cutting now, so that the
+// soap shown again starts idle. previousPos carries over, as it does from press to press.
+void SoapRaycast::OnDisable() {
+    emitting = false;
+    // Torn down with its object, it leaves the flakes alone: they may be gone already, and a
+    // system stops when destroyed.
+    if (!object().pendingDestroy()) stopParticles();
+}
+
 void SoapRaycast::stopParticles() {
     if (soapParticles) soapParticles->Stop();
 }
 
 void SoapRaycast::ManageRaycasting() {
-    const engine::Input& in = engine().input();
+    const engine::Input& in = engine().sceneInput();
     // The primary pointer: the first finger while any is down, else the mouse.
     glm::vec2 screen = in.touchCount() > 0 ? in.touch(0).position : in.mousePosition;
     std::optional<engine::RaycastHit> hit;

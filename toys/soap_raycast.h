@@ -19,6 +19,7 @@ class SoapRaycast : public engine::Behaviour<SoapRaycast> {
 
     void Start() override;
     void Update() override;
+    void OnDisable() override;
     bool isEmitting() const { return emitting; }
 
     void remapReferences(const engine::CloneMap& map) override;

@@ -15,6 +15,9 @@ struct AnimationClip {
         LocalScale,        // Transform local scale (x, y, z)
         AnchoredPosition,  // RectTransform anchoredPosition, pixels (x, y)
         ImageAlpha,        // Image colour alpha, 0 to 1 (x)
+        // RectTransform anchorMin.x (x) and anchorMax.x (y), fractions of the parent's width: a
+        // slide by whole screen widths, whatever the screen's shape.
+        AnchorsX,
     };
     struct Key {
         float time = 0.0f;  // seconds

@@ -102,6 +102,12 @@ void Animator::apply() {
             case AnimationClip::Property::ImageAlpha:
                 if (auto* im = target->GetComponent<Image>()) im->color.a = v.x;
                 break;
+            case AnimationClip::Property::AnchorsX:
+                if (auto* rt = target->GetComponent<RectTransform>()) {
+                    rt->anchorMin.x = v.x;
+                    rt->anchorMax.x = v.y;
+                }
+                break;
         }
     }
 }

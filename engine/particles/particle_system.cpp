@@ -48,6 +48,12 @@ void ParticleSystem::Awake() {
     if (playOnAwake) Play();
 }
 
+void ParticleSystem::OnDisable() {
+    Stop();
+    Clear();
+    run_.hits.clear();
+}
+
 void ParticleSystem::Update() {
     Simulate(engine().time().deltaTime);
 }
@@ -159,9 +165,25 @@ bool ParticleSystem::collide(Particle& p, const glm::vec3& from) {
     return false;
 }
 
-void ParticleSystem::Simulate(float dt) {
-    if (dt < 0.0f) dt = 0.0f;
-    float keep = std::max(0.0f, 1.0f - drag * dt);
+void ParticleSystem::Simulate(float seconds) {
+    if (!(seconds > 0.0f)) seconds = 0.0f;  // negative or NaN: no time
+    seconds = std::min(seconds, kMaxCatchUp);
+    int steps = std::max(1, static_cast<int>(std::ceil(seconds / kMaxStep - 1e-4f)));
+    float dt = seconds / static_cast<float>(steps);
+    for (int i = 0; i < steps; ++i)
+        step(dt);
+    if (!run_.hits.empty()) reportHits();
+}
+
+// One step of dt seconds, solved exactly: under gravity g and drag k the velocity obeys
+// v' = g - k v, so v(dt) = v e^(-k dt) + g a and the move is v a + g b, with
+// a = (1 - e^(-k dt)) / k and b = (dt - a) / k (a = dt, b = dt^2 / 2 without drag). The path
+// does not depend on the step, nor on the frame rate.
+void ParticleSystem::step(float dt) {
+    const float k = std::max(0.0f, drag);
+    const float keep = std::exp(-k * dt);
+    const float a = k > 1e-4f ? (1.0f - keep) / k : dt;
+    const float b = k > 1e-4f ? (dt - a) / k : 0.5f * dt * dt;
     auto& ps = run_.particles;
     // Retire by moving the last particle into the hole: the order of particles carries no
     // meaning, and nothing is shifted.
@@ -174,8 +196,8 @@ void ParticleSystem::Simulate(float dt) {
             continue;
         }
         glm::vec3 from = p.position;
-        p.velocity = (p.velocity + gravity * dt) * keep;
-        p.position += p.velocity * dt;
+        p.position += p.velocity * a + gravity * b;
+        p.velocity = p.velocity * keep + gravity * a;
         if (collision != CollisionMode::None && collide(p, from)) {
             p.age += lifetimeLoss * p.lifetime;
             if (p.age >= p.lifetime) {
@@ -213,8 +235,6 @@ void ParticleSystem::Simulate(float dt) {
             }
         }
     }
-
-    if (!run_.hits.empty()) reportHits();
 }
 
 void ParticleSystem::reportHits() {

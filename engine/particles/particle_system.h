@@ -45,6 +45,8 @@ struct Particle {
 // once gets one OnParticleCollision(system's object), and the system's object gets one
 // OnParticleCollision(hit object) for each object hit.
 //
+// A system whose object is deactivated (its toy hidden) stops and drops its live particles.
+//
 // Storage is reserved for `maxParticles` when the system wakes: the steady state allocates
 // nothing. Particles beyond the maximum are not emitted.
 class ParticleSystem final : public Behaviour<ParticleSystem> {
@@ -70,7 +72,7 @@ class ParticleSystem final : public Behaviour<ParticleSystem> {
     glm::vec4 startColorMin{1.0f};         // each particle's colour is drawn between these
     glm::vec4 startColorMax{1.0f};
     glm::vec3 gravity{0.0f};      // world units per second squared
-    float drag = 0.0f;            // fraction of velocity lost per second
+    float drag = 0.0f;            // rate of speed loss, per second: speed falls as exp(-drag t)
     float endSizeFactor = 1.0f;   // size at the end of the life, relative to the start size
     bool fadeOut = true;          // alpha falls linearly to 0 over the life
     Shape shape = Shape::Sphere;  // Sphere: any direction; Cone: around `coneDirection`
@@ -95,11 +97,20 @@ class ParticleSystem final : public Behaviour<ParticleSystem> {
     int particleCount() const { return static_cast<int>(run_.particles.size()); }
     std::span<const Particle> particles() const { return run_.particles; }
 
-    // Advances by `seconds`: called by Update with the frame's scaled time.
+    // Advances by `seconds`: called by Update with the frame's scaled time. The motion runs in
+    // equal steps of at most kMaxStep, so that a slow frame or a hitch moves, drags, emits and
+    // lands particles as the same time in 60 frames a second would; collision reports go out
+    // once, after the last step. More than kMaxCatchUp at once (a resume after minutes) runs
+    // only the last kMaxCatchUp: no particle lives that long.
     void Simulate(float seconds);
+    static constexpr float kMaxStep = 1.0f / 60.0f;  // seconds
+    static constexpr float kMaxCatchUp = 2.0f;       // seconds
 
     void Awake() override;
     void Update() override;
+    // Hidden, it stops and lets go of its particles: shown again it starts from nothing, and
+    // only a Play starts it (a hidden toy leaves nothing behind).
+    void OnDisable() override;
     void remapReferences(const CloneMap& map) override;
     std::string describe() const override;
 
@@ -118,6 +129,7 @@ class ParticleSystem final : public Behaviour<ParticleSystem> {
         float emitCarry = 0.0f;  // fractional particles owed by the rate
     };
 
+    void step(float seconds);
     void emitOne(const glm::vec3& origin, const glm::quat& rotation);
     bool collide(Particle& p, const glm::vec3& from);
     void noteHit(uint64_t objectId);

@@ -33,7 +33,9 @@ class PhysicsWorld {
   public:
     static constexpr int kIgnoreRaycastLayer = 2;
     static constexpr float kFixedStep = 1.0f / 60.0f;  // seconds of one internal step
-    static constexpr int kMaxStepsPerCall = 8;         // a longer stall drops the time beyond this
+    // A hitch of half a second (a phone resuming the game) is caught up in full, so that bodies
+    // move through it as through thirty frames; a longer stall drops the time beyond this.
+    static constexpr int kMaxStepsPerCall = 31;
 
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld();

@@ -34,6 +34,14 @@ bool BoxCollider2D::overlapsLocal(const glm::mat4& localToWorld, const glm::vec3
     return std::fabs(d.x) <= 0.5f * std::fabs(size.x) && std::fabs(d.y) <= 0.5f * std::fabs(size.y);
 }
 
+float BoxCollider2D::localBoundingRadius() const {
+    return 0.5f * glm::length(size);
+}
+
+float CircleCollider2D::localBoundingRadius() const {
+    return std::fabs(radius);
+}
+
 bool CircleCollider2D::overlapsLocal(const glm::mat4& localToWorld, const glm::vec3& world) const {
     glm::vec3 centre = glm::vec3(localToWorld * glm::vec4(offset, 0.0f, 1.0f));
     float sx = glm::length(glm::vec3(localToWorld[0]));

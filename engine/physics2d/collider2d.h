@@ -21,6 +21,9 @@ class Collider2D : public Component {
     bool OverlapPoint(const glm::vec3& world) const;
     // Same test against a transform matrix the caller already has (the 2D world's hot loop).
     virtual bool overlapsLocal(const glm::mat4& localToWorld, const glm::vec3& world) const = 0;
+    // The radius, in local units around `offset`, of a circle that holds the whole shape: a
+    // cheap first test before overlapsLocal.
+    virtual float localBoundingRadius() const = 0;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -33,6 +36,7 @@ class BoxCollider2D : public Behaviour<BoxCollider2D, Collider2D> {
     glm::vec2 size{1.0f};  // local units, full width and height
 
     bool overlapsLocal(const glm::mat4& localToWorld, const glm::vec3& world) const override;
+    float localBoundingRadius() const override;
 };
 
 // A circle that stays round under any scale: its radius grows with the larger of the object's
@@ -43,6 +47,7 @@ class CircleCollider2D : public Behaviour<CircleCollider2D, Collider2D> {
     float radius = 0.5f;  // local units
 
     bool overlapsLocal(const glm::mat4& localToWorld, const glm::vec3& world) const override;
+    float localBoundingRadius() const override;
 };
 
 }  // namespace engine

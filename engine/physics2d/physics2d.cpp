@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
+
 #include "engine/physics2d/collider2d.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/widgets.h"
@@ -44,6 +46,38 @@ PointerHit2D Physics2D::topmost(const Ray& ray) const {
             best = {c, p, t};
             bestOrder = order;
         }
+    }
+    return best;
+}
+
+void Physics2D::snapshot() {
+    snapshot_.clear();
+    for (Collider2D* c : colliders_) {
+        glm::mat4 m = c->transform().localToWorldMatrix();
+        glm::vec3 centre(m * glm::vec4(c->offset, 0.0f, 1.0f));
+        float scale = std::max(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])));
+        float bound = c->localBoundingRadius() * scale * 1.001f + 1e-5f;
+        snapshot_.push_back({c, m, glm::vec2(centre), bound * bound, sortingOrderOf(*c)});
+    }
+}
+
+PointerHit2D Physics2D::topmostInSnapshot(const Ray& ray) const {
+    PointerHit2D best;
+    int bestOrder = 0;
+    if (std::fabs(ray.direction.z) < 1e-6f) return best;
+    for (const Placed& e : snapshot_) {
+        const glm::mat4& m = e.localToWorld;
+        float t = (m[3].z - ray.origin.z) / ray.direction.z;
+        if (!(t >= 0.0f)) continue;
+        glm::vec3 p = ray.GetPoint(t);
+        // The bounding circle first: most colliders are far from the point.
+        glm::vec2 d = glm::vec2(p) - e.centre;
+        if (!(glm::dot(d, d) <= e.bound2) || !e.collider->overlapsLocal(m, p)) continue;
+        bool better =
+            !best.collider || e.order > bestOrder || (e.order == bestOrder && t <= best.distance);
+        if (!better || !e.collider->isActiveAndEnabled()) continue;
+        best = {e.collider, p, t};
+        bestOrder = e.order;
     }
     return best;
 }

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
+
 #include "engine/physics/ray.h"
 
 namespace engine {
@@ -19,7 +21,10 @@ struct PointerHit2D {
 // and remove themselves; nothing here owns them.
 class Physics2D {
   public:
-    Physics2D() { colliders_.reserve(256); }
+    Physics2D() {
+        colliders_.reserve(256);
+        snapshot_.reserve(256);
+    }
 
     void add(Collider2D& c);
     void remove(Collider2D& c);
@@ -31,8 +36,23 @@ class Physics2D {
     // enabled last (spawned later, drawn later). No hit: collider is null.
     PointerHit2D topmost(const Ray& ray) const;
 
+    // The same query, many times in one frame: snapshot() reads every collider's placement and
+    // sorting order once, and topmostInSnapshot() answers from that. Colliders disabled since
+    // the snapshot are skipped; ones enabled since are not seen until the next snapshot. Valid
+    // within one frame (destruction waits for its end).
+    void snapshot();
+    PointerHit2D topmostInSnapshot(const Ray& ray) const;
+
   private:
+    struct Placed {
+        Collider2D* collider;
+        glm::mat4 localToWorld;
+        glm::vec2 centre;  // world x, y of the shape's bounding circle
+        float bound2;      // its radius, squared (world units)
+        int order;
+    };
     std::vector<Collider2D*> colliders_;  // never owns
+    std::vector<Placed> snapshot_;
 };
 
 }  // namespace engine

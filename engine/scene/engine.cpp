@@ -678,8 +678,19 @@ void Engine::tick(float seconds) {
     time_.advance(seconds);
     runPendingStarts();               // Start, once, for everything woken since the last frame
     physics_->step(time_.deltaTime);  // 3D contacts: OnCollisionEnter
-    pointers_->process();             // 2D colliders: OnPointerEnter, OnPointerDown
-    if (ui_) ui_->process();          // interface: button clicks, slider drags, scrolling
+    // The scene's pointers start as delivered (copied into kept storage: no allocation); the
+    // interface runs first and takes the pointers over its panels out of them before any toy
+    // (or 2D collider) sees them.
+    sceneInput_.touches.assign(input_.touches.begin(), input_.touches.end());
+    sceneInput_.mousePosition = input_.mousePosition;
+    sceneInput_.mouseHeld = input_.mouseHeld;
+    sceneInput_.mouseDownThisFrame = input_.mouseDownThisFrame;
+    sceneInput_.mouseLanded = input_.mouseLanded;
+    sceneInput_.mouseLandedAt = input_.mouseLandedAt;
+    sceneInput_.mouseUpThisFrame = input_.mouseUpThisFrame;
+    sceneInput_.mouseInScene = true;
+    if (ui_) ui_->process();     // interface: button clicks, slider drags, scrolling, claims
+    pointers_->process();        // 2D colliders: OnPointerEnter, OnPointerDown, scene pointers
     updateBehaviours();          // Update; spawns wake at once, destroys wait for the frame's end
     advanceDelayedCalls();       // by name, keyed by component id: a dead target is dropped
     resumeRoutines();            // routines whose wait is over; a deactivated owner ends them

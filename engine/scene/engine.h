@@ -46,7 +46,14 @@ class Engine {
 
     // ---- services
     Time& time() { return time_; }
+    // The pointers as the platform delivers them; the interface reads these.
     Input& input() { return input_; }
+    // The pointers left for the scene's toys this frame: the delivered ones less those the
+    // interface holds (a press that landed on a panel, a pointer over one, every pointer while a
+    // modal panel is on screen; see UiEvents). Without an interface it is the delivered input.
+    // A pointer the interface takes in the middle of a press is lifted, as the toys see it.
+    const Input& sceneInput() const { return sceneInput_; }
+    Input& sceneInputForInterface() { return sceneInput_; }
     Log& log() { return log_; }
     void log(std::string_view line) { log_.write(line); }
     Random& random() { return random_; }
@@ -193,6 +200,7 @@ class Engine {
 
     Time time_;
     Input input_;
+    Input sceneInput_;
     class Log log_;
     Random random_;
     Screen screen_;

@@ -59,7 +59,8 @@ std::array<glm::vec3, 4> RectTransform::GetWorldCorners() const {
 
 bool RectTransform::contains(const glm::vec2& p) const {
     glm::vec4 r = screenRect();
-    return p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y <= r.y + r.w;
+    // Half open: the right and top edges belong to the neighbour.
+    return p.x >= r.x && p.x < r.x + r.z && p.y >= r.y && p.y < r.y + r.w;
 }
 
 SceneObject& uiRect(Engine& engine, const std::string& name, SceneObject* parent,

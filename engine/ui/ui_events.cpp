@@ -18,8 +18,10 @@ glm::vec4 intersect(const glm::vec4& a, const glm::vec4& b) {
     return {x0, y0, std::fmax(x1 - x0, 0.0f), std::fmax(y1 - y0, 0.0f)};
 }
 
+// Half open, as pixels are: a rectangle's right and top edges belong to its neighbour, so that a
+// panel slid off to the left (its right edge at 0) takes no pointer at the screen's edge.
 bool inside(const glm::vec4& r, const glm::vec2& p) {
-    return p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y <= r.y + r.w;
+    return p.x >= r.x && p.x < r.x + r.z && p.y >= r.y && p.y < r.y + r.w;
 }
 
 template <class T>
@@ -115,6 +117,8 @@ void UiEvents::press(Pointer& p) {
     p.button = p.slider = p.scroll = 0;
     p.dragging = false;
     SceneObject* hit = raycast(p.position);
+    // A press on the interface is the interface's until it lifts, wherever it moves.
+    p.claimed = modal_ || hit != nullptr;
     // The nearest Button or Slider above the hit takes the press; the nearest Slider or
     // ScrollRect takes a drag.
     bool pressTaken = false;
@@ -187,6 +191,77 @@ void UiEvents::release(Pointer& p) {
     p.dragging = false;
 }
 
+bool UiEvents::findModal(SceneObject& o) const {
+    if (!o.activeInHierarchy() || o.pendingDestroy()) return false;
+    if (const ModalPanel* m = o.GetComponent<ModalPanel>(); m && m->enabled()) {
+        const RectTransform* rt = o.GetComponent<RectTransform>();
+        const Screen& s = engine_.screen();
+        glm::vec4 r = rt ? rt->screenRect() : glm::vec4(0.0f);
+        if (rt && r.z > 0.0f && r.w > 0.0f && r.x < static_cast<float>(s.width) &&
+            r.x + r.z > 0.0f && r.y < static_cast<float>(s.height) && r.y + r.w > 0.0f)
+            return true;
+    }
+    for (int i = 0; i < o.childCount(); ++i)
+        if (findModal(o.child(i))) return true;
+    return false;
+}
+
+const UiEvents::Pointer* UiEvents::pointerById(int id) const {
+    for (const Pointer& p : pointers_)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+bool UiEvents::holds(int id, const glm::vec2& point) {
+    if (modal_) return true;
+    if (const Pointer* p = pointerById(id); p && p->claimed) return true;
+    return raycast(point) != nullptr;
+}
+
+void UiEvents::writeSceneInput() {
+    const Input& in = engine_.input();
+    Input& out = engine_.sceneInputForInterface();
+    out.touches.clear();
+    for (const Touch& t : in.touches)
+        if (!holds(t.fingerId, t.position)) out.touches.push_back(t);
+    glm::vec2 position = in.mousePosition;
+    bool held = false;
+    bool inScene = false;
+    if (!in.touches.empty()) {
+        // The mouse mirrors the first finger the scene still has, as on a phone.
+        if (!out.touches.empty()) {
+            held = inScene = true;
+            position = out.touches.front().position;
+        }
+    } else {
+        inScene = !holds(-1, in.mousePosition);
+        held = in.mouseHeld && inScene;
+    }
+    // Where a press the interface held ends, the mouse is left resting (a lifted finger leaves
+    // it there): it stays the interface's until it moves, so that the lift is no hover over a toy.
+    bool primaryHeld = !in.touches.empty() || in.mouseHeld;
+    bool primaryTaken = !in.touches.empty()
+                            ? holds(in.touches.front().fingerId, in.touches.front().position)
+                            : in.mouseHeld && !inScene;
+    if (primaryHeld && primaryTaken) {
+        resting_ = true;
+        restingAt_ = in.mousePosition;
+    } else if (!primaryHeld && resting_ && in.mousePosition == restingAt_) {
+        inScene = false;
+    } else if (!primaryHeld) {
+        resting_ = false;
+    }
+    out.mousePosition = position;
+    out.mouseInScene = inScene;
+    out.mouseHeld = held;
+    out.mouseDownThisFrame = held && (!sceneHeld_ || (in.touches.empty() && in.mouseDownThisFrame));
+    // The scene sees the mouse land where it went down only if it went down in this frame.
+    out.mouseLanded = in.touches.empty() && in.mouseDownThisFrame && in.mouseLanded && held;
+    out.mouseLandedAt = in.mouseLandedAt;
+    out.mouseUpThisFrame = !held && sceneHeld_;
+    sceneHeld_ = held;
+}
+
 void UiEvents::process() {
     float dt = engine_.time().unscaledDeltaTime;
     collectCanvases(engine_, canvases_);
@@ -194,6 +269,13 @@ void UiEvents::process() {
         layoutCanvas(*c);
     for (Canvas* c : canvases_)
         advanceFlings(c->object(), dt);
+    modal_ = false;
+    for (Canvas* c : canvases_)
+        modal_ = modal_ || findModal(c->object());
+    // A modal panel takes the pointers already down, too, for the rest of their press.
+    if (modal_)
+        for (Pointer& p : pointers_)
+            p.claimed = true;
 
     const Input& in = engine_.input();
     current_.clear();
@@ -261,6 +343,7 @@ void UiEvents::process() {
             break;
         }
     }
+    writeSceneInput();
 }
 
 }  // namespace engine

@@ -19,6 +19,17 @@ class ScrollRect;
 // is one pointer while no finger is down (a single touch is also reported as the mouse).
 //
 // Targets are kept by component id, so a control destroyed between frames is simply dropped.
+//
+// The interface sees the pointers first and holds the ones that are its own; the scene's view
+// of the input (Engine::sceneInput) is what is left, so no toy needs to ask. A pointer is the
+// interface's
+// - for the whole press, when the press landed on an interface object that takes pointers, or
+//   while a ModalPanel was on screen (the panel took it: it stays taken until lifted);
+// - for as long as it is over such an object (a finger that slides under a panel, a hovering
+//   mouse over the top bar);
+// - whenever a ModalPanel is on screen.
+// To the scene, a finger the interface takes in the middle of a press is lifted, and one that
+// comes back out from under a panel lands anew.
 class UiEvents {
   public:
     explicit UiEvents(Engine& engine);
@@ -39,6 +50,9 @@ class UiEvents {
     // Pixels a pointer must travel inside a scroll view before the press becomes a drag.
     float dragThreshold = 10.0f;
 
+    // Whether an active ModalPanel is on screen (as of this frame's pointer handling).
+    bool modalShown() const { return modal_; }
+
   private:
     struct Pointer {
         int id = 0;  // finger id; -1 the mouse
@@ -48,7 +62,8 @@ class UiEvents {
         uint64_t slider = 0;
         uint64_t scroll = 0;
         bool dragging = false;
-        bool seen = false;  // present in the current frame
+        bool seen = false;     // present in the current frame
+        bool claimed = false;  // the interface's until lifted (pressed on it, or under a modal)
     };
     struct Current {
         int id;
@@ -62,11 +77,20 @@ class UiEvents {
     void advanceFlings(SceneObject& o, float dt);
     bool scrollHeld(uint64_t scrollId) const;
     void setSliderFrom(uint64_t sliderId, const glm::vec2& point);
+    bool findModal(SceneObject& o) const;
+    const Pointer* pointerById(int id) const;
+    // Whether the interface holds the pointer `id` at `point` this frame.
+    bool holds(int id, const glm::vec2& point);
+    void writeSceneInput();
 
     Engine& engine_;
     std::vector<Pointer> pointers_;
     std::vector<Current> current_;
     std::vector<Canvas*> canvases_;
+    bool modal_ = false;
+    bool sceneHeld_ = false;  // the scene saw a pointer held in the last frame
+    bool resting_ = false;    // the mouse rests where a press the interface held ended
+    glm::vec2 restingAt_{0.0f};
 };
 
 }  // namespace engine

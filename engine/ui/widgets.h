@@ -77,6 +77,15 @@ class Image final : public Behaviour<Image> {
     bool preserveAspect = false;  // Simple only: fit the sprite inside the rectangle
 };
 
+// Makes its interface object a modal panel: while the object is active and its rectangle
+// overlaps the screen, the interface holds every pointer, wherever it is, so that no toy and no
+// 2D collider under the panel sees a touch (a dialog on a phone). A panel that slides in holds
+// the pointers from its first pixel on screen; one slid fully off screen holds none.
+class ModalPanel : public Behaviour<ModalPanel> {
+  public:
+    static constexpr const char* kTypeName = "ModalPanel";
+};
+
 // Shows a texture directly (downloaded pictures).
 class RawImage final : public Behaviour<RawImage> {
   public:

@@ -92,7 +92,8 @@ class MenuAdSlot : public engine::Behaviour<MenuAdSlot> {
     engine::SceneObject* view = nullptr;
     void Update() override {
         if (!menu || !view) return;
-        bool open = menu->anchoredPosition == glm::vec2(0.0f);
+        // Open: slid all the way in (the menu slides by its anchors, one screen width).
+        bool open = menu->anchorMin.x == 0.0f && menu->anchoredPosition == glm::vec2(0.0f);
         if (view->activeSelf() != open) view->SetActive(open);
     }
     void remapReferences(const engine::CloneMap& map) override {

@@ -42,7 +42,9 @@ constexpr float kPickerHeight = 520.0f;
 constexpr float kPickerClosedY = -kPickerHeight;
 constexpr glm::vec2 kTabOpen{0.0f, -30.0f};                 // from the panel's top edge
 constexpr glm::vec2 kTabClosed{0.0f, kBannerSlot + 30.0f};  // above it: over the banner
-constexpr float kMenuClosedX = -1080.0f;
+// Closed, the menu waits one screen width off to the left, whatever the screen's shape, so
+// that no part of it shows or takes a touch; it slides in by its anchors.
+constexpr glm::vec2 kMenuClosedAnchorsX{-1.0f, 0.0f}, kMenuOpenAnchorsX{0.0f, 1.0f};
 
 // The pictures, drawn once per shell and shared by its images.
 struct Looks {
@@ -160,8 +162,10 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
           Bar{"Left", {0, 0}, {0, 1}, {kFrame, 0}}, Bar{"Right", {1, 0}, {1, 1}, {kFrame, 0}}}) {
         glm::vec2 pivot(b.amin.x == b.amax.x ? b.amin.x : 0.5f,
                         b.amin.y == b.amax.y ? b.amin.y : 0.5f);
+        // Decoration only: a finger at the screen's edge still reaches the toy.
         image(engine::uiRect(e, b.name, &frame, b.amin, b.amax, pivot, {0, 0}, b.size),
-              glm::vec4(glm::vec3(kKey), 0.0f));
+              glm::vec4(glm::vec3(kKey), 0.0f))
+            .raycastTarget = false;
     }
     auto* viewAnim = view.AddComponent<engine::Animator>();
     viewAnim->updateMode = engine::Animator::UpdateMode::UnscaledTime;
@@ -248,8 +252,10 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
 
     // The menu, closed: slid off to the left.
     engine::SceneObject& menu =
-        engine::uiRect(e, "Menu", &canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {kMenuClosedX, 0}, {0, 0});
+        engine::uiRect(e, "Menu", &canvas, {kMenuClosedAnchorsX.x, 0}, {kMenuClosedAnchorsX.y, 1},
+                       {0.5f, 0.5f}, {0, 0}, {0, 0});
     image(menu, kDim);
+    menu.AddComponent<engine::ModalPanel>();  // open, it takes every touch: no toy sees one
     engine::SceneObject& panel = engine::uiRect(e, "Panel", &menu, {0.5f, 0.5f}, {0.5f, 0.5f},
                                                 {0.5f, 0.5f}, {0, 0}, {800, 900});
     image(panel, kPanel, looks.panel);
@@ -265,8 +271,13 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     resume.object().Find("Text")->GetComponent<engine::Text>()->text = "   Resume";
     auto* menuAnim = menu.AddComponent<engine::Animator>();
     menuAnim->updateMode = engine::Animator::UpdateMode::UnscaledTime;
-    menuAnim->AddState("Open", slide("", {kMenuClosedX, 0}, {0, 0}));
-    menuAnim->AddState("Close", slide("", {0, 0}, {kMenuClosedX, 0}));
+    auto slideAnchors = [](glm::vec2 from, glm::vec2 to) {
+        AnimationClip c;
+        c.add("", Prop::AnchorsX, {{0.0f, glm::vec3(from, 0.0f)}, {kSlide, glm::vec3(to, 0.0f)}});
+        return c;
+    };
+    menuAnim->AddState("Open", slideAnchors(kMenuClosedAnchorsX, kMenuOpenAnchorsX));
+    menuAnim->AddState("Close", slideAnchors(kMenuOpenAnchorsX, kMenuClosedAnchorsX));
     s.menu = menuAnim;
 
     controller->GAME = viewAnim;

@@ -39,7 +39,8 @@ struct ShellScene {
 
 // The shell's interface, inside Engine::LoadScene. Objects (paths from the root "Canvas"):
 //   GameView (frame of the windowed view: GameView/WindowFrame/Top|Bottom|Left|Right)
-//   TopBar/MenuButton -> ShowMenu, TopBar/NextButton -> NextGame,
+//   TopBar/MenuButton -> ShowMenu, TopBar/NextButton -> NextGame (the game scene rebinds it to
+//   its next toy),
 //   TopBar/FullscreenButton -> FullscreenButton
 //   BottomScroll/OpenButton -> OpenBottomScroll, BottomScroll/CloseButton -> CloseBottomScroll,
 //   BottomScroll/Buttons/Slime|Bubbles|Wrap -> the picker positions 0, 1, 2; Buttons/Soap at 3

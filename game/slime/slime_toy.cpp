@@ -166,7 +166,9 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     shade->sortingOrder = -5;
 
     // Touch input and its two sounds.
-    engine::SceneObject& input = e.CreateObject("SlimeInput", t.root);
+    // Under the slime, so that they are shown and hidden with it: no squish plays and no marble
+    // falls while another toy is on screen.
+    engine::SceneObject& input = e.CreateObject("SlimeInput", t.slime);
     t.raycaster = input.AddComponent<slime::Raycaster>();
     t.loopSound = e.CreateObject("LoopSound", &input).AddComponent<engine::AudioSource>();
     t.loopSound->loop = true;
@@ -197,7 +199,7 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     landing->clip = sounds::makeMarbleLanding();
     landing->randomPitch = 0.08f;
     marble.AddComponent<ImpactSound>()->sound = landing;
-    engine::SceneObject& marbles = e.CreateObject("Marbles", t.root);
+    engine::SceneObject& marbles = e.CreateObject("Marbles", t.slime);
 
     // The slime's interface: the picker band with the volume slider and the marble button.
     engine::SceneObject& canvas =

@@ -24,9 +24,10 @@ class MarbleDropper;
 //   Slime                      the blob (MeshFilter, MeshRenderer, MeshCollider, Jellyfier),
 //                              centred on the world origin, radius 2.5, facing the camera;
 //       Backdrop, Shadow       sprites behind it: the light studio wall and its soft shadow
-//   SlimeInput                 Raycaster, with LoopSound (repeats) and ReleaseSound
+//       SlimeInput             Raycaster, with LoopSound (repeats) and ReleaseSound
+//       Marbles                where dropped marbles live (hidden with the slime)
 //   SlimeManager               the catalogue and the picker
-//   Marbles                    where dropped marbles live; Templates (inactive) holds the marble
+//   Templates                  (inactive) holds the marble
 //   SlimeCanvas/SlimeScrollView    the slime's interface, shown and hidden with the slime:
 //       Viewport/Content       the picker's buttons "SlimeButton0" .. in catalogue order
 //       Templates/SlimeButton  the button template (inactive holder): Button, SlimeButton,

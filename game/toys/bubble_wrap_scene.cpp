@@ -15,17 +15,99 @@
 
 namespace game {
 
-WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent) {
-    using L = ToyLayout;
-    // The view at z = 0: its height from the camera's field of view, its width from the
-    // screen's shape. Cells are square and as large as both directions allow.
-    float viewH = 2.0f * L::kCameraDistance * std::tan(glm::radians(L::kFieldOfView * 0.5f));
-    const engine::Screen& scr = e.screen();
-    float aspect =
-        scr.height > 0 ? static_cast<float>(scr.width) / static_cast<float>(scr.height) : 0.5625f;
-    float viewW = viewH * aspect;
-    float pitch = std::min(viewW / L::kWrapColumns, viewH / L::kWrapRows);
+namespace {
 
+using L = ToyLayout;
+
+// World units per screen pixel at z = 0, where the sheet lies, on a screen `height` px high.
+float worldPerPixel(int height) {
+    float viewH = 2.0f * L::kCameraDistance * std::tan(glm::radians(L::kFieldOfView * 0.5f));
+    return viewH / static_cast<float>(std::max(height, 1));
+}
+
+// Puts the cells and the reset key where placeWrapSheet says for this screen.
+void placeSheet(engine::SceneObject& sheet, engine::RectTransform* key, const engine::Screen& scr) {
+    WrapPlacement at = placeWrapSheet(scr.width, scr.height);
+    float k = worldPerPixel(scr.height);
+    glm::vec2 middle(0.5f * static_cast<float>(scr.width), 0.5f * static_cast<float>(scr.height));
+    for (int i = 0; i < sheet.childCount(); ++i) {
+        glm::vec2 c = at.cellCentre(i / L::kWrapColumns, i % L::kWrapColumns);
+        engine::Transform& t = sheet.child(i).transform();
+        t.setPosition({(c.x - middle.x) * k, (c.y - middle.y) * k, 0.0f});
+        t.setLocalScale({at.pitch * k, at.pitch * k, 1.0f});
+    }
+    if (key) {
+        key->anchorMin = key->anchorMax = key->pivot = at.keyAnchor;
+        key->anchoredPosition = at.keyPosition;
+        key->sizeDelta = {L::kResetKeyW, L::kResetKeyH};
+    }
+}
+
+// Keeps the sheet in the free band of the screen when the screen changes size (a window
+// resized, a phone turned).
+class WrapSheetLayout : public engine::Behaviour<WrapSheetLayout> {
+  public:
+    static constexpr const char* kTypeName = "WrapSheetLayout";
+    engine::RectTransform* resetKey = nullptr;
+
+    void Start() override { apply(); }
+    void Update() override {
+        const engine::Screen& s = engine().screen();
+        if (s.width != width_ || s.height != height_) apply();
+    }
+    void remapReferences(const engine::CloneMap& map) override { map.remap(resetKey); }
+
+  private:
+    void apply() {
+        const engine::Screen& s = engine().screen();
+        width_ = s.width;
+        height_ = s.height;
+        placeSheet(object(), resetKey, s);
+    }
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace
+
+glm::vec2 WrapPlacement::cellCentre(int row, int col) const {
+    float r = static_cast<float>(row) - 0.5f * (L::kWrapRows - 1);
+    float c = static_cast<float>(col) - 0.5f * (L::kWrapColumns - 1);
+    return transposed ? centre + glm::vec2(r, c) * pitch : centre + glm::vec2(c, r) * pitch;
+}
+
+WrapPlacement placeWrapSheet(int width, int height) {
+    const auto w = static_cast<float>(std::max(width, 1));
+    const auto h = static_cast<float>(std::max(height, 1));
+    engine::Screen screen;
+    screen.width = width;
+    screen.height = height;
+    // The shell's interface scales with the screen as every canvas does.
+    const float s = engine::Canvas::scaleFactor(screen, {1080.0f, 1920.0f}, 0.5f);
+    const float gap = L::kGap * s;
+    const float bottom = (L::kBottomStrip + L::kGap) * s;
+    const float top = h - (L::kTopBar + L::kGap) * s;
+    const float bandW = std::max(w - 2.0f * gap, 0.0f);
+    const float bandH = std::max(top - bottom, 0.0f);
+    WrapPlacement p;
+    p.transposed = bandW > bandH;
+    const float across = p.transposed ? L::kWrapRows : L::kWrapColumns;
+    const float up = p.transposed ? L::kWrapColumns : L::kWrapRows;
+    // The key under the top bar at the right: a strip of its own above the sheet, or a column
+    // beside it (mirrored on the left, so that the sheet stays in the middle).
+    const float keyW = L::kResetKeyW * s, keyH = L::kResetKeyH * s;
+    const float stripH = std::max(bandH - keyH - gap, 0.0f);
+    const float pitchStrip = std::min(bandW / across, stripH / up);
+    const float columnW = std::max(bandW - 2.0f * (keyW + gap), 0.0f);
+    const float pitchColumn = std::min(columnW / across, bandH / up);
+    const bool strip = pitchStrip >= pitchColumn;
+    p.pitch = strip ? pitchStrip : pitchColumn;
+    p.centre = {0.5f * w, bottom + 0.5f * (strip ? stripH : bandH)};
+    p.keyAnchor = {1.0f, 1.0f};
+    p.keyPosition = {-L::kGap, -(L::kTopBar + L::kGap)};
+    return p;
+}
+
+WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent) {
     engine::SpriteRef intact = makeWrapCellSprite(false);
     engine::SpriteRef popped = makeWrapCellSprite(true);
 
@@ -54,10 +136,6 @@ WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent) {
         for (int col = 0; col < L::kWrapColumns; ++col) {
             engine::SceneObject& cell =
                 e.CreateObject("Cell_" + std::to_string(row) + "_" + std::to_string(col), &sheet);
-            float x = (static_cast<float>(col) - 0.5f * (L::kWrapColumns - 1)) * pitch;
-            float y = (static_cast<float>(row) - 0.5f * (L::kWrapRows - 1)) * pitch;
-            cell.transform().setLocalPosition({x, y, 0.0f});
-            cell.transform().setLocalScale({pitch, pitch, 1.0f});
             auto* r = cell.AddComponent<engine::SpriteRenderer>();
             r->sprite = intact;
             auto* c = cell.AddComponent<engine::CircleCollider2D>();
@@ -71,12 +149,8 @@ WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent) {
     engine::SceneObject& canvasObj = e.CreateObject("WrapCanvas", parent);
     canvasObj.AddComponent<engine::Canvas>()->sortingOrder = 10;
     engine::SceneObject& button = e.CreateObject("ResetButton", &canvasObj);
+    // Below the shell's top bar, at the right, on no cell (placeSheet puts it there).
     auto* rt = button.AddComponent<engine::RectTransform>();
-    rt->anchorMin = rt->anchorMax = {1.0f, 1.0f};
-    rt->pivot = {1.0f, 1.0f};
-    // Below the shell's 160 px top bar, whose canvas draws over this one.
-    rt->anchoredPosition = {-36.0f, -196.0f};
-    rt->sizeDelta = {240.0f, 120.0f};
     button.AddComponent<engine::Image>()->sprite = makeResetButtonSprite();
     auto* btn = button.AddComponent<engine::Button>();
     // By id: a click after the sheet is gone does nothing.
@@ -86,6 +160,9 @@ WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent) {
         if (engine::SceneObject* s = eng->objectById(sheetId))
             if (auto* p = s->GetComponent<toys::BubbleWrapParent>()) p->Reset();
     });
+    // In place before the first frame, and again whenever the screen changes.
+    placeSheet(sheet, rt, e.screen());
+    sheet.AddComponent<WrapSheetLayout>()->resetKey = rt;
     return {&sheet, &button};
 }
 

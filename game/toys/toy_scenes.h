@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/scene/engine.h"
@@ -17,8 +18,9 @@ struct WrapToy {
     engine::SceneObject* resetButton;  // "WrapCanvas/ResetButton": its click resets the sheet
 };
 
-// A sheet of 8 x 14 cells that fills the screen at z = 0, four pop sources, and a reset
-// button at the top right under its own canvas.
+// A sheet of 8 x 14 cells at z = 0, four pop sources, and a reset button under its own canvas.
+// The sheet (its WrapSheetLayout) fills the band of the screen the shell leaves free, and
+// follows the screen's size: see placeWrapSheet.
 WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent);
 
 // The soap-bubble group ("SoapBubbles"): a gun below the bottom edge of the screen, the bubble
@@ -42,6 +44,28 @@ struct ToyLayout {
     static constexpr int kWrapRows = 14;
     static constexpr float kCameraDistance = 15.0f;
     static constexpr float kFieldOfView = 60.0f;  // degrees, vertical
+    // The shell's bars, in canvas units (pixels at 1080 x 1920): the top bar, and the bottom
+    // strip of the banner slot under the closed picker's handle.
+    static constexpr float kTopBar = 160.0f;
+    static constexpr float kBottomStrip = 220.0f;
+    static constexpr float kResetKeyW = 240.0f, kResetKeyH = 120.0f;
+    static constexpr float kGap = 12.0f;  // between the sheet, the key and the bars
 };
+
+// Where the wrap sheet stands on a screen of `width` x `height` pixels: square cells as large
+// as they can be in the band between the shell's bars, less a place for the reset key (a strip
+// above the sheet, or a column beside it on a wide screen, whichever leaves larger cells). On a
+// screen wider than that band is tall, the sheet's rows run across (14 wide, 8 high).
+struct WrapPlacement {
+    float pitch = 0.0f;       // screen pixels per cell
+    glm::vec2 centre{0.0f};   // the sheet's middle, screen pixels (origin bottom left)
+    bool transposed = false;  // rows run across the screen
+    // The reset key: its anchor (its pivot too) on the screen, and its offset in canvas units.
+    glm::vec2 keyAnchor{1.0f, 1.0f};
+    glm::vec2 keyPosition{0.0f};
+    // Screen pixels of the middle of the cell at (row, col).
+    glm::vec2 cellCentre(int row, int col) const;
+};
+WrapPlacement placeWrapSheet(int width, int height);
 
 }  // namespace game

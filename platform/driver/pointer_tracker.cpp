@@ -21,6 +21,7 @@ void PointerTracker::handle(const InputEvent& e) {
             break;
         case K::MouseDown:
             mousePosition_ = e.position;
+            mouseDownAt_ = e.position;
             mouseButton_ = true;
             mouseDown_ = true;
             mouseUpDeferred_ = false;
@@ -42,7 +43,7 @@ void PointerTracker::handle(const InputEvent& e) {
                     return;
                 }
             if (fingers_.empty()) touchDown_ = true;
-            fingers_.push_back({e.finger, freeId(), e.position, true, false});
+            fingers_.push_back({e.finger, freeId(), e.position, e.position, true, false});
             break;
         }
         case K::FingerMove:
@@ -78,7 +79,7 @@ void PointerTracker::apply(engine::Input& in) {
 void PointerTracker::write(engine::Input& in) const {
     in.touches.clear();
     for (const Finger& f : fingers_)
-        in.touches.push_back({f.id, f.position});
+        in.touches.push_back({f.id, f.position, f.downThisFrame, f.downAt});
     if (!in.touches.empty()) {
         // As on a phone, the first finger is also the mouse.
         in.mousePosition = in.touches.front().position;
@@ -91,6 +92,8 @@ void PointerTracker::write(engine::Input& in) const {
     in.mousePosition = touchUp_ && !mouseButton_ ? lastTouch_ : mousePosition_;
     in.mouseHeld = mouseButton_;
     in.mouseDownThisFrame = mouseDown_;
+    in.mouseLanded = mouseDown_;
+    in.mouseLandedAt = mouseDownAt_;
     in.mouseUpThisFrame = mouseUp_ || touchUp_;
 }
 

@@ -31,6 +31,7 @@ class PointerTracker {
         int64_t source;  // the back end's id
         int id;          // the engine's
         glm::vec2 position;
+        glm::vec2 downAt;  // where it went down
         bool downThisFrame;
         bool liftPending;
     };
@@ -40,6 +41,7 @@ class PointerTracker {
 
     std::vector<Finger> fingers_;
     glm::vec2 mousePosition_{0.0f};
+    glm::vec2 mouseDownAt_{0.0f};
     bool mouseButton_ = false;
     bool mouseDown_ = false;
     bool mouseUp_ = false;

@@ -216,6 +216,12 @@ void DesktopHost::build() {
     round(toastBox);
     label(e, &toastBox, "", 40, kWhite);
 
+    // As on a phone: a full-screen ad or a dialog takes every touch while it is up, the banner
+    // and the native ad take those on them, and a toast takes none.
+    for (const char* name : {"Interstitial", "FullScreenVideo", "RewardedVideo", "Message"})
+        part(name)->AddComponent<engine::ModalPanel>();
+    toastBox.GetComponent<engine::Image>()->raycastTarget = false;
+
     for (const char* name : {"Banner", "Interstitial", "FullScreenVideo", "RewardedVideo", "Native",
                              "Message", "Toast"})
         show(name, false);

@@ -47,6 +47,11 @@ struct AnimFixture : ::testing::Test {
                 return child->GetComponent<engine::RectTransform>()->anchoredPosition.x;
             case Prop::ImageAlpha:
                 return child->GetComponent<engine::Image>()->color.a;
+            case Prop::AnchorsX: {
+                // Both anchors follow: the right one carries the key's second value.
+                auto* rt = child->GetComponent<engine::RectTransform>();
+                return rt->anchorMax.x == 2.0f * rt->anchorMin.x ? rt->anchorMin.x : -1.0f;
+            }
         }
         return -1.0f;
     }
@@ -62,7 +67,8 @@ TEST_F(AnimFixture, EachPropertyFollowsItsKeysAndHoldsTheLastOne) {
         float atHalf, atEnd;
     };
     for (Case c : {Case{Prop::LocalPosition, 5.0f, 10.0f}, Case{Prop::LocalScale, 5.0f, 10.0f},
-                   Case{Prop::AnchoredPosition, 5.0f, 10.0f}, Case{Prop::ImageAlpha, 0.5f, 1.0f}}) {
+                   Case{Prop::AnchoredPosition, 5.0f, 10.0f}, Case{Prop::ImageAlpha, 0.5f, 1.0f},
+                   Case{Prop::AnchorsX, 5.0f, 10.0f}}) {
         SCOPED_TRACE(static_cast<int>(c.prop));
         anim->AddState("Open", ramp(c.prop));
         anim->AddState("Rest", AnimationClip{});
@@ -72,6 +78,7 @@ TEST_F(AnimFixture, EachPropertyFollowsItsKeysAndHoldsTheLastOne) {
         child->transform().setLocalScale(glm::vec3(7.0f));
         child->GetComponent<engine::RectTransform>()->anchoredPosition = glm::vec2(7.0f);
         child->GetComponent<engine::Image>()->color.a = 0.7f;
+        child->GetComponent<engine::RectTransform>()->anchorMin.x = 7.0f;
         anim->Play("Open");
         EXPECT_EQ(anim->currentState(), "Open");
         EXPECT_FLOAT_EQ(childX(c.prop), 0.0f);

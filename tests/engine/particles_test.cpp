@@ -223,12 +223,12 @@ TEST(ParticlesSimulation, GravityDragFadeAndSizeOverTheLife) {
     ps.endSizeFactor = 0.0f;
     ps.fadeOut = true;
     ps.Emit(1);
-    // Ten steps of 0.1 s: the speed grows by 1 each step, and each step moves by the new speed.
+    // Ten frames of 0.1 s: under gravity alone the path is exact, -g t^2 / 2 after one second.
     w.frames(10, 0.1f);
     ASSERT_EQ(ps.particleCount(), 1);
     const engine::Particle& p = ps.particles()[0];
     EXPECT_NEAR(p.velocity.y, -10.0f, 1e-4f);
-    EXPECT_NEAR(p.position.y, -5.5f, 1e-4f);
+    EXPECT_NEAR(p.position.y, -5.0f, 1e-4f);
     EXPECT_NEAR(p.color.a, 0.5f, 1e-4f);  // half its life
     EXPECT_NEAR(p.size, 0.5f, 1e-4f);
 
@@ -237,7 +237,7 @@ TEST(ParticlesSimulation, GravityDragFadeAndSizeOverTheLife) {
     slow.startSpeed = {4.0f, 4.0f};
     slow.Emit(1);
     w.frames(1, 0.25f);
-    EXPECT_NEAR(glm::length(slow.particles()[0].velocity), 3.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(slow.particles()[0].velocity), 4.0f * std::exp(-0.25f), 1e-4f);
 }
 
 TEST(ParticlesCollision, PlaneStopsParticlesAndReportsOncePerFramePerObject) {
@@ -345,3 +345,86 @@ TEST(ParticlesSpawn, CopyStartsStoppedEmptyAndPointsIntoItself) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- frame rates and hiding
+
+namespace {
+
+// A soap-flake-like emitter run for `seconds` of game time in frames of `dt` (a `stall`-second
+// frame at `stallAt`, when given): what is alive at the end and where one early particle is.
+struct RateRun {
+    int live = 0;
+    glm::vec3 tracked{0.0f};
+};
+
+RateRun runAt(float dt, float seconds, float stallAt = -1.0f, float stall = 0.0f) {
+    World w;
+    SceneObject& floor = w.e.CreateObject("floor");
+    floor.transform().setLocalPosition({0, -3, 0});
+    ParticleSystem& probe = w.system("probe");
+    probe.gravity = {0, -9, 0};
+    probe.drag = 0.5f;
+    probe.startSpeed = {2.0f, 2.0f};
+    probe.shape = ParticleSystem::Shape::Cone;
+    probe.coneAngle = 0.0f;
+    probe.coneDirection = {1, 1, 0};
+    probe.Emit(1);
+    ParticleSystem& flakes = w.system("flakes");
+    flakes.rateOverTime = 20.0f;
+    flakes.startLifetime = {0.8f, 1.4f};
+    flakes.startSpeed = {0.8f, 2.2f};
+    flakes.gravity = {0, -9, 0};
+    flakes.collision = ParticleSystem::CollisionMode::Plane;
+    flakes.collisionPlane = &floor;
+    flakes.lifetimeLoss = 1.0f;
+    flakes.Play();
+    float t = 0.0f;
+    while (t < seconds - 1e-4f) {
+        float step = (stallAt >= 0.0f && t >= stallAt && t < stallAt + dt) ? stall : dt;
+        w.e.tick(step);
+        t += step;
+    }
+    return {flakes.particleCount(), probe.particles()[0].position};
+}
+
+}  // namespace
+
+TEST(ParticlesFrameRate, TheSameAtTenToAHundredAndFortyFourFramesASecondAndThroughAHitch) {
+    const RateRun at60 = runAt(1.0f / 60.0f, 3.0f);
+    ASSERT_GT(at60.live, 5);
+    struct Case {
+        const char* what;
+        float dt, stallAt, stall;
+    };
+    const Case cases[] = {
+        {"10 fps", 0.1f, -1, 0},           {"12 fps", 1.0f / 12.0f, -1, 0},
+        {"20 fps", 0.05f, -1, 0},          {"30 fps", 1.0f / 30.0f, -1, 0},
+        {"144 fps", 1.0f / 144.0f, -1, 0}, {"a 0.5 s hitch at 60 fps", 1.0f / 60.0f, 1.0f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RateRun r = runAt(c.dt, 3.0f, c.stallAt, c.stall);
+        // The same path (to a hundredth of a unit after three seconds of flight) ...
+        EXPECT_NEAR(r.tracked.x, at60.tracked.x, 0.01f);
+        EXPECT_NEAR(r.tracked.y, at60.tracked.y, 0.01f);
+        // ... and about as many flakes in the air, not a clump and not a gap.
+        EXPECT_NEAR(r.live, at60.live, 3);
+    }
+}
+
+TEST(ParticlesHidden, AHiddenSystemStopsAndLetsGoOfItsParticles) {
+    World w;
+    SceneObject& group = w.e.CreateObject("group");
+    ParticleSystem& ps = w.system("fx", &group);
+    ps.rateOverTime = 50.0f;
+    ps.Play();
+    w.frames(4);
+    ASSERT_GT(ps.particleCount(), 0);
+    w.trace.events.clear();
+    group.SetActive(false);
+    EXPECT_EQ(w.trace.events, (std::vector<std::string>{"group/fx:stop"}));
+    group.SetActive(true);
+    w.frames(4);
+    EXPECT_FALSE(ps.isPlaying());
+    EXPECT_EQ(ps.particleCount(), 0);
+}

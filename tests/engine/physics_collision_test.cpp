@@ -224,6 +224,7 @@ TEST(PhysicsCollision, StepsInFixedSixtiethsWithAccumulation) {
         {"two halves", {kFrame / 2, kFrame / 2}, 1},
         {"three frames", {kFrame, kFrame, kFrame}, 3},
         {"a frame and a half, twice", {1.5f * kFrame, 1.5f * kFrame}, 3},
+        {"a half-second hitch is caught up in full", {0.5f}, 30},
         {"a long stall is capped", {1.0f}, PhysicsWorld::kMaxStepsPerCall},
         {"nothing", {0.0f}, 0},
         {"negative", {-1.0f, kFrame / 2}, 0},

@@ -13,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
 
 namespace {
@@ -222,9 +223,10 @@ TEST(PointerEvents, EnterOncePerEntryDownOncePerPress) {
         w.box("B", {-1, 0, 0});
         auto at = [&](const char* where) {
             std::string s = where;
+            // The gap is straight above A: the way there and back crosses nothing else.
             return w.px(s == "A"   ? glm::vec3(-2, 0, 0)
                         : s == "B" ? glm::vec3(-1, 0, 0)
-                                   : glm::vec3(2, 3, 0));
+                                   : glm::vec3(-2, 3, 0));
         };
         ASSERT_EQ(c.steps.size(), c.expected.size());
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
@@ -381,6 +383,7 @@ TEST(PointerEvents, AnInterfaceButtonInFrontKeepsThePointerFromTheWorld) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         World w;
+        engine::UiEvents::install(w.e);
         w.box("A", {0, 0, 0});
         SceneObject& root = w.e.CreateObject("UI");
         if (c.underCanvas) root.AddComponent<engine::Canvas>();

@@ -31,16 +31,13 @@ namespace {
 
 constexpr int kW = 1080, kH = 1920;
 
-// The sheet's layout on the default screen, from the builder's own sizes: cell pitch and the
+// The sheet's layout on the default screen, from the game's own placement: cell pitch and the
 // screen pixels of a cell centre (origin bottom left, as script points are).
 struct Sheet {
-    using L = game::ToyLayout;
-    float viewH =
-        2.0f * L::kCameraDistance * std::tan(L::kFieldOfView * 0.5f * 3.14159265f / 180.0f);
-    float pxPerUnit = static_cast<float>(kH) / viewH;
-    float pitch = std::min(viewH * kW / kH / L::kWrapColumns, viewH / L::kWrapRows) * pxPerUnit;
-    float x(int col) const { return kW * 0.5f + (col - 0.5f * (L::kWrapColumns - 1)) * pitch; }
-    float y(int row) const { return kH * 0.5f + (row - 0.5f * (L::kWrapRows - 1)) * pitch; }
+    game::WrapPlacement at = game::placeWrapSheet(kW, kH);
+    float pitch = at.pitch;
+    float x(int col) const { return at.cellCentre(0, col).x; }
+    float y(int row) const { return at.cellCentre(row, 0).y; }
 };
 
 struct Picture {
@@ -88,10 +85,11 @@ class WrapSweepTest : public ::testing::Test {
 
 TEST_F(WrapSweepTest, SweepPopsTheCrossedCellsWithOneSoundEachAndRedrawsOnlyThem) {
     const Sheet sheet;
-    // Along the middle of row 4, from left of the sheet to between columns 3 and 4: columns
-    // 0 to 3 are crossed, 4 to 7 are not. Steps of a fifth of a cell, one a frame.
+    // Along the middle of row 4, from left of the sheet to just past column 3's middle: columns
+    // 0 to 3 are crossed, 4 to 7 are not (the fingertip's edge stops short of column 4). Steps
+    // of a fifth of a cell, one a frame.
     constexpr int kRow = 4, kUntouchedRow = 9, kLastCrossed = 3;
-    const float endX = 0.5f * (sheet.x(kLastCrossed) + sheet.x(kLastCrossed + 1));
+    const float endX = sheet.x(kLastCrossed) + 0.1f * sheet.pitch;
     std::ostringstream script;
     script << "2 screenshot " << file("before.png") << "\n";
     int frame = 5;

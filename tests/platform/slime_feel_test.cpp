@@ -134,7 +134,7 @@ TEST(SlimeFeel, ADragSoundsLouderAndGrainierThanAStillPress) {
     ASSERT_GT(still, 0.0);
     EXPECT_GE(20.0 * std::log10(dragged / still), 3.0) << still << " " << dragged;
     // The grain layer plays only while the finger is down.
-    auto grain = r.select("audio", "source", "SlimeToy/SlimeInput/GrainSound");
+    auto grain = r.select("audio", "source", "SlimeToy/Slime/SlimeInput/GrainSound");
     ASSERT_FALSE(grain.empty());
     EXPECT_EQ(grain.back()["action"], "stop");
 }
@@ -147,6 +147,6 @@ TEST(SlimeFeel, AMarbleLandingIsHeard) {
     auto plays = r.select("audio", "action", "play");
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(plays[0]["clip"], "marble_landing");
-    EXPECT_EQ(plays[0]["source"], "SlimeToy/Marbles/Marble");
+    EXPECT_EQ(plays[0]["source"], "SlimeToy/Slime/Marbles/Marble");
     EXPECT_LT(plays[0]["frame"].get<int>(), 90) << "heard as it lands, not later";
 }

@@ -159,3 +159,26 @@ TEST(DesktopArgs, WindowOptionsParseAndBadOnesAreNamed) {
     EXPECT_EQ(o.height, 1280);
     EXPECT_EQ(o.screenshotFrame, 2);  // the last frame
 }
+
+// A finger or the mouse that goes down and moves on within one frame reports where it landed,
+// so that a quick flick's first stretch is part of its stroke; a frame later it has no landing.
+TEST(DesktopInput, APressThatMovesWithinItsFrameKeepsWhereItLanded) {
+    Driver d;
+    d.frame({finger(SDL_FINGERDOWN, 3, 0.25f, 0.5f), finger(SDL_FINGERMOTION, 3, 0.75f, 0.5f)});
+    ASSERT_EQ(d.state.touchCount(), 1);
+    EXPECT_TRUE(d.state.touch(0).landed);
+    EXPECT_EQ(d.state.touch(0).landedAt, glm::vec2(270, 960));
+    EXPECT_EQ(d.state.touch(0).position, glm::vec2(810, 960));
+    d.frame({finger(SDL_FINGERMOTION, 3, 0.8f, 0.5f)});
+    EXPECT_FALSE(d.state.touch(0).landed);
+    d.frame({finger(SDL_FINGERUP, 3, 0.8f, 0.5f)});
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 400;
+    move.motion.y = 480;
+    d.frame({mouseButton(SDL_MOUSEBUTTONDOWN, 100, 480), move});
+    EXPECT_TRUE(d.state.mouseDownThisFrame);
+    EXPECT_TRUE(d.state.mouseLanded);
+    EXPECT_EQ(d.state.mouseLandedAt, glm::vec2(200, 960));
+    EXPECT_EQ(d.state.mousePosition, glm::vec2(800, 960));
+}

@@ -172,7 +172,7 @@ TEST(SlimeToy, MarbleButtonDropsABodyAboveTheSlimeAndKeepsAFew) {
     ToyScene s;
     auto* button = s.toy.marbleButton->GetComponent<engine::Button>();
     ASSERT_TRUE(button->Click());
-    engine::SceneObject* marbles = s.toy.root->Find("Marbles");
+    engine::SceneObject* marbles = s.toy.slime->Find("Marbles");
     ASSERT_EQ(marbles->childCount(), 1);
     engine::SceneObject& m = marbles->child(0);
     EXPECT_TRUE(m.activeInHierarchy());
@@ -195,7 +195,7 @@ TEST(SlimeToy, ADroppedMarbleDentsTheSlime) {
     ToyScene s;
     s.toy.marbleDropper->spread = 0.0f;
     s.toy.marbleButton->GetComponent<engine::Button>()->Click();
-    engine::SceneObject& marble = s.toy.root->Find("Marbles")->child(0);
+    engine::SceneObject& marble = s.toy.slime->Find("Marbles")->child(0);
     const float startY = marble.transform().position().y;
     for (int f = 0; f < 10; ++f)
         s.engine.tick(kDt);
@@ -211,3 +211,52 @@ TEST(SlimeToy, ADroppedMarbleDentsTheSlime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a marble dropped straight onto the slime is after `seconds` of game time, run in
+// frames of `dt` (one frame of `stall` seconds at `stallAt`, when given).
+glm::vec3 marbleAfter(float dt, float seconds, float stallAt = -1.0f, float stall = 0.0f) {
+    ToyScene s;
+    s.toy.marbleDropper->spread = 0.0f;
+    s.toy.marbleButton->GetComponent<engine::Button>()->Click();
+    engine::SceneObject& marble = s.toy.slime->Find("Marbles")->child(0);
+    double t = 0.0;
+    bool stalled = false;
+    while (t < seconds - 1e-4) {
+        float step = dt;
+        if (!stalled && stallAt >= 0.0f && t >= stallAt - 1e-4) {
+            step = stall;
+            stalled = true;
+        }
+        s.engine.tick(step);
+        t += step;
+    }
+    return marble.transform().position();
+}
+
+}  // namespace
+
+// Marbles fall, land and roll the same at any frame rate and through a hitch: the physics runs
+// in fixed sixtieths of a second, and half a second is caught up in full.
+TEST(SlimeToy, AMarbleFallsTheSameAtAnyFrameRateAndThroughAHitch) {
+    const glm::vec3 at60 = marbleAfter(1.0f / 60.0f, 1.0f);
+    const glm::vec3 start(0.0f, 4.5f, -0.6f);
+    if (at60 == start) GTEST_SKIP() << "no 3D physics in this build";
+    ASSERT_LT(at60.y, 4.0f);  // it has fallen onto the slime
+    struct Case {
+        const char* what;
+        float dt, stallAt, stall;
+    };
+    const Case cases[] = {
+        {"10 fps", 0.1f, -1, 0},           {"12 fps", 1.0f / 12.0f, -1, 0},
+        {"20 fps", 0.05f, -1, 0},          {"30 fps", 1.0f / 30.0f, -1, 0},
+        {"144 fps", 1.0f / 144.0f, -1, 0}, {"a 0.5 s hitch in mid-fall", 1.0f / 60.0f, 0.3f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        glm::vec3 p = marbleAfter(c.dt, 1.0f, c.stallAt, c.stall);
+        EXPECT_NEAR(p.x, at60.x, 0.05f);
+        EXPECT_NEAR(p.y, at60.y, 0.05f);
+    }
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/pointer_events.h"
 #include "engine/physics2d/collider2d.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
@@ -57,6 +58,9 @@ struct Sheet {
                 cells.push_back(b);
             }
         });
+        // A pointer as fine as a point, so that each step here is inside one cell or in a gap;
+        // the fingertip's width has tests of its own.
+        w.e.pointers().setFingertipRadius(0.5f);
         w.frame();  // first frame: the cells take their intact picture
     }
     glm::vec2 at(float x) const { return w.px({x, 0.0f, 0.0f}); }
@@ -251,7 +255,7 @@ struct BuiltSheet {
     }
 };
 
-TEST(BubbleWrapScene, SheetOfCellsFillsTheScreen) {
+TEST(BubbleWrapScene, SheetIsMadeOfCellsWithTheirSounds) {
     BuiltSheet b;
     const SceneObject& sheet = *b.toy.sheet;
     ASSERT_GE(game::ToyLayout::kWrapColumns, 8);
@@ -264,7 +268,6 @@ TEST(BubbleWrapScene, SheetOfCellsFillsTheScreen) {
         ASSERT_NE(s, nullptr);
         EXPECT_NE(s->clip, nullptr);
     }
-    glm::vec2 lo(1e9f), hi(-1e9f);
     for (int i = 0; i < sheet.childCount(); ++i) {
         auto* c = sheet.child(i).GetComponent<BubbleWrap>();
         ASSERT_NE(c, nullptr) << "child " << i << " is not a cell";
@@ -272,20 +275,71 @@ TEST(BubbleWrapScene, SheetOfCellsFillsTheScreen) {
         ASSERT_NE(c->collider, nullptr);
         ASSERT_NE(c->explodedBubble, nullptr);
         EXPECT_NE(c->renderer->sprite, c->explodedBubble);
-        glm::vec2 p = b.w.px(sheet.child(i).transform().position());
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
     }
-    // The outermost cell centres lie within one cell of each edge of the 1080 x 1920 screen.
-    float cellPx = 1080.0f / game::ToyLayout::kWrapColumns;
-    EXPECT_GT(lo.x, 0.0f);
-    EXPECT_LT(lo.x, cellPx);
-    EXPECT_GT(lo.y, 0.0f);
-    EXPECT_LT(lo.y, cellPx);
-    EXPECT_LT(hi.x, 1080.0f);
-    EXPECT_GT(hi.x, 1080.0f - cellPx);
-    EXPECT_LT(hi.y, 1920.0f);
-    EXPECT_GT(hi.y, 1920.0f - cellPx);
+}
+
+// On a phone held either way and in a small window: every cell lies whole between the shell's
+// top bar and its bottom strip (banner and the picker's handle) and on the screen, the sheet
+// fills that band in one direction, and the reset key covers no cell. A screen that changes
+// size takes the sheet with it.
+TEST(BubbleWrapScene, SheetFillsTheBandBetweenTheBarsAndTheResetKeyCoversNoCell) {
+    struct Case {
+        int w, h;
+        int resizeW = 0, resizeH = 0;  // then the screen changes to this
+    };
+    const Case cases[] = {{1080, 1920}, {1920, 1080}, {540, 960}, {1080, 1920, 1920, 1080}};
+    using L = game::ToyLayout;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " then " +
+                     std::to_string(c.resizeW) + "x" + std::to_string(c.resizeH));
+        toytest::ToyWorld w;
+        w.e.screen() = {c.w, c.h};
+        game::WrapToy toy{};
+        w.load([&](engine::Engine& e) {
+            SceneObject& canvasRoot = e.CreateObject("ShellCanvas");
+            canvasRoot.AddComponent<engine::Canvas>();
+            toy = game::buildBubbleWrap(e, nullptr);
+        });
+        w.frame();
+        if (c.resizeW) {
+            w.e.screen() = {c.resizeW, c.resizeH};
+            w.frame();
+        }
+        const engine::Screen scr = w.e.screen();
+        const float s = engine::Canvas::scaleFactor(scr, {1080.0f, 1920.0f}, 0.5f);
+        const float bottom = L::kBottomStrip * s,
+                    top = static_cast<float>(scr.height) - L::kTopBar * s;
+        glm::vec4 key = toy.resetButton->GetComponent<engine::RectTransform>()->screenRect();
+        EXPECT_GT(key.z, 100.0f * s);  // the key keeps its size
+        EXPECT_GE(key.y, bottom);
+        EXPECT_LE(key.y + key.w, top);
+        glm::vec2 lo(1e9f), hi(-1e9f);
+        const SceneObject& sheet = *toy.sheet;
+        for (int i = 0; i < sheet.childCount(); ++i) {
+            const engine::Transform& t = sheet.child(i).transform();
+            auto* col = static_cast<const engine::CircleCollider2D*>(
+                sheet.child(i).GetComponent<engine::CircleCollider2D>());
+            // The cell's square picture, in screen pixels.
+            glm::vec2 centre = w.px(t.position());
+            float half =
+                0.5f * (w.px(t.position() + glm::vec3(t.lossyScale().x, 0, 0)).x - centre.x);
+            ASSERT_GT(half, 10.0f);
+            EXPECT_GT(col->radius, 0.4f);
+            lo = glm::min(lo, centre - half);
+            hi = glm::max(hi, centre + half);
+            bool clearOfKey = centre.x + half <= key.x || centre.x - half >= key.x + key.z ||
+                              centre.y + half <= key.y || centre.y - half >= key.y + key.w;
+            EXPECT_TRUE(clearOfKey) << sheet.child(i).name();
+        }
+        EXPECT_GE(lo.x, 0.0f);
+        EXPECT_LE(hi.x, static_cast<float>(scr.width));
+        EXPECT_GE(lo.y, bottom);
+        EXPECT_LE(hi.y, top);
+        // Filled: within two gaps and the key of the band in the direction that limits it.
+        float slackX = static_cast<float>(scr.width) - (hi.x - lo.x);
+        float slackY = (top - bottom) - (hi.y - lo.y);
+        EXPECT_LT(std::min(slackX, slackY), 2.0f * (L::kResetKeyW + 3.0f * L::kGap) * s);
+    }
 }
 
 TEST(BubbleWrapScene, FingerAcrossAMiddleRowThenTheResetButton) {

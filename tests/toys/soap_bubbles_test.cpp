@@ -415,3 +415,53 @@ TEST(SoapBubblesScene, BubblesRiseFromBelowTheScreenToAboveIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a swaying, rising bubble is after `seconds` of game time in frames of `dt` (one frame of
+// `stall` seconds at `stallAt`, when given), and its age.
+std::pair<glm::vec3, float> bubbleAfter(float dt, float seconds, float stallAt = -1.0f,
+                                        float stall = 0.0f) {
+    Bubbles b(0.001f, [](SoapBubble& t) {
+        t.sideMagnitude = 0.8f;
+        t.sideFrequency = 2.0f;
+        t.upSpeedFork = 0.5f;
+    });
+    SoapBubble& s = b.spawnAt({1.0f, -2.0f, 0.0f});
+    double t = 0.0;
+    bool stalled = false;
+    while (t < seconds - 1e-4) {
+        float step = dt;
+        if (!stalled && stallAt >= 0.0f && t >= stallAt - 1e-4) {
+            step = stall;
+            stalled = true;
+        }
+        b.w.frame(step);
+        t += step;
+    }
+    return {s.transform().position(), s.age()};
+}
+
+}  // namespace
+
+// A bubble's rise and sway follow game time, not frames: the same at 10 to 144 frames a second
+// and through a hitch.
+TEST(SoapBubble, RisesAndSwaysTheSameAtAnyFrameRateAndThroughAHitch) {
+    const auto [at60, age60] = bubbleAfter(1.0f / 60.0f, 2.0f);
+    struct Case {
+        const char* what;
+        float dt, stallAt, stall;
+    };
+    const Case cases[] = {
+        {"10 fps", 0.1f, -1, 0},           {"12 fps", 1.0f / 12.0f, -1, 0},
+        {"20 fps", 0.05f, -1, 0},          {"30 fps", 1.0f / 30.0f, -1, 0},
+        {"144 fps", 1.0f / 144.0f, -1, 0}, {"a 0.5 s hitch", 1.0f / 60.0f, 0.7f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto [p, age] = bubbleAfter(c.dt, 2.0f, c.stallAt, c.stall);
+        EXPECT_NEAR(age, age60, 1e-3f);
+        EXPECT_NEAR(p.x, at60.x, 1e-3f);
+        EXPECT_NEAR(p.y, at60.y, 1e-3f);
+    }
+}
