@@ -7,13 +7,18 @@
 #include "engine/prefs/prefs.h"
 #include "game/game.h"
 #include "game/prepared.h"
-#include "platform/desktop/desktop.h"
 #include "platform/headless/collect_texts.h"
 #include "platform/headless/options.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_backend.h"
+#else
+#include "platform/desktop/desktop.h"
+#endif
 #include "platform/headless/runner.h"
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 platform::DesktopOptions windowOptions(const platform::Options& opt) {
     platform::DesktopOptions d;
     if (opt.sizeGiven) {
@@ -26,6 +31,7 @@ platform::DesktopOptions windowOptions(const platform::Options& opt) {
     d.vibrator = opt.vibrator;
     return d;
 }
+#endif
 
 }  // namespace
 
@@ -44,8 +50,11 @@ int main(int argc, char** argv) {
         return platform::commandLineError("toy " + platform::quoteWord(opt->toy) +
                                           " is not in this build");
 
-    // The sounds and pictures are made on other threads while the scene is built.
+        // The sounds and pictures are made on other threads while the scene is built (the browser
+        // build has no threads: there each is made where the scene asks for it).
+#ifndef __EMSCRIPTEN__
     game::prepareStartup();
+#endif
     game::GameSettings settings;
     settings.toy = opt->toy;
     settings.locale = opt->locale;
@@ -54,6 +63,11 @@ int main(int argc, char** argv) {
     platform::SceneBuilder build = [settings](engine::Engine& e) {
         game::buildGameScene(e, settings);
     };
+#ifdef __EMSCRIPTEN__
+    // The browser: the page's query is the command line (a ?script= is headless).
+    return platform::runWeb(*opt, build);
+#else
     if (opt->headless) return platform::runHeadless(*opt, build);
     return platform::runDesktop(windowOptions(*opt), build);
+#endif
 }

@@ -8,6 +8,14 @@ PACKAGES=(
   libbullet-dev nlohmann-json3-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps x11-utils xdotool imagemagick sox
 )
+# The browser build and its tests (scripts/web.sh, scripts/web_test.sh): emscripten, the
+# source-package tools for the libraries it compiles, Chromium and Node.js with npm.
+if [ "${1:-}" = "--web" ]; then
+  PACKAGES+=(emscripten dpkg-dev chromium python3)
+  # Node.js may come from elsewhere than Debian (with npm inside): only the commands matter.
+  command -v node >/dev/null || PACKAGES+=(nodejs)
+  command -v npm >/dev/null || PACKAGES+=(npm)
+fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

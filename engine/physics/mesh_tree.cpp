@@ -77,9 +77,15 @@ void prepareMeshTree(const std::shared_ptr<const Mesh>& mesh) {
         vertices[3 * i + 2] = v[i].z;
     }
     std::vector<int> indices(t.begin(), t.end());
-    auto tree = std::async(std::launch::async, physics_detail::buildMeshTree, std::move(vertices),
-                           std::move(indices))
-                    .share();
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // The browser build has no threads: the tree is built at its first use instead.
+    constexpr auto kLaunch = std::launch::deferred;
+#else
+    constexpr auto kLaunch = std::launch::async;
+#endif
+    auto tree =
+        std::async(kLaunch, physics_detail::buildMeshTree, std::move(vertices), std::move(indices))
+            .share();
     std::lock_guard<std::mutex> lock(physics_detail::pendingMutex());
     physics_detail::pending()[mesh.get()] = {mesh, mesh->version, std::move(tree)};
 }

@@ -4,6 +4,19 @@
 
 namespace engine {
 
+#ifdef SLIMETOYS_STORE_WRITER_INLINE
+StoreWriter::StoreWriter(std::vector<std::string> targets, FileWriter write)
+    : targets_(std::move(targets)), write_(std::move(write)) {}
+
+StoreWriter::~StoreWriter() = default;  // nothing is ever pending
+
+void StoreWriter::submit(std::string text) {
+    std::unique_lock lk(m_);
+    pending_ = std::move(text);
+    ++submitted_;
+    writePending(lk);
+}
+#else
 StoreWriter::StoreWriter(std::vector<std::string> targets, FileWriter write)
     : targets_(std::move(targets)), write_(std::move(write)), thread_([this] { run(); }) {}
 
@@ -24,6 +37,7 @@ void StoreWriter::submit(std::string text) {
     }
     wake_.notify_one();
 }
+#endif
 
 void StoreWriter::flush() {
     std::unique_lock lk(m_);
@@ -50,23 +64,27 @@ void StoreWriter::run() {
     for (;;) {
         wake_.wait(lk, [&] { return pending_.has_value() || stop_; });
         if (!pending_) return;  // stopping, and everything is written
-        std::string text = std::move(*pending_);
-        pending_.reset();
-        const uint64_t seq = submitted_;
-        ++started_;
-        lk.unlock();
-        // The main file first: once it is replaced the change is durable. The backup follows
-        // with the same text; a kill in between leaves it one write behind, which a load
-        // repairs.
-        std::optional<std::string> err;
-        for (const std::string& target : targets_)
-            if ((err = write_(target, text))) break;
-        lk.lock();
-        lastFailed_ = err.has_value();
-        if (err) faults_.push_back("Prefs: " + *err + "; the change is kept in memory");
-        finished_ = seq;
-        done_.notify_all();
+        writePending(lk);
     }
+}
+
+void StoreWriter::writePending(std::unique_lock<std::mutex>& lk) {
+    std::string text = std::move(*pending_);
+    pending_.reset();
+    const uint64_t seq = submitted_;
+    ++started_;
+    lk.unlock();
+    // The main file first: once it is replaced the change is durable. The backup follows
+    // with the same text; a kill in between leaves it one write behind, which a load
+    // repairs.
+    std::optional<std::string> err;
+    for (const std::string& target : targets_)
+        if ((err = write_(target, text))) break;
+    lk.lock();
+    lastFailed_ = err.has_value();
+    if (err) faults_.push_back("Prefs: " + *err + "; the change is kept in memory");
+    finished_ = seq;
+    done_.notify_all();
 }
 
 }  // namespace engine

@@ -18,6 +18,14 @@ namespace engine {
 // then the backup with it, each durably (see durable_file.h). Texts handed over while a write
 // runs are coalesced: only the latest is written next, since each one holds the whole store.
 // Destruction writes what is still pending before the thread ends.
+//
+// The browser build has no threads (a page may not share memory between threads unless it is
+// served cross-origin isolated, which a phone on the local network does not get): there the
+// write runs inside submit(), into the page's in-memory file system, which is copied to
+// IndexedDB afterwards without holding up the frame.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define SLIMETOYS_STORE_WRITER_INLINE 1
+#endif
 class StoreWriter {
   public:
     // Replaces one file durably; a sentence for the log on failure.
@@ -42,6 +50,8 @@ class StoreWriter {
 
   private:
     void run();
+    // Writes the pending text (the lock held on entry and on return, released meanwhile).
+    void writePending(std::unique_lock<std::mutex>& lk);
 
     const std::vector<std::string> targets_;  // main file, then backup
     const FileWriter write_;

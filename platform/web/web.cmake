@@ -1,0 +1,115 @@
+# The browser build (emscripten): the engine, the subsystems, the game and the web back end,
+# linked into slimetoys.js + slimetoys.wasm + slimetoys.data beside the page. The libraries come
+# from scripts/web_deps.sh (Debian's sources compiled for the browser) under SLIMETOYS_WEB_DEPS.
+# Desktop-only parts (the SDL2 window, EGL offscreen pictures, the tests and benchmarks) are not
+# part of this build.
+set(SLIMETOYS_WEB_DEPS "${CMAKE_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
+    "Install prefix of the libraries compiled for the browser")
+option(SLIMETOYS_WEB_SIMD "Compile for wasm SIMD (the soft body's loops use it)" ON)
+set(SLIMETOYS_FONT_FILE "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc" CACHE FILEPATH
+    "The font packed into the page's data (read at the same path in the browser)")
+
+# Debian's emscripten runs its JavaScript tools with node and finds their modules (acorn) only
+# through NODE_PATH: set for every link, so a plain `cmake --build` works too.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+
+set(deps "${SLIMETOYS_WEB_DEPS}")
+foreach(lib z png16 freetype BulletDynamics BulletCollision LinearMath)
+  if(NOT EXISTS "${deps}/lib/lib${lib}.a")
+    message(FATAL_ERROR "${deps}/lib/lib${lib}.a is missing: run scripts/web_deps.sh first")
+  endif()
+endforeach()
+add_library(web_deps INTERFACE)
+# <coroutine> for emscripten's older C++ library (see compat/coroutine).
+target_include_directories(web_deps SYSTEM BEFORE INTERFACE "${CMAKE_SOURCE_DIR}/platform/web/compat")
+target_include_directories(web_deps SYSTEM INTERFACE "${deps}/include" "${deps}/include/bullet"
+                                                     "${deps}/include/freetype2")
+target_link_libraries(web_deps INTERFACE "${deps}/lib/libfreetype.a" "${deps}/lib/libpng16.a"
+  "${deps}/lib/libz.a" "${deps}/lib/libBulletDynamics.a" "${deps}/lib/libBulletCollision.a"
+  "${deps}/lib/libLinearMath.a")
+
+set(web_flags "")
+if(SLIMETOYS_WEB_SIMD)
+  list(APPEND web_flags -msimd128)
+endif()
+
+function(slimetoys_web_library name)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
+  # Not in the browser build: EGL offscreen pictures, and libcurl downloads with WebP decoding
+  # (engine/net/downloads_web.cpp takes downloads' place).
+  list(FILTER srcs EXCLUDE REGEX ".*/(offscreen_renderer|downloads|picture_decode)\\.cpp$")
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
+endfunction()
+
+slimetoys_web_library(engine)
+target_link_libraries(engine PUBLIC web_deps)
+foreach(sub slime toys shell ads)
+  slimetoys_web_library(${sub})
+  target_link_libraries(${sub} PUBLIC engine)
+endforeach()
+target_link_libraries(shell PUBLIC ads slime)
+target_compile_options(slime PRIVATE -fno-math-errno -fno-trapping-math)
+
+file(GLOB_RECURSE game_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp)
+list(FILTER game_srcs EXCLUDE REGEX ".*/main\\.cpp$")
+add_library(game STATIC ${game_srcs})
+target_include_directories(game PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(game PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
+target_link_libraries(game PUBLIC engine slime toys shell ads)
+
+# The platform layer (engine only): the frame driver, the recording host, the headless runner's
+# parts the page shares (options, script player, trace; not the runner's own loop, which draws
+# offscreen through EGL) and the web back end.
+file(GLOB_RECURSE platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/driver/*.cpp
+     ${CMAKE_SOURCE_DIR}/platform/host/*.cpp ${CMAKE_SOURCE_DIR}/platform/headless/*.cpp
+     ${CMAKE_SOURCE_DIR}/platform/web/*.cpp)
+list(FILTER platform_srcs EXCLUDE REGEX ".*/headless/runner\\.cpp$")
+# The desktop's simulated host (drawn in the window, with its loopback picture server) is not
+# the page's: the page has its own (web_host.cpp).
+list(FILTER platform_srcs EXCLUDE REGEX ".*/host/(desktop_host|ad_picture_server)\\.cpp$")
+add_library(platform_web STATIC ${platform_srcs})
+target_include_directories(platform_web PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(platform_web PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
+target_link_libraries(platform_web PUBLIC engine)
+
+add_executable(slimetoys ${CMAKE_SOURCE_DIR}/game/main.cpp)
+target_compile_options(slimetoys PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
+target_link_libraries(slimetoys PRIVATE platform_web game)
+set(web_dir ${CMAKE_SOURCE_DIR}/platform/web)
+set_target_properties(slimetoys PROPERTIES LINK_DEPENDS
+  "${web_dir}/slimetoys_lib.js;${web_dir}/slimetoys_pre.js;${web_dir}/index.html")
+target_link_options(slimetoys PRIVATE
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  -sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall -sEXIT_RUNTIME=0
+  -sENVIRONMENT=web -lidbfs.js -sFILESYSTEM=1
+  --js-library ${web_dir}/slimetoys_lib.js --pre-js ${web_dir}/slimetoys_pre.js
+  "--preload-file=${SLIMETOYS_FONT_FILE}@/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")
+# The page itself beside the program.
+add_custom_command(TARGET slimetoys POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/index.html $<TARGET_FILE_DIR:slimetoys>/index.html)
+
+# The soft-body benchmark, the same program as bench/slime_bench.cpp natively, in a page of its
+# own (bench.html prints Google Benchmark's table; ?filter=REGEX picks cases), to set the page's
+# figures beside the native ones.
+if(EXISTS "${deps}/lib/libbenchmark.a")
+  add_executable(bench_slime_bench ${CMAKE_SOURCE_DIR}/bench/slime_bench.cpp)
+  set_target_properties(bench_slime_bench PROPERTIES LINK_DEPENDS ${web_dir}/bench.html)
+  target_include_directories(bench_slime_bench PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(bench_slime_bench PRIVATE ${web_flags})
+  target_link_libraries(bench_slime_bench PRIVATE game "${deps}/lib/libbenchmark.a")
+  target_link_options(bench_slime_bench PRIVATE -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB
+                      -sENVIRONMENT=web -sEXIT_RUNTIME=1)
+  # The same without wasm SIMD in the soft body's own code (its sources compiled again), to see
+  # what SIMD gives: bench.html?scalar=1.
+  file(GLOB slime_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/slime/*.cpp)
+  add_executable(bench_slime_bench_scalar ${CMAKE_SOURCE_DIR}/bench/slime_bench.cpp ${slime_srcs})
+  target_include_directories(bench_slime_bench_scalar PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(bench_slime_bench_scalar PRIVATE -fno-math-errno -fno-trapping-math)
+  target_link_libraries(bench_slime_bench_scalar PRIVATE game "${deps}/lib/libbenchmark.a")
+  target_link_options(bench_slime_bench_scalar PRIVATE -sALLOW_MEMORY_GROWTH=1
+                      -sINITIAL_MEMORY=128MB -sENVIRONMENT=web -sEXIT_RUNTIME=1)
+  add_custom_command(TARGET bench_slime_bench POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy
+                     ${web_dir}/bench.html $<TARGET_FILE_DIR:bench_slime_bench>/bench.html)
+endif()

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the game for the browser into build/web/ and serves it at http://127.0.0.1:8080/.
+#
+#   scripts/web.sh [--port N] [--lan] [--build-only]
+#
+# --lan serves on every network interface instead of the loopback address only, so that a phone
+# on the same network can open http://THIS-MACHINE'S-ADDRESS:PORT/ (see the README).
+# The libraries are compiled once from Debian's sources (scripts/web_deps.sh, cached in
+# build/web-deps/); JOBS=N sets the compile jobs (default 2).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+PORT=8080
+BIND=127.0.0.1
+SERVE=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port)
+      [[ "${2:-}" =~ ^[0-9]+$ ]] || { echo "web.sh: --port needs a number" >&2; exit 2; }
+      PORT="$2"
+      shift 2
+      ;;
+    --lan) BIND=0.0.0.0; shift ;;
+    --build-only) SERVE=0; shift ;;
+    *) echo "web.sh: unknown argument '$1' (--port N, --lan, --build-only)" >&2; exit 2 ;;
+  esac
+done
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+scripts/setup.sh --web
+PREFIX=$(scripts/web_deps.sh)
+emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release -DSLIMETOYS_WERROR=OFF \
+  -DSLIMETOYS_WEB_DEPS="$PREFIX" >build/web-configure.log 2>&1 || {
+  cat build/web-configure.log >&2
+  exit 1
+}
+cmake --build build/web -j "${JOBS:-2}"
+if [ "$SERVE" = 1 ]; then
+  echo "web.sh: serving build/web at http://$BIND:$PORT/ (Ctrl-C stops)"
+  exec python3 -m http.server "$PORT" --bind "$BIND" --directory build/web
+fi

@@ -1,0 +1,130 @@
+// The page's host (platform/web/web_host.h), without a browser: what it shows, and what it
+// answers the game, through the real ad manager.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ads/ad_manager.h"
+#include "engine/scene/engine.h"
+#include "platform/web/web_host.h"
+
+namespace {
+
+struct WebHostTest : ::testing::Test {
+    engine::Engine e;
+    std::map<std::string, bool> shown;
+    std::map<std::string, std::string> texts;
+    std::unique_ptr<platform::WebHost> host;
+    std::map<std::string, bool> initial;  // what the page showed before the game started
+
+    void SetUp() override {
+        ads::ADManager::_instance = nullptr;
+        platform::WebHostView view;
+        view.show = [this](const std::string& p, bool on) { shown[p] = on; };
+        view.text = [this](const std::string& p, const std::string& t) { texts[p] = t; };
+        host = std::make_unique<platform::WebHost>(e, platform::HostSettings{}, view);
+        initial = shown;
+        e.setHost(host.get());
+        e.LoadScene([](engine::Engine& en) {
+            en.CreateObject("ADManager").AddComponent<ads::ADManager>();
+        });
+        e.tick(0.0f);
+    }
+    void TearDown() override { e.setHost(nullptr); }
+
+    void call(const std::string& method, std::vector<engine::HostArg> args = {}) {
+        host->callStatic("page", method, args);
+    }
+    // Seconds of the page's clock in steps of 1/60 s, the answers handed over between frames.
+    void play(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0 + 0.5); ++i) {
+            host->advance(1.0f / 60.0f);
+            host->deliverInbound(e);
+            e.tick(1.0f / 60.0f);
+        }
+    }
+    int said(const std::string& line) {
+        int n = 0;
+        for (const auto& l : e.log().history())
+            n += l == line;
+        return n;
+    }
+};
+
+TEST_F(WebHostTest, EverythingStartsHiddenUntilTheGameAsks) {
+    for (const char* p : {"Banner", "Interstitial", "FullScreenVideo", "RewardedVideo", "Native",
+                          "Message", "Toast"}) {
+        ASSERT_TRUE(initial.count(p)) << p;
+        EXPECT_FALSE(initial[p]) << p;
+    }
+    EXPECT_TRUE(shown["Banner"]);  // the ad manager's start shows the banner
+}
+
+TEST_F(WebHostTest, RewardedVideoCountsDownThenPaysAndClosingAfterwardsSaysNothingMore) {
+    call("showVideo");
+    EXPECT_TRUE(shown["RewardedVideo"]);
+    EXPECT_EQ(texts["RewardedVideo"], "Reward in 5 s");
+    play(0.1);
+    EXPECT_EQ(said("==onVideoShow=="), 1);
+    play(1.0);
+    EXPECT_EQ(texts["RewardedVideo"], "Reward in 4 s");
+    EXPECT_EQ(said("==onVideoComplete=="), 0);
+    play(4.0);
+    EXPECT_EQ(said("==onVideoComplete=="), 1);
+    EXPECT_EQ(texts["RewardedVideo"], "Reward earned: close the video");
+    EXPECT_TRUE(shown["RewardedVideo"]);  // the player closes it
+    EXPECT_TRUE(host->action("close-rewarded"));
+    play(0.1);
+    EXPECT_FALSE(shown["RewardedVideo"]);
+    EXPECT_EQ(said("==onVideoClose=="), 0);
+    EXPECT_EQ(said("==onVideoComplete=="), 1);
+}
+
+TEST_F(WebHostTest, VideoClosedEarlyPaysNothingAndASecondRequestWhileOneRunsFails) {
+    call("showVideo");
+    play(1.0);
+    call("showVideo");
+    play(0.1);
+    EXPECT_EQ(said("==onVideoFailed=="), 1);
+    EXPECT_EQ(said("==onVideoShow=="), 1);
+    host->action("close-rewarded");
+    play(6.0);
+    EXPECT_EQ(said("==onVideoClose=="), 1);
+    EXPECT_EQ(said("==onVideoComplete=="), 0);
+    // A close of nothing shown is no answer either.
+    host->action("close-rewarded");
+    play(0.1);
+    EXPECT_EQ(said("==onVideoClose=="), 1);
+}
+
+TEST_F(WebHostTest, OverlaysToastsMessagesAndUnknownActions) {
+    call("showBanner");
+    EXPECT_TRUE(shown["Banner"]);
+    call("hideBanner");
+    EXPECT_FALSE(shown["Banner"]);
+    call("showInsert");
+    EXPECT_TRUE(shown["Interstitial"]);
+    EXPECT_EQ(texts["Interstitial"], "Interstitial ad");
+    host->action("close-interstitial");
+    EXPECT_FALSE(shown["Interstitial"]);
+    call("androidToast", {std::string("Reward for success")});
+    EXPECT_TRUE(shown["Toast"]);
+    EXPECT_EQ(texts["Toast"], "Reward for success");
+    play(2.4);
+    EXPECT_TRUE(shown["Toast"]);
+    play(0.2);
+    EXPECT_FALSE(shown["Toast"]);
+    call("enterVivoGameCenter");
+    EXPECT_TRUE(shown["Message"]);
+    EXPECT_EQ(texts["Message"], "Game center");
+    host->action("confirm-message");
+    EXPECT_FALSE(shown["Message"]);
+    EXPECT_EQ(host->pendingCount(), 1u);  // enterVivoGameCenterSucccess, for the next gap
+    EXPECT_FALSE(host->action("no-such-button"));
+    call("exitGame");
+    EXPECT_TRUE(e.quitRequested());
+}
+
+}  // namespace

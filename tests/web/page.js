@@ -1,0 +1,189 @@
+// What the browser tests share: the page served on the loopback address, headless Chromium,
+// the game opened in a tab, fingers over the DevTools protocol, and screenshots read back.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const zlib = require('zlib');
+const { chromium } = require('playwright-core');
+
+// Chromium from $SLIMETOYS_CHROMIUM, else the first of the usual names on PATH.
+function findChromium() {
+  if (process.env.SLIMETOYS_CHROMIUM) return process.env.SLIMETOYS_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter))
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome'])
+      if (dir && fs.existsSync(path.join(dir, name))) return path.join(dir, name);
+  throw new Error('no Chromium found on PATH (or set SLIMETOYS_CHROMIUM)');
+}
+
+async function launchBrowser() {
+  return chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    // No calls home: this machine's network is closed, and a test must not depend on it.
+    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--no-first-run', '--disable-quic'],
+  });
+}
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.txt': 'text/plain; charset=utf-8',
+};
+
+// Serves `root` at / and each extra folder at its prefix ('/tests/': dir), on 127.0.0.1 at a
+// free port. Only files inside those folders are served.
+function servePage(root, extra = {}) {
+  const mounts = Object.entries(extra).concat([['/', root]]);
+  const server = http.createServer((req, res) => {
+    const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    for (const [prefix, dir] of mounts) {
+      if (!url.startsWith(prefix)) continue;
+      const rel = url.slice(prefix.length) || 'index.html';
+      const file = path.resolve(dir, rel);
+      if (!file.startsWith(path.resolve(dir) + path.sep)) break;
+      fs.readFile(file, (err, data) => {
+        if (err) {
+          res.writeHead(404);
+          res.end();
+          return;
+        }
+        res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+          'Cache-Control': 'no-store' });
+        res.end(data);
+      });
+      return;
+    }
+    res.writeHead(404);
+    res.end();
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
+    base: 'http://127.0.0.1:' + server.address().port + '/',
+    close: () => server.close(),
+  })));
+}
+
+// Opens the game (in `reuse` when given: a reload) and waits for its first frame.
+async function openGame(context, base, query, reuse) {
+  const page = reuse || await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  const started = Date.now();
+  await page.goto(base + (query || ''));
+  await page.waitForFunction(() => window.slimetoys &&
+    (window.slimetoys.page.firstFrameMs || window.slimetoys.page.fatal), null, { timeout: 60000 });
+  const fatal = await page.evaluate(() => window.slimetoys.page.fatal);
+  if (fatal) throw new Error('the page stopped: ' + fatal);
+  const canvas = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    return { width: c.width, height: c.height, left: r.left, top: r.top, cssWidth: r.width };
+  });
+  return {
+    page, errors, canvas,
+    firstFrameMs: await page.evaluate(() => window.slimetoys.page.firstFrameMs),
+    loadMs: Date.now() - started,
+    trace: () => page.evaluate(() => window.slimetoys.trace()),
+    dump: () => page.evaluate(() => window.slimetoys.dump()),
+  };
+}
+
+// A point of the canvas (pixels, origin bottom left, as scripts give them) in the page's CSS
+// pixels, and so in screenshot pixels divided by the device scale.
+function canvasPoint(game, p) {
+  const c = game.canvas, s = c.cssWidth / c.width;
+  return { x: c.left + p.x * s, y: c.top + (c.height - p.y) * s };
+}
+
+// Fingers through the DevTools protocol's touch events, points in canvas pixels.
+class Touch {
+  constructor(game) {
+    this.game = game;
+    this.down = new Map();
+    this.session = game.page.context().newCDPSession(game.page);
+  }
+  async send(type) {
+    const touchPoints = [...this.down.entries()].map(([id, p]) => {
+      const q = canvasPoint(this.game, p);
+      return { x: q.x, y: q.y, id, radiusX: 8, radiusY: 8, force: 1 };
+    });
+    await (await this.session).send('Input.dispatchTouchEvent', { type, touchPoints });
+  }
+  async start(points) {
+    for (const p of points) this.down.set(p.id, { x: p.x, y: p.y });
+    await this.send('touchStart');
+  }
+  async move(points) {
+    for (const p of points) this.down.set(p.id, { x: p.x, y: p.y });
+    await this.send('touchMove');
+  }
+  async end(ids) {
+    for (const id of ids) this.down.delete(id);
+    // The protocol sends the fingers that stay; none left ends the touch.
+    await this.send(this.down.size ? 'touchMove' : 'touchEnd');
+  }
+}
+
+// An 8-bit RGB or RGBA PNG (as Chromium writes them) as pixels.
+function readPng(buf) {
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos), type = buf.toString('ascii', pos + 4, pos + 8);
+    const body = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0) throw new Error('readPng: only 8-bit, not interlaced');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (!channels) throw new Error('readPng: colour type ' + body[9]);
+    } else if (type === 'IDAT') {
+      idat.push(body);
+    }
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, px = Buffer.alloc(width * height * channels);
+  for (let y = 0; y < height; y++) {
+    const f = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? px[y * stride + x - channels] : 0;
+      const b = y > 0 ? px[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? px[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (f === 1) v += a;
+      else if (f === 2) v += b;
+      else if (f === 3) v += (a + b) >> 1;
+      else if (f === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      px[y * stride + x] = v & 255;
+    }
+  }
+  // Points are in CSS pixels; a screenshot has the device's pixels.
+  return {
+    width, height,
+    pixel(p, scale = 2) {
+      const x = Math.round(p.x * scale), y = Math.round(p.y * scale), i = (y * width + x) * channels;
+      return { r: px[i], g: px[i + 1], b: px[i + 2] };
+    },
+    // Largest channel difference to `other` over a box of half size `half` (device pixels)
+    // around the CSS point p.
+    diffBox(other, p, half, scale = 2) {
+      let most = 0;
+      const cx = Math.round(p.x * scale), cy = Math.round(p.y * scale);
+      for (let y = Math.max(0, cy - half); y < Math.min(height, cy + half); y++)
+        for (let x = Math.max(0, cx - half); x < Math.min(width, cx + half); x++)
+          for (let k = 0; k < 3; k++) {
+            const i = (y * width + x) * channels + k;
+            most = Math.max(most, Math.abs(px[i] - other.raw[i]));
+          }
+      return most;
+    },
+    raw: px,
+  };
+}
+
+module.exports = { launchBrowser, servePage, openGame, Touch, canvasPoint, readPng, findChromium };

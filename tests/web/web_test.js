@@ -1,0 +1,341 @@
+#!/usr/bin/env node
+// The browser build played as a visitor plays it: the page served on the loopback address,
+// opened in headless Chromium, and driven over the DevTools protocol (real touch events, mouse
+// clicks, reloads). One case a run, for ctest:
+//
+//   node web_test.js CASE --page build/web [--native build/release/slimetoys] [--out DIR]
+//
+// CASE: draw, squish, wrap, picker, prefs, host, errors, size, trace. Exit status 0 when the case holds; each
+// failed check is printed. Chromium is found on PATH or in $SLIMETOYS_CHROMIUM.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const { execFileSync } = require('child_process');
+const { launchBrowser, servePage, openGame, Touch, canvasPoint, readPng } = require('./page');
+
+const args = process.argv.slice(2);
+const which = args[0];
+function opt(name, fallback) {
+  const i = args.indexOf('--' + name);
+  return i >= 0 ? args[i + 1] : fallback;
+}
+const pageDir = path.resolve(opt('page', 'build/web'));
+const nativeBinary = opt('native', '') && path.resolve(opt('native'));
+const outDir = path.resolve(opt('out', fs.mkdtempSync(path.join(os.tmpdir(), 'slimetoys-web-'))));
+fs.mkdirSync(outDir, { recursive: true });
+
+let failures = 0;
+function check(ok, what, detail) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what + (detail !== undefined ? ' (' + detail + ')' : ''));
+  if (!ok) failures++;
+  return ok;
+}
+const audio = (events, suffix, action) =>
+  events.filter((e) => e.event === 'audio' && e.action === action && e.source.endsWith(suffix));
+
+// Where a player reaches for the slime (the native tests' press point) and a second finger.
+const SLIME_A = { x: 430, y: 1130 };
+const SLIME_B = { x: 650, y: 1010 };
+
+const cases = {
+  // The slime is drawn: glossy red in the middle, the studio's pale backdrop around it.
+  async draw(game) {
+    await game.page.waitForTimeout(500);
+    const shot = readPng(await game.page.screenshot({ path: path.join(outDir, 'draw.png') }));
+    const at = (x, y) => shot.pixel(canvasPoint(game, { x, y }));
+    const slime = at(540, 1000), backdrop = at(540, 1650);
+    check(slime.r > 140 && slime.g < 90 && slime.b < 110, 'the slime is red in the middle',
+      JSON.stringify(slime));
+    check(backdrop.r > 200 && backdrop.g > 190 && backdrop.b > 200, 'the backdrop is pale',
+      JSON.stringify(backdrop));
+    check(game.firstFrameMs > 0, 'a first frame was drawn', game.firstFrameMs.toFixed(0) + ' ms');
+    check(game.canvas.width === 1080 && game.canvas.height === 1920,
+      'the canvas fills the portrait screen at the pixel ratio',
+      game.canvas.width + 'x' + game.canvas.height);
+    // Turned to landscape: the canvas follows, and the slime is still drawn in the middle.
+    await game.page.setViewportSize({ width: 960, height: 540 });
+    await game.page.waitForTimeout(800);
+    const size = await game.page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return { w: c.width, h: c.height };
+    });
+    check(size.w === 1920 && size.h === 1080, 'turned, the canvas is landscape',
+      size.w + 'x' + size.h);
+    const wide = readPng(await game.page.screenshot({ path: path.join(outDir, 'landscape.png') }));
+    const mid = wide.pixel({ x: 520, y: 240 });
+    check(mid.r > 140 && mid.g < 90, 'the slime is drawn in the landscape middle',
+      JSON.stringify(mid));
+  },
+
+  // Two fingers dent the slime and start the squish loop; lifting them plays the release.
+  async squish(game) {
+    await game.page.waitForTimeout(300);
+    const before = readPng(await game.page.screenshot());
+    const quiet = await game.page.evaluate(() => window.slimetoys.audio());
+    check(!quiet.started, 'no sound before the first touch', JSON.stringify(quiet));
+    const touch = new Touch(game);
+    await touch.start([{ id: 1, ...SLIME_A }, { id: 2, ...SLIME_B }]);
+    for (let i = 1; i <= 10; i++) {
+      await touch.move([{ id: 1, x: SLIME_A.x + 8 * i, y: SLIME_A.y - 6 * i },
+        { id: 2, x: SLIME_B.x - 6 * i, y: SLIME_B.y + 4 * i }]);
+      await game.page.waitForTimeout(30);
+    }
+    const pressed = readPng(await game.page.screenshot({ path: path.join(outDir, 'squish.png') }));
+    let events = await game.trace();
+    check(audio(events, '/LoopSound', 'play').length === 1, 'the squish loop starts once',
+      audio(events, '/LoopSound', 'play').length);
+    check(audio(events, '/ReleaseSound', 'play').length === 0, 'no release while held');
+    const sound = await game.page.evaluate(() => window.slimetoys.audio());
+    check(sound.started && sound.state === 'running', 'the first touch starts Web Audio',
+      JSON.stringify(sound));
+    check(sound.queued > 0 && sound.peak > 0.01, 'the mixer\'s squish reaches it',
+      'peak ' + sound.peak.toFixed(3) + ', ' + sound.queued + ' frames queued');
+    // The dent: the slime's picture changes around the fingers, the backdrop far off does not.
+    const near = before.diffBox(pressed, canvasPoint(game, { x: 540, y: 1060 }), 120);
+    const far = before.diffBox(pressed, canvasPoint(game, { x: 540, y: 1700 }), 40);
+    check(near > 40, 'the slime is dented under the fingers', 'largest change ' + near);
+    check(far < 8, 'the backdrop far away is unchanged', 'largest change ' + far);
+    await touch.end([1, 2]);
+    await game.page.waitForTimeout(300);
+    events = await game.trace();
+    check(audio(events, '/ReleaseSound', 'play').length === 1, 'lifting plays the release once',
+      audio(events, '/ReleaseSound', 'play').length);
+    check(audio(events, '/LoopSound', 'stop').length === 1, 'the loop stops');
+    // The tab hidden (as when the phone locks): the sound pauses; shown again, it goes on.
+    const setHidden = (hidden) => game.page.evaluate(async (h) => {
+      Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+      await new Promise((r) => setTimeout(r, 300));
+      return window.slimetoys.audio().state;
+    }, hidden);
+    check((await setHidden(true)) === 'suspended', 'a hidden tab pauses the sound');
+    check((await setHidden(false)) === 'running', 'shown again, the sound goes on');
+    const fingers = await game.page.evaluate(() => window.slimetoys.page.scripted);
+    check(fingers === false, 'played, not scripted');
+  },
+
+  // A finger swept along a row of bubble wrap pops each crossed cell once, with one pop each.
+  async wrap(game) {
+    await game.page.waitForTimeout(300);
+    const touch = new Touch(game);
+    const y = 1000;
+    await touch.start([{ id: 7, x: 40, y }]);
+    for (let x = 60; x <= 1040; x += 20) {
+      await touch.move([{ id: 7, x, y }]);
+      await game.page.waitForTimeout(17);
+    }
+    await touch.end([7]);
+    await game.page.waitForTimeout(300);
+    const pops = (await game.trace()).filter((e) => e.event === 'audio' && e.action === 'play');
+    // The sheet's layout is the game's: a sweep across the screen crosses at least a row of
+    // eight cells, and each crossed cell pops once, with one sound.
+    check(pops.length >= 8, 'a sweep across the sheet pops the cells it crosses', pops.length);
+    check(pops.every((e) => e.source.startsWith('WrapBubbles/WrapPopSounds/')),
+      'every pop comes from the wrap');
+    const popped = (await game.dump()).split('\n').filter((l) => /sprite=wrap_popped/.test(l));
+    check(popped.length === pops.length, 'one pop sound per popped cell',
+      popped.length + ' cells, ' + pops.length + ' sounds');
+  },
+
+  // The bottom picker, opened and used with the mouse as a player would, switches toys.
+  async picker(game) {
+    await game.page.waitForTimeout(300);
+    check(/^\s*WrapBubbles inactive/m.test(await game.dump()), 'the wrap is put away at first');
+    const click = async (name) => {
+      const r = await game.page.evaluate((n) => window.slimetoys.rect(n), name);
+      if (!check(r !== null, 'the ' + name + ' button is on screen')) return;
+      const p = canvasPoint(game, { x: r.x + r.width / 2, y: r.y + r.height / 2 });
+      await game.page.mouse.click(p.x, p.y);
+      await game.page.waitForTimeout(400);
+    };
+    await click('Canvas/BottomScroll/OpenButton');
+    // The picker's interstitial covers the game: the player closes it first.
+    if (await game.page.isVisible('#host-Interstitial')) {
+      await game.page.click('#host-Interstitial .close');
+      await game.page.waitForTimeout(200);
+    }
+    await click('Canvas/BottomScroll/Buttons/Wrap');
+    if (await game.page.isVisible('#host-Interstitial')) {
+      await game.page.click('#host-Interstitial .close');
+      await game.page.waitForTimeout(200);
+    }
+    await click('Canvas/BottomScroll/CloseButton');
+    const dump = await game.dump();
+    check(/^\s*WrapBubbles active/m.test(dump), 'the wrap is shown after picking it');
+    check(/^\s*SoapBubbles inactive/m.test(dump), 'the soap bubbles stay put away');
+    // And the wrap answers a finger.
+    const touch = new Touch(game);
+    await touch.start([{ id: 3, x: 40, y: 1000 }]);
+    for (let x = 60; x <= 400; x += 20) {
+      await touch.move([{ id: 3, x, y: 1000 }]);
+      await game.page.waitForTimeout(17);
+    }
+    await touch.end([3]);
+    await game.page.waitForTimeout(200);
+    const pops = (await game.trace()).filter((e) => e.event === 'audio' && e.action === 'play' &&
+      e.source.startsWith('WrapBubbles/'));
+    check(pops.length >= 2, 'the picked wrap pops under a finger', pops.length);
+  },
+
+  // A stored preference survives a reload; a write cut short by closing the tab leaves the last
+  // good state, never a damaged store.
+  async prefs(game, browserCtx) {
+    const { page } = game;
+    await page.evaluate(() => window.slimetoys.prefs.set('web_test_unlocked', 1));
+    await page.waitForFunction(() => window.slimetoys.prefs.stored());
+    let events = await game.trace();
+    check(events.some((e) => e.event === 'pref' && e.key === 'web_test_unlocked' && e.value === 1),
+      'the write is traced');
+    const again = await openGame(browserCtx.context, browserCtx.base, '', page);
+    check(await again.page.evaluate(() => window.slimetoys.prefs.get('web_test_unlocked', -1)) === 1,
+      'the preference is there after a reload');
+    // Many writes, then the tab closed at once, while the copies to IndexedDB are under way.
+    await again.page.evaluate(() => {
+      for (let i = 2; i <= 40; i++) window.slimetoys.prefs.set('web_test_unlocked', i);
+    });
+    await again.page.close();
+    const third = await openGame(browserCtx.context, browserCtx.base, '');
+    const v = await third.page.evaluate(() => window.slimetoys.prefs.get('web_test_unlocked', -1));
+    check(v >= 1 && v <= 40, 'after a tab closed mid-write the value is an old or a new one', v);
+    events = await third.trace();
+    const faults = events.filter((e) => e.event === 'log' && /^Prefs:/.test(e.text));
+    check(faults.length === 0, 'the store loads without a fault', JSON.stringify(faults));
+  },
+
+  // The host in the page: a rewarded video with its countdown pays onVideoComplete; closing one
+  // early answers onVideoClose; a toast shows over the canvas.
+  async host(game) {
+    const { page } = game;
+    await page.evaluate(() => Module.ccall('slimetoys_host_call', null, ['string', 'string'],
+      ['showVideo', '']));
+    await page.waitForTimeout(300);
+    check(await page.isVisible('#host-RewardedVideo'), 'the rewarded video covers the game');
+    const text = await page.textContent('#host-RewardedVideo-text');
+    check(/^Reward in [1-5] s$/.test(text), 'its countdown shows', text);
+    await page.waitForFunction(() => /Reward earned/.test(
+      document.getElementById('host-RewardedVideo-text').textContent), null, { timeout: 20000 });
+    await page.click('#host-RewardedVideo .close');
+    await page.waitForTimeout(200);
+    check(!(await page.isVisible('#host-RewardedVideo')), 'closing it hides it');
+    const events = await game.trace();
+    const logs = events.filter((e) => e.event === 'log').map((e) => e.text);
+    const at = (t) => logs.indexOf(t);
+    check(at('==onVideoShow==') >= 0 && at('==onVideoComplete==') > at('==onVideoShow=='),
+      'the game hears onVideoShow, then onVideoComplete', logs.filter((t) => /Video/.test(t)));
+    check(at('==onVideoClose==') < 0, 'no onVideoClose after the reward');
+    // A second video closed before its countdown ends pays nothing.
+    await page.evaluate(() => Module.ccall('slimetoys_host_call', null, ['string', 'string'],
+      ['showVideo', '']));
+    await page.waitForTimeout(500);
+    await page.click('#host-RewardedVideo .close');
+    await page.waitForTimeout(200);
+    const later = (await game.trace()).filter((e) => e.event === 'log').map((e) => e.text);
+    check(later.filter((t) => t === '==onVideoComplete==').length === 1 &&
+      later.includes('==onVideoClose=='), 'closed early: onVideoClose and no second reward');
+    await page.evaluate(() => Module.ccall('slimetoys_host_call', null, ['string', 'string'],
+      ['androidToast', 'Hello from the host']));
+    await page.waitForTimeout(100);
+    check(await page.isVisible('#host-Toast'), 'a toast shows over the canvas');
+    check((await page.textContent('#host-Toast-text')) === 'Hello from the host', 'with its text');
+  },
+
+  // The whole download, compressed as a server sends it, stays under 6 MB.
+  async size() {
+    let total = 0;
+    for (const f of ['slimetoys.wasm', 'slimetoys.data', 'slimetoys.js', 'index.html'])
+      total += zlib.gzipSync(fs.readFileSync(path.join(pageDir, f)), { level: 9 }).length;
+    check(total < 6e6, 'the page downloads under 6 MB compressed', (total / 1e6).toFixed(2) + ' MB');
+  },
+
+  // Bad input gets a clear message on the page, as the runner gives it, and nothing runs.
+  async errors(game, browserCtx) {
+    fs.writeFileSync(path.join(outDir, 'bad.txt'), '0 touch 0 10 10\n5 squash 1 2\n');
+    const cases = [
+      ['?script=' + encodeURIComponent('/out/bad.txt'), /\/out\/bad\.txt:2: unknown verb/],
+      ['?script=' + encodeURIComponent('/out/missing.txt'), /cannot read script .*missing\.txt \(HTTP 404\)/],
+      ['?toy=kite', /toy .*kite.* is not in this build/],
+      ['?locale=XX', /--locale/],
+    ];
+    for (const [query, expected] of cases) {
+      const page = await browserCtx.context.newPage();
+      await page.goto(browserCtx.base + query);
+      await page.waitForFunction(() => window.slimetoys && window.slimetoys.page.fatal, null,
+        { timeout: 30000 }).catch(() => {});
+      const shown = (await page.isVisible('#slimetoys-error')) &&
+        (await page.textContent('#slimetoys-error'));
+      check(!!shown && expected.test(shown), query + ' says what is wrong', shown || 'nothing shown');
+      const drawn = await page.evaluate(() => !!window.slimetoys.page.firstFrameMs);
+      check(!drawn, query + ' runs no frame');
+      await page.close();
+    }
+  },
+
+  // The same script played by the native runner and by the page gives the same trace.
+  async trace(game, browserCtx) {
+    if (!check(!!nativeBinary, 'a native binary is given (--native)')) return;
+    const script = fs.readFileSync(path.join(__dirname, 'same_trace.txt'), 'utf8');
+    fs.writeFileSync(path.join(outDir, 'same_trace.txt'), script);
+    execFileSync(nativeBinary, ['--headless', '--script', path.join(outDir, 'same_trace.txt'),
+      '--trace', path.join(outDir, 'native.jsonl'), '--prefs', path.join(outDir, 'prefs.txt')],
+    { cwd: outDir, stdio: ['ignore', 'ignore', 'inherit'] });
+    const native = fs.readFileSync(path.join(outDir, 'native.jsonl'), 'utf8').trim().split('\n');
+    const scripted = await openGame(browserCtx.context, browserCtx.base,
+      '?script=' + encodeURIComponent('/tests/same_trace.txt'));
+    await scripted.page.waitForSelector('#slimetoys-trace', { state: 'attached', timeout: 60000 });
+    const text = await scripted.page.textContent('#slimetoys-trace');
+    fs.writeFileSync(path.join(outDir, 'page.jsonl'), text);
+    const inPage = text.trim().split('\n');
+    let first = -1;
+    for (let i = 0; i < Math.max(native.length, inPage.length); i++)
+      if (native[i] !== inPage[i]) { first = i; break; }
+    check(native.length > 20, 'the script gives a real trace', native.length + ' events');
+    check(first < 0, 'the page and the native runner trace the same events, frame for frame',
+      first < 0 ? native.length + ' events' :
+        'first difference at event ' + first + ':\n  native: ' + native[first] + '\n  page:   ' +
+        inPage[first]);
+    // The script's picture, taken in the page as the runner takes it: the whole canvas.
+    const png = await scripted.page.evaluate(() => {
+      const f = window.slimetoys.file('slime_pressed.png');
+      return f ? Array.from(f) : null;
+    });
+    if (check(png !== null, 'the script\'s screenshot is in the page\'s files')) {
+      fs.writeFileSync(path.join(outDir, 'page_slime_pressed.png'), Buffer.from(png));
+      const pic = readPng(Buffer.from(png));
+      check(pic.width === 1080 && pic.height === 1920, 'at the script\'s size',
+        pic.width + 'x' + pic.height);
+      const mid = pic.pixel({ x: 540, y: 960 }, 1);
+      check(mid.r > 140 && mid.g < 90, 'showing the slime', JSON.stringify(mid));
+    }
+    const fromApi = await scripted.page.evaluate(() => window.slimetoys.trace().length);
+    check(fromApi === inPage.length, 'window.slimetoys.trace() holds the same events', fromApi);
+  },
+};
+
+(async () => {
+  if (!cases[which]) {
+    console.error('web_test: unknown case ' + which + ' (' + Object.keys(cases).join(', ') + ')');
+    process.exit(2);
+  }
+  const server = await servePage(pageDir, { '/tests/': __dirname, '/out/': outDir });
+  const browser = await launchBrowser();
+  try {
+    const context = await browser.newContext({
+      viewport: { width: 540, height: 960 }, deviceScaleFactor: 2, hasTouch: true,
+    });
+    const query = { wrap: '?toy=wrap' }[which] || '';
+    const game = await openGame(context, server.base, query);
+    await cases[which](game, { context, base: server.base });
+    const errors = game.errors.filter((e) => !/favicon/.test(e));
+    check(errors.length === 0, 'no page errors', errors.join('; '));
+  } catch (e) {
+    check(false, 'the case ran to its end', e.stack);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log(failures === 0 ? 'web_test ' + which + ': passed' : 'web_test ' + which + ': ' +
+    failures + ' failed (pictures and traces in ' + outDir + ')');
+  process.exit(failures === 0 ? 0 : 1);
+})();
