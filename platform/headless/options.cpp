@@ -27,7 +27,7 @@ std::function<bool(Options&, const std::string&, std::string&)> path(std::string
     };
 }
 
-const std::vector<OptionSpec> kOptions = {
+const std::vector<OptionRow> kOptions = {
     {"--headless", nullptr, false,
      [](Options& o, const std::string&, std::string&) {
          o.headless = true;
@@ -138,7 +138,7 @@ const std::vector<OptionSpec> kOptions = {
 
 }  // namespace
 
-const std::vector<OptionSpec>& optionTable() {
+const std::vector<OptionRow>& optionTable() {
     return kOptions;
 }
 
@@ -153,7 +153,7 @@ std::string quoteWord(std::string_view w) {
 std::string usage() {
     std::string out = "usage: slimetoys";
     size_t column = out.size();
-    for (const OptionSpec& s : kOptions) {
+    for (const OptionRow& s : kOptions) {
         if (std::string_view(s.name) == "--help") continue;
         std::string item =
             std::string(" [") + s.name + (s.value ? std::string(" ") + s.value : "") + "]";
@@ -172,15 +172,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     std::vector<const char*> headlessOnly;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : kOptions)
-            if (a == s.name || (a == "-h" && std::string_view(s.name) == "--help")) spec = &s;
-        if (!spec) {
+        const OptionRow* row = nullptr;
+        for (const OptionRow& s : kOptions)
+            if (a == s.name || (a == "-h" && std::string_view(s.name) == "--help")) row = &s;
+        if (!row) {
             error = "unknown option " + quoteWord(a);
             return std::nullopt;
         }
         std::string value;
-        if (spec->value) {
+        if (row->value) {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
                 error = "option " + a + " needs a value";
                 return std::nullopt;
@@ -188,11 +188,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             value = args[++i];
         }
         std::string why;
-        if (!spec->read(o, value, why)) {
+        if (!row->read(o, value, why)) {
             error = "option " + a + ": " + why;
             return std::nullopt;
         }
-        if (spec->headlessOnly) headlessOnly.push_back(spec->name);
+        if (row->headlessOnly) headlessOnly.push_back(row->name);
     }
     if (!o.headless && !headlessOnly.empty()) {
         error = std::string("option ") + headlessOnly.front() + " needs --headless";

@@ -35,7 +35,7 @@ struct Options {
 
 // One option of the command line. Adding an option is one more row in options.cpp's table
 // (and a field above); parsing, the usage text and the --headless check follow from the row.
-struct OptionSpec {
+struct OptionRow {
     const char* name;   // "--fps"
     const char* value;  // what the value is called in the usage ("N"); nullptr for a switch
     bool headlessOnly;  // an error without --headless
@@ -43,7 +43,7 @@ struct OptionSpec {
     // value is bad; the message then reads "option NAME: WHY".
     std::function<bool(Options&, const std::string& value, std::string& why)> read;
 };
-const std::vector<OptionSpec>& optionTable();
+const std::vector<OptionRow>& optionTable();
 
 // Parses argv; on a bad option returns nothing and sets `error` to a message naming it.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);

@@ -72,7 +72,7 @@ struct Line {
 
 using ParseFn = std::function<bool(const Line&, ScriptCommand&, std::string& why)>;
 
-struct VerbSpec {
+struct VerbRow {
     ScriptCommand::Verb verb;
     const char* form;  // as the error for a wrong number of words shows it
     size_t minArgs, maxArgs;
@@ -98,9 +98,9 @@ bool screenPoint(const std::string& x, const std::string& y, ScriptCommand& c, s
 constexpr size_t kAny = static_cast<size_t>(-1);
 
 // Adding a verb: a row here, its Verb, and what the runner does with it (runner.cpp).
-const std::map<std::string, VerbSpec, std::less<>>& verbs() {
+const std::map<std::string, VerbRow, std::less<>>& verbs() {
     using V = ScriptCommand::Verb;
-    static const std::map<std::string, VerbSpec, std::less<>> table = {
+    static const std::map<std::string, VerbRow, std::less<>> table = {
         {"touch",
          {V::Touch, "FRAME touch ID X Y", 3, 3,
           [](const Line& l, ScriptCommand& c, std::string& why) {
@@ -211,9 +211,9 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& source,
         if (!toInt(w[0], c.frame) || c.frame < 0)
             return fail(quoteWord(w[0]) + " is not a frame number");
         if (w.size() < 2) return fail("a verb is missing after the frame number");
-        auto spec = verbs().find(w[1]);
-        if (spec == verbs().end()) return fail("unknown verb " + quoteWord(w[1]));
-        const VerbSpec& v = spec->second;
+        auto found = verbs().find(w[1]);
+        if (found == verbs().end()) return fail("unknown verb " + quoteWord(w[1]));
+        const VerbRow& v = found->second;
         Line l{w, line};
         if (l.args() < v.minArgs || l.args() > v.maxArgs)
             return fail(std::string("expected '") + v.form + "'");
