@@ -94,11 +94,13 @@ TEST_F(PrefsKill, StoreSurvivesAKillAtAnyMoment) {
     const double measured = measureWriteSeconds(path);
     std::mt19937 rng(0x51ee);
 
+    // What the file holds, carried from one mode to the next: a writer killed before its first
+    // write in the second mode leaves the first mode's last state.
+    State known{};
+    int first = 1;
     for (const Mode& mode : modes) {
         SCOPED_TRACE(mode.name);
         const int kKills = 200;
-        State known{};
-        int first = 1;
         double writeSeconds = measured;
         double liveSeconds = 0;
         long acked = 0;
