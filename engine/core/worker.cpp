@@ -2,6 +2,43 @@
 
 namespace engine {
 
+Worker::JobRef Worker::run(Task task) {
+    auto job = std::make_shared<Job>();
+    if (inline_) {
+        task(StopToken{});
+        job->done_.store(true, std::memory_order_release);
+        return job;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back({std::move(task), job});
+    }
+#if !defined(__EMSCRIPTEN__)
+    if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token st) { loop(st); });
+    wake_.notify_one();
+#endif
+    return job;
+}
+
+int Worker::pending() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(queue_.size()) + running_;
+}
+
+#if defined(__EMSCRIPTEN__)
+
+Worker::~Worker() = default;
+
+void Worker::step() {
+    if (queue_.empty()) return;
+    Entry e = std::move(queue_.front());
+    queue_.pop_front();
+    e.task(StopToken{});
+    e.job->done_.store(true, std::memory_order_release);
+}
+
+#else
+
 Worker::~Worker() {
     if (thread_.joinable()) {
         thread_.request_stop();
@@ -10,26 +47,7 @@ Worker::~Worker() {
     }
 }
 
-Worker::JobRef Worker::run(Task task) {
-    auto job = std::make_shared<Job>();
-    if (inline_) {
-        task(std::stop_token{});
-        job->done_.store(true, std::memory_order_release);
-        return job;
-    }
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back({std::move(task), job});
-    }
-    if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token st) { loop(st); });
-    wake_.notify_one();
-    return job;
-}
-
-int Worker::pending() const {
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(queue_.size()) + running_;
-}
+void Worker::step() {}
 
 void Worker::loop(std::stop_token stop) {
     for (;;) {
@@ -50,5 +68,7 @@ void Worker::loop(std::stop_token stop) {
         e.job->done_.store(true, std::memory_order_release);
     }
 }
+
+#endif
 
 }  // namespace engine

@@ -696,6 +696,7 @@ void Engine::tick(float seconds) {
     resumeRoutines();            // routines whose wait is over; a deactivated owner ends them
     applyQueuedChanges();        // end-of-frame and delayed destruction
     if (prefs_) prefs_->poll();  // faults of preference writes, made off the game thread
+    worker_.step();              // without a worker thread: one background task a frame
     inFrame_ = false;
     frameTicked_ = true;
     loadPendingScene();  // a LoadScene asked for during the frame

@@ -65,7 +65,7 @@ void AmbientContent::Prepare() {
         w.rgba = std::make_shared<std::vector<std::vector<uint8_t>>>(pictures.size());
         auto out = w.rgba;
         const size_t n = pictures.size();
-        w.job = worker.run([out, n](std::stop_token stop) {
+        w.job = worker.run([out, n](engine::StopToken stop) {
             for (size_t k = 0; k < n && !stop.stop_requested(); ++k)
                 paintAmbientPicture(static_cast<int>(k), (*out)[k]);
         });
@@ -78,7 +78,7 @@ void AmbientContent::Prepare() {
         auto out = w.samples;
         const int index = w.index;
         w.job =
-            worker.run([out, index](std::stop_token) { *out = sounds::makeAmbientLoop(index); });
+            worker.run([out, index](engine::StopToken) { *out = sounds::makeAmbientLoop(index); });
         work_.push_back(std::move(w));
     }
     // An inline worker has finished already: put everything in place now.

@@ -45,11 +45,10 @@ endfunction()
 
 slimetoys_web_library(engine)
 target_link_libraries(engine PUBLIC web_deps)
-foreach(sub slime toys shell ads)
+foreach(sub ${SLIMETOYS_SUBSYSTEMS})
   slimetoys_web_library(${sub})
-  target_link_libraries(${sub} PUBLIC engine)
 endforeach()
-target_link_libraries(shell PUBLIC ads slime)
+slimetoys_link_subsystems()
 target_compile_options(slime PRIVATE -fno-math-errno -fno-trapping-math)
 
 file(GLOB_RECURSE game_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp)
@@ -57,7 +56,7 @@ list(FILTER game_srcs EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(game STATIC ${game_srcs})
 target_include_directories(game PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(game PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
-target_link_libraries(game PUBLIC engine slime toys shell ads)
+target_link_libraries(game PUBLIC engine ${SLIMETOYS_SUBSYSTEMS})
 
 # The platform layer (engine only): the frame driver, the recording host, the headless runner's
 # parts the page shares (options, script player, trace; not the runner's own loop, which draws

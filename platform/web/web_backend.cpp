@@ -139,6 +139,10 @@ class WebApp : public platform::BackEnd {
         });
         e.screen() = {fit_.width, fit_.height};
         e.random().setSeed(opt.seed.value_or(0));
+        // A script's background work finishes where it is asked for, as in the headless
+        // runner, so that its trace is the runner's frame for frame; a player's runs one task a
+        // frame.
+        e.worker().setInline(scripted_);
 
         platform::HostSettings hs{opt.ggtype, platform::languageTypeForLocale(opt.locale)};
         if (scripted_) {

@@ -24,7 +24,7 @@ TEST(Worker, InlineRunsTheTaskInsideRun) {
     engine::Worker w;
     w.setInline(true);
     int x = 0;
-    auto job = w.run([&](std::stop_token) { x = 7; });
+    auto job = w.run([&](engine::StopToken) { x = 7; });
     EXPECT_TRUE(job->done());
     EXPECT_EQ(x, 7);
     EXPECT_EQ(w.pending(), 0);
@@ -35,7 +35,7 @@ TEST(Worker, ThreadedRunsInOrderAndPublishesTheResults) {
     auto out = std::make_shared<std::vector<int>>();
     std::vector<engine::Worker::JobRef> jobs;
     for (int i = 0; i < 5; ++i)
-        jobs.push_back(w.run([out, i](std::stop_token) {
+        jobs.push_back(w.run([out, i](engine::StopToken) {
             std::this_thread::sleep_for(2ms);
             out->push_back(i);
         }));
@@ -52,13 +52,13 @@ TEST(Worker, GoingAwayAsksTheRunningTaskToStopAndDropsTheQueue) {
     engine::Worker::JobRef first, second;
     {
         engine::Worker w;
-        first = w.run([&](std::stop_token st) {
+        first = w.run([&](engine::StopToken st) {
             started = true;
             while (!st.stop_requested())
                 std::this_thread::sleep_for(1ms);
             ++ran;
         });
-        second = w.run([&](std::stop_token) { ran += 10; });
+        second = w.run([&](engine::StopToken) { ran += 10; });
         while (!started)
             std::this_thread::sleep_for(1ms);
     }  // joins here

@@ -96,6 +96,30 @@ function canvasPoint(game, p) {
   return { x: c.left + p.x * s, y: c.top + (c.height - p.y) * s };
 }
 
+// Clicks the interface key at PATH (as a script names it) with the mouse, as a player would;
+// false when it is not in the scene.
+async function clickKey(game, keyPath, settleMs = 400) {
+  const r = await game.page.evaluate((n) => window.slimetoys.rect(n), keyPath);
+  if (!r) return false;
+  const p = canvasPoint(game, { x: r.x + r.width / 2, y: r.y + r.height / 2 });
+  await game.page.mouse.click(p.x, p.y);
+  await game.page.waitForTimeout(settleMs);
+  return true;
+}
+
+// Whether the consent panel is up (it is until a player accepts it once).
+async function consentShown(game) {
+  return /^GDPR active/m.test(await game.dump());
+}
+
+// Accepts the consent panel, as a player on a first visit does, when it is shown.
+async function agreeConsent(game) {
+  if (!(await consentShown(game))) return false;
+  await clickKey(game, 'GDPR/Panel/OKButton');
+  if (await consentShown(game)) throw new Error('the consent panel stays after its OK key');
+  return true;
+}
+
 // Fingers through the DevTools protocol's touch events, points in canvas pixels.
 class Touch {
   constructor(game) {
@@ -186,4 +210,5 @@ function readPng(buf) {
   };
 }
 
-module.exports = { launchBrowser, servePage, openGame, Touch, canvasPoint, readPng, findChromium };
+module.exports = { launchBrowser, servePage, openGame, Touch, canvasPoint, readPng, findChromium,
+  clickKey, consentShown, agreeConsent };

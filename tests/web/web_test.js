@@ -13,7 +13,8 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { execFileSync } = require('child_process');
-const { launchBrowser, servePage, openGame, Touch, canvasPoint, readPng } = require('./page');
+const { launchBrowser, servePage, openGame, Touch, canvasPoint, readPng, clickKey, consentShown,
+  agreeConsent } = require('./page');
 
 const args = process.argv.slice(2);
 const which = args[0];
@@ -72,9 +73,11 @@ const cases = {
   // Two fingers dent the slime and start the squish loop; lifting them plays the release.
   async squish(game) {
     await game.page.waitForTimeout(300);
-    const before = readPng(await game.page.screenshot());
     const quiet = await game.page.evaluate(() => window.slimetoys.audio());
     check(!quiet.started, 'no sound before the first touch', JSON.stringify(quiet));
+    // A first visit: the consent panel, accepted with a click that also starts the sound.
+    check(await agreeConsent(game), 'the consent panel shows on a first visit');
+    const before = readPng(await game.page.screenshot());
     const touch = new Touch(game);
     await touch.start([{ id: 1, ...SLIME_A }, { id: 2, ...SLIME_B }]);
     for (let i = 1; i <= 10; i++) {
@@ -88,7 +91,7 @@ const cases = {
       audio(events, '/LoopSound', 'play').length);
     check(audio(events, '/ReleaseSound', 'play').length === 0, 'no release while held');
     const sound = await game.page.evaluate(() => window.slimetoys.audio());
-    check(sound.started && sound.state === 'running', 'the first touch starts Web Audio',
+    check(sound.started && sound.state === 'running', 'the first click starts Web Audio',
       JSON.stringify(sound));
     check(sound.queued > 0 && sound.peak > 0.01, 'the mixer\'s squish reaches it',
       'peak ' + sound.peak.toFixed(3) + ', ' + sound.queued + ' frames queued');
@@ -143,13 +146,7 @@ const cases = {
   async picker(game) {
     await game.page.waitForTimeout(300);
     check(/^\s*WrapBubbles inactive/m.test(await game.dump()), 'the wrap is put away at first');
-    const click = async (name) => {
-      const r = await game.page.evaluate((n) => window.slimetoys.rect(n), name);
-      if (!check(r !== null, 'the ' + name + ' button is on screen')) return;
-      const p = canvasPoint(game, { x: r.x + r.width / 2, y: r.y + r.height / 2 });
-      await game.page.mouse.click(p.x, p.y);
-      await game.page.waitForTimeout(400);
-    };
+    const click = async (name) => check(await clickKey(game, name), 'the ' + name + ' button is on screen');
     await click('Canvas/BottomScroll/OpenButton');
     // The picker's interstitial covers the game: the player closes it first.
     if (await game.page.isVisible('#host-Interstitial')) {
@@ -179,26 +176,50 @@ const cases = {
     check(pops.length >= 2, 'the picked wrap pops under a finger', pops.length);
   },
 
-  // A stored preference survives a reload; a write cut short by closing the tab leaves the last
-  // good state, never a damaged store.
+  // What a player leaves in the game survives a reload: the accepted consent, and a sound
+  // unlocked by watching the rewarded video to its end. A write cut short by closing the tab
+  // leaves the last good state, never a damaged store.
   async prefs(game, browserCtx) {
     const { page } = game;
-    await page.evaluate(() => window.slimetoys.prefs.set('web_test_unlocked', 1));
+    check(await agreeConsent(game), 'the consent panel shows on a first visit');
+    const rows = 'MixerCanvas/Panel/List/Content/';
+    const rowState = async (k) => {
+      const m = (await game.dump()).match(new RegExp('^\\s*Row_' + k + ' .*SoundContainer\\((\\w+)\\)', 'm'));
+      return m ? m[1] : 'missing';
+    };
+    check((await rowState(0)) === 'locked', 'the first sound starts locked', await rowState(0));
+    await clickKey(game, 'Canvas/TopBar/MenuButton', 800);
+    await clickKey(game, 'Canvas/Menu/Panel/SoundsButton', 800);
+    check(await clickKey(game, rows + 'Row_0/Lock'), 'the locked sound\'s key is on screen');
+    check(await page.isVisible('#host-RewardedVideo'), 'its key starts the rewarded video');
+    await page.waitForFunction(() => /Reward earned/.test(
+      document.getElementById('host-RewardedVideo-text').textContent), null, { timeout: 20000 });
+    await page.click('#host-RewardedVideo .close');
+    await page.waitForTimeout(400);
+    check((await rowState(0)) === 'unlocked', 'watched to its end, the video unlocks the sound',
+      await rowState(0));
     await page.waitForFunction(() => window.slimetoys.prefs.stored());
     let events = await game.trace();
-    check(events.some((e) => e.event === 'pref' && e.key === 'web_test_unlocked' && e.value === 1),
-      'the write is traced');
+    check(events.some((e) => e.event === 'pref' && e.key === 'SOUNDUNLOCKED0' && e.value === 1),
+      'the unlock is stored');
+
     const again = await openGame(browserCtx.context, browserCtx.base, '', page);
-    check(await again.page.evaluate(() => window.slimetoys.prefs.get('web_test_unlocked', -1)) === 1,
-      'the preference is there after a reload');
+    check(!(await consentShown(again)), 'after a reload the consent panel stays away');
+    check((await rowState(0)) === 'unlocked', 'after a reload the sound is still unlocked',
+      await rowState(0));
+    check((await rowState(1)) === 'locked', 'and the next one still locked', await rowState(1));
     // Many writes, then the tab closed at once, while the copies to IndexedDB are under way.
+    await again.page.evaluate(() => window.slimetoys.prefs.set('web_test_count', 1));
+    await again.page.waitForFunction(() => window.slimetoys.prefs.stored());
     await again.page.evaluate(() => {
-      for (let i = 2; i <= 40; i++) window.slimetoys.prefs.set('web_test_unlocked', i);
+      for (let i = 2; i <= 40; i++) window.slimetoys.prefs.set('web_test_count', i);
     });
     await again.page.close();
     const third = await openGame(browserCtx.context, browserCtx.base, '');
-    const v = await third.page.evaluate(() => window.slimetoys.prefs.get('web_test_unlocked', -1));
+    const v = await third.page.evaluate(() => window.slimetoys.prefs.get('web_test_count', -1));
     check(v >= 1 && v <= 40, 'after a tab closed mid-write the value is an old or a new one', v);
+    check(await third.page.evaluate(() => window.slimetoys.prefs.get('SOUNDUNLOCKED0', 0)) === 1,
+      'and the unlocked sound is kept');
     events = await third.trace();
     const faults = events.filter((e) => e.event === 'log' && /^Prefs:/.test(e.text));
     check(faults.length === 0, 'the store loads without a fault', JSON.stringify(faults));
@@ -326,6 +347,9 @@ const cases = {
     });
     const query = { wrap: '?toy=wrap' }[which] || '';
     const game = await openGame(context, server.base, query);
+    // A returning player's game: the consent panel accepted (the cases about a first visit
+    // accept it themselves).
+    if (!['squish', 'prefs', 'errors', 'size', 'trace'].includes(which)) await agreeConsent(game);
     await cases[which](game, { context, base: server.base });
     const errors = game.errors.filter((e) => !/favicon/.test(e));
     check(errors.length === 0, 'no page errors', errors.join('; '));
