@@ -3,8 +3,14 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/named_tasks.h"
 #if !defined(__EMSCRIPTEN__)
 #include <stop_token>
 #include <thread>
@@ -33,16 +39,22 @@ using StopToken = std::stop_token;
 //
 // In the browser there is no second thread: tasks wait in the queue and the engine runs one
 // of them between frames (step()), so that a long list of tasks costs a frame each instead of
-// one long hitch.
+// one long hitch. Named tasks (runNamed) go further there: they run in the page's Web Worker,
+// a second program that knows the same names (setRemoteScript), and cost the page's frames
+// nothing but copying their bytes.
 class Worker {
   public:
     class Job {
       public:
         bool done() const { return done_.load(std::memory_order_acquire); }
+        // Once done: why a named task gave no output (no task of that name, or the task
+        // threw), else empty.
+        const std::string& error() const { return error_; }
 
       private:
         friend class Worker;
         std::atomic<bool> done_{false};
+        std::string error_;  // written before done_ is set
     };
     using JobRef = std::shared_ptr<const Job>;
     // A task may look at the token between steps: it is set when the engine goes away, and a
@@ -58,6 +70,22 @@ class Worker {
     void setInline(bool on) { inline_ = on; }
     bool isInline() const { return inline_; }
     JobRef run(Task task);
+
+    // The tasks runNamed() knows. Add them before the first call that names them.
+    NamedTasks& tasks() { return tasks_; }
+    const NamedTasks& tasks() const { return tasks_; }
+    // Runs the task called `name` on `input`, as run() runs a closure (inline at once, else in
+    // order with the other tasks), and puts its result in `*output` before the job reports
+    // done. In the browser it runs in the Web Worker when there is one. A name that is not in
+    // tasks() gives a job that is done at once with error() set and `*output` untouched.
+    // Named tasks cannot be stopped early: going away waits for a running one.
+    JobRef runNamed(std::string_view name, std::vector<uint8_t> input,
+                    std::shared_ptr<std::vector<uint8_t>> output);
+    // The browser: the URL of the worker program that runs the named tasks (started by the
+    // first named task that needs it). Without one, or when it cannot start or fails, named
+    // tasks run on the main thread one a frame, as closures do (said once on the console).
+    // Elsewhere the thread runs them and this is kept but unused.
+    void setRemoteScript(std::string url) { remoteScript_ = std::move(url); }
     // Tasks given and not yet finished (for tests and the frame benchmark).
     int pending() const;
     // Runs the oldest queued task on the calling thread where the build has no worker thread
@@ -70,11 +98,36 @@ class Worker {
         Task task;
         std::shared_ptr<Job> job;
     };
+    JobRef enqueue(Task task, std::shared_ptr<Job> job);
+    Task namedTask(const NamedTask& fn, std::vector<uint8_t> input,
+                   std::shared_ptr<std::vector<uint8_t>> output, std::shared_ptr<Job> job);
+
     bool inline_ = false;
+    NamedTasks tasks_;
+    std::string remoteScript_;
     mutable std::mutex mutex_;
     std::deque<Entry> queue_;
     int running_ = 0;
-#if !defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__)
+  public:
+    // The Web Worker's answers and faults, from the page's event loop (between frames).
+    void remoteAnswered(std::span<const uint8_t> answer);
+    void remoteFailed(const std::string& why);
+
+  private:
+    struct Posted {
+        std::string name;
+        std::vector<uint8_t> input;  // kept to run it here if the Web Worker fails
+        std::shared_ptr<std::vector<uint8_t>> output;
+        std::shared_ptr<Job> job;
+    };
+    bool startRemote();
+    void runHere(Posted p);
+    int remote_ = -1;  // the Web Worker's handle, -1 while there is none
+    bool remoteGaveUp_ = false;
+    uint32_t nextCall_ = 1;
+    std::map<uint32_t, Posted> posted_;  // sent and not yet answered, by call number
+#else
     void loop(std::stop_token stop);
     std::condition_variable_any wake_;
     std::jthread thread_;  // last: stopped and joined before the queue goes

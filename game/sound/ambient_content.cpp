@@ -6,6 +6,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/scene/engine.h"
+#include "game/named_tasks.h"
 #include "game/sound/ambient_pictures.h"
 #include "game/sounds/ambient_loops.h"
 #include "game/sounds/synth.h"
@@ -59,28 +60,20 @@ void AmbientContent::Prepare() {
     if (prepared_) return;
     prepared_ = true;
     engine::Worker& worker = engine().worker();
-    // The pictures first (a few milliseconds), then the loops in the list's order.
-    {
+    // The pictures first (a dozen milliseconds each), then the loops in the list's order.
+    auto start = [&](const char* task, int index, bool picture) {
         Work w;
-        w.rgba = std::make_shared<std::vector<std::vector<uint8_t>>>(pictures.size());
-        auto out = w.rgba;
-        const size_t n = pictures.size();
-        w.job = worker.run([out, n](engine::StopToken stop) {
-            for (size_t k = 0; k < n && !stop.stop_requested(); ++k)
-                paintAmbientPicture(static_cast<int>(k), (*out)[k]);
-        });
+        w.index = index;
+        w.picture = picture;
+        w.bytes = std::make_shared<std::vector<uint8_t>>();
+        w.job = worker.runNamed(task, indexBytes(index), w.bytes);
         work_.push_back(std::move(w));
-    }
-    for (size_t k = 0; k < clips.size(); ++k) {
-        Work w;
-        w.index = static_cast<int>(k);
-        w.samples = std::make_shared<std::vector<float>>();
-        auto out = w.samples;
-        const int index = w.index;
-        w.job =
-            worker.run([out, index](engine::StopToken) { *out = sounds::makeAmbientLoop(index); });
-        work_.push_back(std::move(w));
-    }
+    };
+    picturesLeft_ = static_cast<int>(pictures.size());
+    for (size_t k = 0; k < pictures.size(); ++k)
+        start(kAmbientPictureTask, static_cast<int>(k), true);
+    for (size_t k = 0; k < clips.size(); ++k)
+        start(kAmbientLoopTask, static_cast<int>(k), false);
     // An inline worker has finished already: put everything in place now.
     for (Work& w : work_)
         install(w);
@@ -96,19 +89,26 @@ bool AmbientContent::ready() const {
 void AmbientContent::install(Work& w) {
     if (w.installed || !w.job || !w.job->done()) return;
     w.installed = true;
-    if (w.rgba) {
-        for (size_t k = 0; k < pictures.size() && k < w.rgba->size(); ++k) {
+    const auto k = static_cast<size_t>(w.index);
+    if (w.picture) {
+        if (!w.job->error().empty()) {
+            engine().log("ambient failed: picture " + std::to_string(w.index) + ": " +
+                         w.job->error());
+        } else if (k < pictures.size() && w.bytes->size() == pictures[k]->rgba.size()) {
             auto& tex = *pictures[k];
-            if ((*w.rgba)[k].size() != tex.rgba.size()) continue;
-            tex.rgba = std::move((*w.rgba)[k]);
+            tex.rgba = std::move(*w.bytes);
             ++tex.version;
         }
-        engine().log("ambient ready: pictures");
+        if (--picturesLeft_ == 0) engine().log("ambient ready: pictures");
         return;
     }
-    const auto k = static_cast<size_t>(w.index);
-    if (k < clips.size() && engine::fillPendingClip(*clips[k], std::move(*w.samples)))
-        engine().log("ambient ready: " + std::string(sounds::ambientInfo(w.index).id));
+    const char* id = sounds::ambientInfo(w.index).id;
+    if (!w.job->error().empty()) {
+        engine().log("ambient failed: " + std::string(id) + ": " + w.job->error());
+        return;
+    }
+    if (k < clips.size() && engine::fillPendingClip(*clips[k], floatsFromBytes(*w.bytes)))
+        engine().log("ambient ready: " + std::string(id));
 }
 
 void AmbientContent::Update() {

@@ -19,7 +19,8 @@ namespace game {
 // colour. The sounds and paintings are made on the engine's worker, all of them once Prepare()
 // is called: by the mixer panel when it first opens, when any loop's volume is raised, and in
 // the window `prefetchFrame` frames after start. Each result is put in place between frames,
-// with the log line "ambient ready: <id>".
+// with the log line "ambient ready: <id>" ("ambient ready: pictures" after the last picture);
+// one that could not be made says "ambient failed: <id>: <why>" and keeps its stand-in.
 class AmbientContent : public engine::Behaviour<AmbientContent> {
   public:
     static constexpr const char* kTypeName = "AmbientContent";
@@ -47,14 +48,15 @@ class AmbientContent : public engine::Behaviour<AmbientContent> {
   private:
     struct Work {
         engine::Worker::JobRef job;
-        std::shared_ptr<std::vector<float>> samples;              // a loop, or
-        std::shared_ptr<std::vector<std::vector<uint8_t>>> rgba;  // all the pictures
+        std::shared_ptr<std::vector<uint8_t>> bytes;  // a loop's samples or a picture's RGBA
         int index = -1;
+        bool picture = false;
         bool installed = false;
     };
     void install(Work& w);
 
     std::vector<Work> work_;
+    int picturesLeft_ = 0;
     bool prepared_ = false;
     int64_t framesSeen_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/named_tasks.h"
 #include "game/shell/shell_pictures.h"
 #include "game/sound/ambient_content.h"
 #include "game/sounds/ambient_loops.h"
@@ -225,6 +226,7 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
     engine::SceneObject& root = e.CreateObject("Mixer");
     auto* mixer = root.AddComponent<sound::AmbientManager>();
     auto* content = root.AddComponent<AmbientContent>();
+    addNamedTasks(e.worker().tasks());  // what it asks the worker for, by name
     auto* panelCtl = root.AddComponent<MixerPanel>();
     auto* timer = root.AddComponent<sound::SleepTimer>();
     content->mixer = mixer;

@@ -68,6 +68,8 @@ list(FILTER platform_srcs EXCLUDE REGEX ".*/headless/runner\\.cpp$")
 # The desktop's simulated host (drawn in the window, with its loopback picture server) is not
 # the page's: the page has its own (web_host.cpp).
 list(FILTER platform_srcs EXCLUDE REGEX ".*/host/(desktop_host|ad_picture_server)\\.cpp$")
+# The worker program is a program of its own (below).
+list(FILTER platform_srcs EXCLUDE REGEX ".*/web/worker/.*")
 add_library(platform_web STATIC ${platform_srcs})
 target_include_directories(platform_web PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_web PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
@@ -88,6 +90,22 @@ target_link_options(slimetoys PRIVATE
 # The page itself beside the program.
 add_custom_command(TARGET slimetoys POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/index.html $<TARGET_FILE_DIR:slimetoys>/index.html)
+
+# The page's worker program, slimetoys_worker.js + slimetoys_worker.wasm beside the page: the
+# game's named tasks (game/named_tasks.cpp and what they call) run in a Web Worker, so that
+# making the mixer's loops and pictures costs the page's frames nothing. Compiled from the same
+# sources with the same flags as the game's copies, so both give the same bytes. No threads and
+# no shared memory: the page talks to it with messages (emscripten_call_worker).
+add_executable(slimetoys_worker ${web_dir}/worker/named_task_worker.cpp
+  ${CMAKE_SOURCE_DIR}/game/named_tasks.cpp ${CMAKE_SOURCE_DIR}/game/sounds/ambient_loops.cpp
+  ${CMAKE_SOURCE_DIR}/game/sounds/synth.cpp ${CMAKE_SOURCE_DIR}/game/sound/ambient_pictures.cpp)
+target_include_directories(slimetoys_worker PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(slimetoys_worker PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
+target_link_libraries(slimetoys_worker PRIVATE web_deps)
+target_link_options(slimetoys_worker PRIVATE -sBUILD_AS_WORKER=1 -sENVIRONMENT=worker
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=32MB -sFILESYSTEM=0)
+# The page starts it: built with the page.
+add_dependencies(slimetoys slimetoys_worker)
 
 # The soft-body benchmark, the same program as bench/slime_bench.cpp natively, in a page of its
 # own (bench.html prints Google Benchmark's table; ?filter=REGEX picks cases), to set the page's

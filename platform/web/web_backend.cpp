@@ -143,6 +143,9 @@ class WebApp : public platform::BackEnd {
         // runner, so that its trace is the runner's frame for frame; a player's runs one task a
         // frame.
         e.worker().setInline(scripted_);
+        // A player's named tasks (the mixer's loops and pictures) run in the page's worker
+        // program, beside the page, so that making them holds up no frame.
+        e.worker().setRemoteScript("slimetoys_worker.js");
 
         platform::HostSettings hs{opt.ggtype, platform::languageTypeForLocale(opt.locale)};
         if (scripted_) {

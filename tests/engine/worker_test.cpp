@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -65,6 +68,110 @@ TEST(Worker, GoingAwayAsksTheRunningTaskToStopAndDropsTheQueue) {
     EXPECT_EQ(ran.load(), 1);
     EXPECT_FALSE(first->done());  // stopped early: no result to read
     EXPECT_FALSE(second->done());
+}
+
+// Named tasks run from bytes to bytes, through the same paths as closures.
+std::vector<uint8_t> reversed(std::span<const uint8_t> in) {
+    return std::vector<uint8_t>(in.rbegin(), in.rend());
+}
+
+TEST(Worker, NamedTasksRunFromBytesToBytesInlineAndThreaded) {
+    const std::vector<uint8_t> input = {1, 2, 3, 0, 255, 7};
+    for (bool inlineMode : {true, false}) {
+        SCOPED_TRACE(inlineMode ? "inline" : "threaded");
+        engine::Worker w;
+        w.setInline(inlineMode);
+        w.tasks().add("reverse", reversed);
+        w.tasks().add("empty", [](std::span<const uint8_t>) { return std::vector<uint8_t>{}; });
+        auto out = std::make_shared<std::vector<uint8_t>>();
+        auto none = std::make_shared<std::vector<uint8_t>>(3, 9);
+        auto job = w.runNamed("reverse", input, out);
+        auto nothing = w.runNamed("empty", {}, none);
+        if (inlineMode) {
+            EXPECT_TRUE(job->done());  // at once, inside runNamed
+            EXPECT_TRUE(nothing->done());
+        }
+        ASSERT_TRUE(waitDone(nothing));
+        ASSERT_TRUE(job->done());  // in order: the first is done before the second
+        EXPECT_EQ(*out, (std::vector<uint8_t>{7, 255, 0, 3, 2, 1}));
+        EXPECT_TRUE(none->empty());  // an empty output replaces what was there
+        EXPECT_EQ(job->error(), "");
+        EXPECT_EQ(w.pending(), 0);
+    }
+}
+
+TEST(Worker, NamedTasksKeepFloatsBitForBit) {
+    // The game's loops cross as bytes: the floats that come back are the floats that went in.
+    const std::vector<float> samples = {0.0f, -0.0f, 1e-42f, -3.25f, 0.1f, 1e30f};
+    std::vector<uint8_t> bytes(samples.size() * sizeof(float));
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    engine::Worker w;
+    w.tasks().add("same", [](std::span<const uint8_t> in) {
+        return std::vector<uint8_t>(in.begin(), in.end());
+    });
+    auto out = std::make_shared<std::vector<uint8_t>>();
+    ASSERT_TRUE(waitDone(w.runNamed("same", bytes, out)));
+    ASSERT_EQ(out->size(), bytes.size());
+    EXPECT_EQ(std::memcmp(out->data(), samples.data(), bytes.size()), 0);
+}
+
+TEST(Worker, NamedTaskErrorsAreReportedNotThrown) {
+    for (bool inlineMode : {true, false}) {
+        SCOPED_TRACE(inlineMode ? "inline" : "threaded");
+        engine::Worker w;
+        w.setInline(inlineMode);
+        w.tasks().add("throws", [](std::span<const uint8_t> in) -> std::vector<uint8_t> {
+            throw std::invalid_argument("bad input of " + std::to_string(in.size()) + " bytes");
+        });
+        w.tasks().add("reverse", reversed);
+        auto out = std::make_shared<std::vector<uint8_t>>(2, 5);
+        // An unknown name: done at once, with the name in the error, the output untouched.
+        auto unknown = w.runNamed("no_such_task", {1}, out);
+        EXPECT_TRUE(unknown->done());
+        EXPECT_EQ(unknown->error(), "no task named 'no_such_task'");
+        EXPECT_EQ(*out, (std::vector<uint8_t>{5, 5}));
+        // A task that throws: its job is done with the message, and the worker goes on.
+        auto thrown = w.runNamed("throws", {1, 2, 3}, out);
+        auto next = std::make_shared<std::vector<uint8_t>>();
+        auto after = w.runNamed("reverse", {1, 2}, next);
+        ASSERT_TRUE(waitDone(after));
+        EXPECT_TRUE(thrown->done());
+        EXPECT_EQ(thrown->error(), "bad input of 3 bytes");
+        EXPECT_EQ(*next, (std::vector<uint8_t>{2, 1}));
+        // No place for the output: an error, not a crash.
+        auto nowhere = w.runNamed("reverse", {1}, nullptr);
+        EXPECT_TRUE(nowhere->done());
+        EXPECT_FALSE(nowhere->error().empty());
+    }
+}
+
+// The wire form the page and its worker program speak.
+TEST(NamedWire, AnswersRequestsAndRefusesBadOnes) {
+    engine::NamedTasks tasks;
+    tasks.add("reverse", reversed);
+    auto request = [](uint32_t id, const std::string& name, std::vector<uint8_t> input) {
+        std::vector<uint8_t> r;
+        engine::named_wire::putU32(r, id);
+        r.insert(r.end(), name.begin(), name.end());
+        r.push_back(0);
+        r.insert(r.end(), input.begin(), input.end());
+        return r;
+    };
+    auto ok = engine::named_wire::answer(tasks, request(0x01020304u, "reverse", {4, 5, 6}));
+    EXPECT_EQ(ok, (std::vector<uint8_t>{4, 3, 2, 1, 0, 6, 5, 4}));
+    auto unknown = engine::named_wire::answer(tasks, request(9, "missing", {}));
+    ASSERT_GE(unknown.size(), 5u);
+    EXPECT_EQ(engine::named_wire::getU32(unknown), 9u);
+    EXPECT_EQ(unknown[4], 1);
+    EXPECT_EQ(std::string(unknown.begin() + 5, unknown.end()), "no task named 'missing'");
+    // No zero byte after the name, or too short for a call number: malformed, not a crash.
+    const std::vector<std::vector<uint8_t>> malformed = {{}, {1, 2}, {1, 0, 0, 0, 'r', 'e'}};
+    for (const auto& bad : malformed) {
+        auto a = engine::named_wire::answer(tasks, bad);
+        ASSERT_GE(a.size(), 5u);
+        EXPECT_EQ(a[4], 1);
+        EXPECT_EQ(std::string(a.begin() + 5, a.end()), "malformed request");
+    }
 }
 
 }  // namespace

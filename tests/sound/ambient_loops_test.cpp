@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
+#include "engine/core/worker.h"
 #include "engine/scene/engine.h"
+#include "game/named_tasks.h"
+#include "game/sound/ambient_pictures.h"
 #include "game/sounds/ambient_loops.h"
 #include "game/sounds/synth.h"
 
@@ -123,6 +127,39 @@ TEST(AmbientLoops, TenTimesOverTheMixerShowsNoSeam) {
         EXPECT_TRUE(std::equal(out.begin() + static_cast<long>(2 * n),
                                out.begin() + static_cast<long>(4 * n),
                                out.begin() + static_cast<long>(16 * n)));
+    }
+}
+
+// The mixer asks for them by name, as bytes (the page's worker program answers the same way):
+// what comes back is what the direct call makes, bit for bit.
+TEST(AmbientLoops, TheNamedTasksGiveTheDirectResultsBitForBit) {
+    engine::Worker w;
+    w.setInline(true);
+    game::addNamedTasks(w.tasks());
+    for (int k = 0; k < kAmbientCount; ++k) {
+        auto out = std::make_shared<std::vector<uint8_t>>();
+        auto job = w.runNamed(game::kAmbientLoopTask, game::indexBytes(k), out);
+        ASSERT_TRUE(job->done());
+        EXPECT_EQ(job->error(), "");
+        const std::vector<float>& direct = loops()[static_cast<size_t>(k)];
+        ASSERT_EQ(out->size(), direct.size() * sizeof(float)) << k;
+        EXPECT_EQ(std::memcmp(out->data(), direct.data(), out->size()), 0) << k;
+        const std::vector<float> back = game::floatsFromBytes(*out);
+        EXPECT_EQ(std::memcmp(back.data(), direct.data(), out->size()), 0) << k;
+    }
+    auto rgba = std::make_shared<std::vector<uint8_t>>();
+    ASSERT_TRUE(w.runNamed(game::kAmbientPictureTask, game::indexBytes(3), rgba)->done());
+    std::vector<uint8_t> painted;
+    game::paintAmbientPicture(3, painted);
+    EXPECT_EQ(*rgba, painted);
+    // An index out of range or input of the wrong size: an error for the job, no crash.
+    for (const std::vector<uint8_t>& bad :
+         {game::indexBytes(kAmbientCount), std::vector<uint8_t>{1}}) {
+        auto none = std::make_shared<std::vector<uint8_t>>();
+        auto job = w.runNamed(game::kAmbientLoopTask, bad, none);
+        ASSERT_TRUE(job->done());
+        EXPECT_FALSE(job->error().empty());
+        EXPECT_TRUE(none->empty());
     }
 }
 

@@ -36,7 +36,8 @@ function nsPerVertex(text) {
 (async () => {
   console.log('download (gzip -9 / as built):');
   let total = 0;
-  for (const f of ['slimetoys.wasm', 'slimetoys.data', 'slimetoys.js', 'index.html']) {
+  for (const f of ['slimetoys.wasm', 'slimetoys.data', 'slimetoys.js', 'index.html',
+    'slimetoys_worker.js', 'slimetoys_worker.wasm']) {
     const raw = fs.readFileSync(path.join(pageDir, f));
     const gz = zlib.gzipSync(raw, { level: 9 }).length;
     total += gz;

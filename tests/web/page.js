@@ -116,6 +116,8 @@ async function consentShown(game) {
 async function agreeConsent(game) {
   if (!(await consentShown(game))) return false;
   await clickKey(game, 'GDPR/Panel/OKButton');
+  // A loaded machine draws the software-rendered frames slowly: the click may take a few.
+  for (let i = 0; i < 40 && await consentShown(game); i++) await game.page.waitForTimeout(250);
   if (await consentShown(game)) throw new Error('the consent panel stays after its OK key');
   return true;
 }

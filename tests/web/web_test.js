@@ -5,7 +5,7 @@
 //
 //   node web_test.js CASE --page build/web [--native build/release/slimetoys] [--out DIR]
 //
-// CASE: draw, squish, wrap, picker, prefs, host, errors, size, trace. Exit status 0 when the case holds; each
+// CASE: draw, squish, wrap, picker, prefs, host, startup, errors, size, trace. Exit status 0 when the case holds; each
 // failed check is printed. Chromium is found on PATH or in $SLIMETOYS_CHROMIUM.
 'use strict';
 const fs = require('fs');
@@ -262,10 +262,129 @@ const cases = {
     check((await page.textContent('#host-Toast-text')) === 'Hello from the host', 'with its text');
   },
 
+  // The first seconds of a played page. The mixer's loops and pictures are made soon after
+  // start-up, in the page's worker program: no frame waits for them, so none of the first
+  // seconds' frames takes much longer than the steady ones after them (headless Chromium draws
+  // in software: the steady frames are slow already, and the check is against their median).
+  // Without Web Workers, or with the worker's script missing, the page makes them itself, one
+  // a frame, and says so once on the console.
+  async startup(game, browserCtx) {
+    const { context, base } = browserCtx;
+    // Every animation frame's time, from the page's start; the game draws in the same frames.
+    // And how long the page's thread works in each frame callback (the game's frame), so that
+    // a hitch is told from the software renderer's slow pace.
+    const recordFrames = () => {
+      window.__frameTimes = [];
+      window.__busy = [];
+      const raf = window.requestAnimationFrame.bind(window);
+      const tick = (t) => {
+        window.__frameTimes.push(t);
+        raf(tick);
+      };
+      raf(tick);
+      window.requestAnimationFrame = (cb) => raf((t) => {
+        const s = performance.now();
+        try {
+          cb(t);
+        } finally {
+          window.__busy.push({ at: s, ms: performance.now() - s });
+        }
+      });
+    };
+    const fallbackLine = /background worker failed/;
+    const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)] || 0;
+    // Opens the page (in `reuse`: a reload), waits for every ambient line and some steady
+    // frames after them; returns what it saw.
+    const play = async (label, init, reuse) => {
+      const page = reuse || await context.newPage();
+      await page.addInitScript(recordFrames);
+      if (init) await page.addInitScript(init);
+      const consoleLines = [];
+      page.on('console', (m) => consoleLines.push(m.text()));
+      const opened = await openGame(context, base, '', page);
+      const allReady = await page.waitForFunction(() => window.slimetoys.trace().filter((e) =>
+        e.event === 'log' && /^ambient (ready|failed): /.test(e.text)).length >= 9, null,
+      { timeout: 90000 }).then(() => true, () => false);
+      const readyAt = await page.evaluate(() => performance.now());
+      await page.waitForTimeout(3000);
+      const seen = await page.evaluate(() => ({
+        frames: window.__frameTimes, busy: window.__busy, first: window.slimetoys.page.firstFrameMs,
+        lines: window.slimetoys.trace().filter((e) => e.event === 'log' &&
+          /^ambient /.test(e.text)).map((e) => e.text),
+      }));
+      const gaps = [];
+      for (let i = 1; i < seen.frames.length; i++)
+        gaps.push({ at: seen.frames[i] - seen.first, gap: seen.frames[i] - seen.frames[i - 1] });
+      // Frames begun after the first one (which builds the scene) until all is in place.
+      const startUp = gaps.filter((g) => g.at - g.gap >= 0 && g.at <= readyAt - seen.first + 300);
+      const steady = gaps.filter((g) => g.at > readyAt - seen.first + 500).map((g) => g.gap);
+      const worst = startUp.reduce((m, g) => Math.max(m, g.gap), 0);
+      const first3 = gaps.filter((g) => g.at - g.gap >= 0 && g.at <= 3000)
+        .reduce((m, g) => Math.max(m, g.gap), 0);
+      const busy = seen.busy.map((b) => ({ at: b.at - seen.first, ms: b.ms }));
+      fs.writeFileSync(path.join(outDir, label.replace(/\W+/g, '_') + '_gaps.json'),
+        JSON.stringify({ readyMs: readyAt - seen.first, gaps, busy }, null, 0));
+      const worstBusy = busy.filter((b) => b.at >= 0 && b.at <= readyAt - seen.first + 300)
+        .reduce((m, b) => Math.max(m, b.ms), 0);
+      const r = { label, page, opened, allReady, lines: seen.lines, consoleLines, worst, first3,
+        worstBusy, steady: median(steady), startUpFrames: startUp.length,
+        readyMs: readyAt - seen.first };
+      console.log(label + ': ambient ready ' + r.readyMs.toFixed(0) + ' ms after the first ' +
+        'frame; worst gap ' + worst.toFixed(0) + ' ms over ' + startUp.length + ' frames ' +
+        '(first 3 s: ' + first3.toFixed(0) + ' ms), longest frame callback ' +
+        worstBusy.toFixed(0) + ' ms; steady gap median ' + r.steady.toFixed(0) + ' ms');
+      return r;
+    };
+    const ambientOk = (r) => {
+      check(r.allReady && r.lines.filter((t) => /^ambient ready: /.test(t)).length === 9,
+        r.label + ': the pictures and all eight loops become ready', r.lines.join(', '));
+      check(!r.lines.some((t) => /^ambient failed/.test(t)), r.label + ': none fails');
+    };
+
+    // A reload of the runner's page (the consent already accepted): the worker program runs.
+    const played = await play('with the worker', null, game.page);
+    ambientOk(played);
+    check(played.startUpFrames >= 10 && played.steady > 0, 'frames are measured',
+      played.startUpFrames + ' frames before all is ready');
+    check(played.worst <= 2.5 * played.steady,
+      'no frame of the first seconds takes far longer than the steady ones',
+      'worst ' + played.worst.toFixed(0) + ' ms, steady median ' + played.steady.toFixed(0) + ' ms');
+    // The software renderer's pace hides much of a hitch from the frame times (the page's
+    // thread works while the renderer draws the last frame): the page's own work in a frame
+    // tells. Made on the page's thread, a loop holds a frame up for 40 to 150 ms here.
+    check(played.worstBusy <= 0.5 * played.steady,
+      'the page\'s thread never works longer in a frame than half a steady frame',
+      'longest ' + played.worstBusy.toFixed(0) + ' ms, steady frame ' + played.steady.toFixed(0) + ' ms');
+    check(!played.consoleLines.some((t) => fallbackLine.test(t)), 'the worker program starts',
+      played.consoleLines.filter((t) => /worker/.test(t)).join('; '));
+    await game.page.close();
+
+    // A browser without Web Workers, and a worker whose script is missing: the page makes the
+    // same things itself.
+    const cases = [
+      ['without Web Workers', () => { delete window.Worker; window.Worker = undefined; }],
+      ['with the worker script missing', () => {
+        const Real = window.Worker;
+        window.Worker = function (url, o) { return new Real(String(url).replace(/slimetoys_worker/, 'missing_worker'), o); };
+      }],
+    ];
+    for (const [label, init] of cases) {
+      const r = await play(label, init);
+      ambientOk(r);
+      const said = r.consoleLines.filter((t) => fallbackLine.test(t));
+      check(said.length === 1, label + ': the page says once that it makes them itself',
+        said.join('; ') || 'nothing said');
+      const errors = r.opened.errors.filter((e) => !/favicon|missing_worker|404/.test(e));
+      check(errors.length === 0, label + ': no page errors', errors.join('; '));
+      await r.page.close();
+    }
+  },
+
   // The whole download, compressed as a server sends it, stays under 6 MB.
   async size() {
     let total = 0;
-    for (const f of ['slimetoys.wasm', 'slimetoys.data', 'slimetoys.js', 'index.html'])
+    for (const f of ['slimetoys.wasm', 'slimetoys.data', 'slimetoys.js', 'index.html',
+      'slimetoys_worker.js', 'slimetoys_worker.wasm'])
       total += zlib.gzipSync(fs.readFileSync(path.join(pageDir, f)), { level: 9 }).length;
     check(total < 6e6, 'the page downloads under 6 MB compressed', (total / 1e6).toFixed(2) + ' MB');
   },
