@@ -295,7 +295,7 @@ const cases = {
     const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)] || 0;
     // Opens the page (in `reuse`: a reload), waits for every ambient line and some steady
     // frames after them; returns what it saw.
-    const play = async (label, init, reuse) => {
+    const play = async (label, init, reuse, steadyMs = 0) => {
       const page = reuse || await context.newPage();
       await page.addInitScript(recordFrames);
       if (init) await page.addInitScript(init);
@@ -306,7 +306,7 @@ const cases = {
         e.event === 'log' && /^ambient (ready|failed): /.test(e.text)).length >= 9, null,
       { timeout: 90000 }).then(() => true, () => false);
       const readyAt = await page.evaluate(() => performance.now());
-      await page.waitForTimeout(3000);
+      await page.waitForTimeout(steadyMs);
       const seen = await page.evaluate(() => ({
         frames: window.__frameTimes, busy: window.__busy, first: window.slimetoys.page.firstFrameMs,
         lines: window.slimetoys.trace().filter((e) => e.event === 'log' &&
@@ -342,7 +342,7 @@ const cases = {
     };
 
     // A reload of the runner's page (the consent already accepted): the worker program runs.
-    const played = await play('with the worker', null, game.page);
+    const played = await play('with the worker', null, game.page, 3000);
     ambientOk(played);
     check(played.startUpFrames >= 10 && played.steady > 0, 'frames are measured',
       played.startUpFrames + ' frames before all is ready');
@@ -365,7 +365,20 @@ const cases = {
       ['without Web Workers', () => { delete window.Worker; window.Worker = undefined; }],
       ['with the worker script missing', () => {
         const Real = window.Worker;
-        window.Worker = function (url, o) { return new Real(String(url).replace(/slimetoys_worker/, 'missing_worker'), o); };
+        window.Worker = function (url, o) {
+          return new Real(String(url).replace(/slimetoys_worker/, 'missing_worker'), o);
+        };
+      }],
+      // The worker fails halfway: its fourth call names a function it does not have, which
+      // throws in the worker; what it has not answered yet is made in the page.
+      ['with the worker failing halfway', () => {
+        const Real = window.Worker;
+        window.Worker = function (url, o) {
+          const w = new Real(url, o), post = w.postMessage.bind(w);
+          let calls = 0;
+          w.postMessage = (m, t) => post(++calls === 4 ? { ...m, funcName: 'no_such_entry' } : m, t);
+          return w;
+        };
       }],
     ];
     for (const [label, init] of cases) {
