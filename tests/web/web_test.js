@@ -5,7 +5,7 @@
 //
 //   node web_test.js CASE --page build/web [--native build/release/slimetoys] [--out DIR]
 //
-// CASE: draw, squish, wrap, picker, prefs, host, errors, size, trace. Exit status 0 when the case holds; each
+// CASE: draw, squish, wrap, vibrate, picker, prefs, host, errors, size, trace. Exit status 0 when the case holds; each
 // failed check is printed. Chromium is found on PATH or in $SLIMETOYS_CHROMIUM.
 'use strict';
 const fs = require('fs');
@@ -142,6 +142,35 @@ const cases = {
     const popped = (await game.dump()).split('\n').filter((l) => /BubbleWrap\(popped\)/.test(l));
     check(popped.length === pops.length, 'one pop sound per popped cell',
       popped.length + ' cells, ' + pops.length + ' sounds');
+  },
+
+  // The toys' touch feedback is felt through the browser's vibration interface: each popped
+  // cell buzzes; where the browser has no vibration the game goes on, still.
+  async vibrate(game, browserCtx) {
+    const sweep = async (g) => {
+      const touch = new Touch(g);
+      await touch.start([{ id: 4, x: 40, y: 1000 }]);
+      for (let x = 60; x <= 1040; x += 40) {
+        await touch.move([{ id: 4, x, y: 1000 }]);
+        await g.page.waitForTimeout(17);
+      }
+      await touch.end([4]);
+      await g.page.waitForTimeout(300);
+      return (await g.trace()).filter((e) => e.event === 'audio' && e.action === 'play' &&
+        e.source.startsWith('WrapBubbles/')).length;
+    };
+    const pops = await sweep(game);
+    const felt = await game.page.evaluate(() => window.vibrations);
+    check(pops >= 4, 'the sweep pops cells', pops);
+    check(felt.length >= pops && felt.every((v) => v > 0 && v < 200),
+      'each pop buzzes the phone briefly', JSON.stringify(felt));
+    // A browser without vibration (a desktop's, an iPhone's).
+    const page = await browserCtx.context.newPage();
+    await page.addInitScript(() => { delete Navigator.prototype.vibrate; });
+    const still = await openGame(browserCtx.context, browserCtx.base, '?toy=wrap', page);
+    await agreeConsent(still);
+    check((await sweep(still)) >= 4, 'without vibration the cells still pop');
+    check(still.errors.length === 0, 'and nothing fails', still.errors.join('; '));
   },
 
   // The bottom picker, opened and used with the mouse as a player would, switches toys.
@@ -345,7 +374,13 @@ const cases = {
     const context = await browser.newContext({
       viewport: { width: 540, height: 960 }, deviceScaleFactor: 2, hasTouch: true,
     });
-    const query = { wrap: '?toy=wrap' }[which] || '';
+    const query = { wrap: '?toy=wrap', vibrate: '?toy=wrap' }[which] || '';
+    // The vibration case records what the page asks of the browser's vibration interface.
+    if (which === 'vibrate')
+      await context.addInitScript(() => {
+        window.vibrations = [];
+        Navigator.prototype.vibrate = function (v) { window.vibrations.push(v); return true; };
+      });
     const game = await openGame(context, server.base, query);
     // A returning player's game: the consent panel accepted (the cases about a first visit
     // accept it themselves).
