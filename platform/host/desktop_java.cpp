@@ -57,7 +57,7 @@ bool DesktopJava::badgeShown() const {
     return b && b->activeSelf();
 }
 
-void DesktopJava::onBuzz(int64_t ms, bool repeat) {
+void DesktopJava::onBuzz(int64_t ms, bool repeat, std::span<const int64_t>, int32_t) {
     left_ = std::max(0.1f, static_cast<float>(ms) / 1000.0f);
     repeat_ = repeat;
     show(true);

@@ -25,7 +25,8 @@ class DesktopJava : public SimulatedJava {
     bool badgeShown() const;
 
   protected:
-    void onBuzz(int64_t ms, bool repeat) override;
+    void onBuzz(int64_t ms, bool repeat, std::span<const int64_t> pattern,
+                int32_t repeatFrom) override;
     void onCancel() override;
 
   private:

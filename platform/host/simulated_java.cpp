@@ -99,7 +99,7 @@ JavaValue SimulatedJava::call(const JavaRef& target, std::string_view method, Ja
         if (ms <= 0)
             throw JavaError("java.lang.IllegalArgumentException",
                             "timing must be positive, was " + std::to_string(ms));
-        buzz("vibrate " + std::to_string(ms), ms, false);
+        buzz("vibrate " + std::to_string(ms), ms);
         return {};
     }
     if (method == "vibrate" && sig == "([JI)V") {
@@ -117,7 +117,7 @@ JavaValue SimulatedJava::call(const JavaRef& target, std::string_view method, Ja
             what += (i ? "," : "") + std::to_string(pattern[i]);
             if (i % 2 == 1) on += pattern[i];
         }
-        buzz(what + " repeat " + std::to_string(repeat), on, repeat >= 0);
+        buzz(what + " repeat " + std::to_string(repeat), on, pattern, repeat);
         return {};
     }
     throw noSuch();
@@ -125,17 +125,19 @@ JavaValue SimulatedJava::call(const JavaRef& target, std::string_view method, Ja
 
 void SimulatedJava::vibrateDefault() {
     calls_.push_back("Handheld.Vibrate");
-    buzz("default " + std::to_string(kDefaultVibrationMs), kDefaultVibrationMs, false);
+    buzz("default " + std::to_string(kDefaultVibrationMs), kDefaultVibrationMs);
 }
 
-void SimulatedJava::buzz(std::string what, int64_t ms, bool repeat) {
+void SimulatedJava::buzz(std::string what, int64_t ms, std::span<const int64_t> pattern,
+                         int32_t repeatFrom) {
+    const bool repeat = repeatFrom >= 0;
     vibrations_.push_back(std::move(what));
     // A device without a vibrator takes the calls and stays still.
     if (!hasVibrator_) return;
     lastBuzzMs_ = ms;
     repeating_ = repeat;
     ++buzzCount_;
-    onBuzz(ms, repeat);
+    onBuzz(ms, repeat, pattern, repeatFrom);
 }
 
 }  // namespace platform

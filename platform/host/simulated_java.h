@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,15 +50,19 @@ class SimulatedJava : public engine::JavaBridge {
     uint64_t buzzCount() const { return buzzCount_; }
 
   protected:
-    // What a drawn simulation does when the device buzzes (a device with a vibrator only) or
-    // is told to stop.
-    virtual void onBuzz(int64_t /*ms*/, bool /*repeat*/) {}
+    // What a drawn or real simulation does when the device buzzes (a device with a vibrator
+    // only) or is told to stop. `ms` is the buzz's length (a pattern's "on" times); a pattern
+    // buzz also gives the pattern as Android takes it (wait, on, off, on, ...) and the index
+    // it repeats from (-1: once); a plain one gives an empty pattern.
+    virtual void onBuzz(int64_t /*ms*/, bool /*repeat*/, std::span<const int64_t> /*pattern*/,
+                        int32_t /*repeatFrom*/) {}
     virtual void onCancel() {}
 
   private:
     enum class Kind : uint64_t { None, PlayerClass, ContextClass, Activity, AppContext, Vibrator };
     static engine::JavaRef ref(Kind k) { return {static_cast<uint64_t>(k), {}}; }
-    void buzz(std::string what, int64_t ms, bool repeat);
+    void buzz(std::string what, int64_t ms, std::span<const int64_t> pattern = {},
+              int32_t repeatFrom = -1);
 
     bool hasVibrator_ = true;
     std::vector<std::string> vibrations_;

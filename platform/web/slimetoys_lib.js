@@ -118,9 +118,41 @@ mergeInto(LibraryManager.library, {
   st_has_vibrator: function () {
     return typeof navigator.vibrate === 'function' ? 1 : 0;
   },
+  // The buzzes: one of `ms`, or an Android pattern (wait, on, off, on, ...) that repeats from
+  // index `repeatFrom` (-1: plays once) until cancelled. The browser's own patterns start with
+  // a buzz, so a leading zero-length buzz carries the first wait; a repeat is scheduled again
+  // when the pattern's time is up.
+  $slimetoysBuzz: { timer: 0, count: 0 },
+  st_vibrate__deps: ['$slimetoysBuzz'],
   st_vibrate: function (ms) {
-    if (typeof navigator.vibrate === 'function') return navigator.vibrate(ms) ? 1 : 0;
-    return 0;
+    var B = slimetoysBuzz;
+    clearTimeout(B.timer);
+    if (typeof navigator.vibrate !== 'function') return 0;
+    B.count++;
+    return navigator.vibrate(ms) ? 1 : 0;
+  },
+  st_vibrate_pattern__deps: ['$slimetoysBuzz'],
+  st_vibrate_pattern: function (ptr, count, repeatFrom) {
+    var B = slimetoysBuzz;
+    clearTimeout(B.timer);
+    if (typeof navigator.vibrate !== 'function') return 0;
+    var times = Array.prototype.slice.call(HEAP32.subarray(ptr >> 2, (ptr >> 2) + count));
+    var play = function (from) {
+      var part = times.slice(from), total = 0;
+      part.forEach(function (t) { total += t; });
+      B.count++;
+      navigator.vibrate([0].concat(part));
+      if (repeatFrom >= 0 && total > 0)
+        B.timer = setTimeout(function () { play(repeatFrom); }, total);
+    };
+    play(0);
+    return 1;
+  },
+  st_vibrate_cancel__deps: ['$slimetoysBuzz'],
+  st_vibrate_cancel: function () {
+    clearTimeout(slimetoysBuzz.timer);
+    slimetoysBuzz.timer = 0;
+    if (typeof navigator.vibrate === 'function') navigator.vibrate(0);
   },
 
   // Copies the preferences folder to IndexedDB after a write. One copy runs at a time; writes

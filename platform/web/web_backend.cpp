@@ -36,7 +36,9 @@
 #include "platform/headless/script_player.h"
 #include "platform/headless/trace_writer.h"
 #include "platform/host/headless_host.h"
+#include "platform/host/simulated_java.h"
 #include "platform/web/web_host.h"
+#include "platform/web/web_java.h"
 
 extern "C" {
 int st_audio_init(int rate, int ringFrames);
@@ -166,6 +168,13 @@ class WebApp : public platform::BackEnd {
             st_host_bind();
         }
         e.setHost(host_.get());
+        // The phone's Java side: a script's is the headless runner's (its --vibrator answer, no
+        // buzz felt), a player's buzzes through the browser.
+        if (scripted_)
+            java_ = std::make_unique<platform::SimulatedJava>(opt.vibrator);
+        else
+            java_ = std::make_unique<platform::WebJava>();
+        e.setJava(java_.get());
 
         traceFile_ = std::fopen(kTraceFile, "w+b");
         if (traceFile_) {
@@ -397,6 +406,7 @@ class WebApp : public platform::BackEnd {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<engine::HostBridge> host_;
+    std::unique_ptr<platform::SimulatedJava> java_;
     platform::HeadlessHost* scriptHost_ = nullptr;
     platform::WebHost* webHost_ = nullptr;
     std::FILE* traceFile_ = nullptr;

@@ -99,11 +99,28 @@ function canvasPoint(game, p) {
 // Clicks the interface key at PATH (as a script names it) with the mouse, as a player would;
 // false when it is not in the scene.
 async function clickKey(game, keyPath, settleMs = 400) {
-  const r = await game.page.evaluate((n) => window.slimetoys.rect(n), keyPath);
+  const rect = () => game.page.evaluate((n) => window.slimetoys.rect(n), keyPath);
+  let r = await rect();
   if (!r) return false;
+  // A key on a panel still sliding in is clicked where it comes to rest.
+  for (let t = 0; t < 50; t++) {
+    await game.page.waitForTimeout(150);
+    const again = await rect();
+    if (!again || JSON.stringify(again) === JSON.stringify(r)) break;
+    r = again;
+  }
   const p = canvasPoint(game, { x: r.x + r.width / 2, y: r.y + r.height / 2 });
   await game.page.mouse.click(p.x, p.y);
   await game.page.waitForTimeout(settleMs);
+  return true;
+}
+
+// Closes the page host's interstitial with its close key when one covers the game, as a player
+// does; true when there was one.
+async function closeInterstitial(game) {
+  if (!(await game.page.isVisible('#host-Interstitial'))) return false;
+  await game.page.click('#host-Interstitial .close');
+  await game.page.waitForTimeout(300);
   return true;
 }
 
@@ -115,9 +132,9 @@ async function consentShown(game) {
 // Accepts the consent panel, as a player on a first visit does, when it is shown.
 async function agreeConsent(game) {
   if (!(await consentShown(game))) return false;
-  await clickKey(game, 'GDPR/Panel/OKButton');
-  // A loaded machine draws the software-rendered frames slowly: the click may take a few.
-  for (let i = 0; i < 40 && await consentShown(game); i++) await game.page.waitForTimeout(250);
+  await clickKey(game, 'GDPR/Panel/OKButton', 0);
+  // Frames in headless Chromium are slow (software drawing): give the panel time to close.
+  for (let t = 0; t < 100 && (await consentShown(game)); t++) await game.page.waitForTimeout(100);
   if (await consentShown(game)) throw new Error('the consent panel stays after its OK key');
   return true;
 }
@@ -213,4 +230,4 @@ function readPng(buf) {
 }
 
 module.exports = { launchBrowser, servePage, openGame, Touch, canvasPoint, readPng, findChromium,
-  clickKey, consentShown, agreeConsent };
+  clickKey, closeInterstitial, consentShown, agreeConsent };

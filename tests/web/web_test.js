@@ -5,7 +5,7 @@
 //
 //   node web_test.js CASE --page build/web [--native build/release/slimetoys] [--out DIR]
 //
-// CASE: draw, squish, wrap, picker, prefs, host, startup, errors, size, trace. Exit status 0 when the case holds; each
+// CASE: draw, squish, wrap, vibrate, picker, prefs, host, startup, errors, size, trace. Exit status 0 when the case holds; each
 // failed check is printed. Chromium is found on PATH or in $SLIMETOYS_CHROMIUM.
 'use strict';
 const fs = require('fs');
@@ -13,8 +13,8 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { execFileSync } = require('child_process');
-const { launchBrowser, servePage, openGame, Touch, canvasPoint, readPng, clickKey, consentShown,
-  agreeConsent } = require('./page');
+const { launchBrowser, servePage, openGame, Touch, canvasPoint, readPng, clickKey,
+  closeInterstitial, consentShown, agreeConsent } = require('./page');
 
 const args = process.argv.slice(2);
 const which = args[0];
@@ -131,15 +131,46 @@ const cases = {
     }
     await touch.end([7]);
     await game.page.waitForTimeout(300);
-    const pops = (await game.trace()).filter((e) => e.event === 'audio' && e.action === 'play');
+    const pops = (await game.trace()).filter((e) => e.event === 'audio' && e.action === 'play' &&
+      !e.source.startsWith('Mixer/'));
+    fs.writeFileSync(path.join(outDir, 'wrap_trace.json'), JSON.stringify(pops, null, 1));
     // The sheet's layout is the game's: a sweep across the screen crosses at least a row of
     // eight cells, and each crossed cell pops once, with one sound.
     check(pops.length >= 8, 'a sweep across the sheet pops the cells it crosses', pops.length);
     check(pops.every((e) => e.source.startsWith('WrapBubbles/WrapPopSounds/')),
       'every pop comes from the wrap');
-    const popped = (await game.dump()).split('\n').filter((l) => /sprite=wrap_popped/.test(l));
+    const popped = (await game.dump()).split('\n').filter((l) => /BubbleWrap\(popped\)/.test(l));
     check(popped.length === pops.length, 'one pop sound per popped cell',
       popped.length + ' cells, ' + pops.length + ' sounds');
+  },
+
+  // The toys' touch feedback is felt through the browser's vibration interface: each popped
+  // cell buzzes; where the browser has no vibration the game goes on, still.
+  async vibrate(game, browserCtx) {
+    const sweep = async (g) => {
+      const touch = new Touch(g);
+      await touch.start([{ id: 4, x: 40, y: 1000 }]);
+      for (let x = 60; x <= 1040; x += 40) {
+        await touch.move([{ id: 4, x, y: 1000 }]);
+        await g.page.waitForTimeout(17);
+      }
+      await touch.end([4]);
+      await g.page.waitForTimeout(300);
+      return (await g.trace()).filter((e) => e.event === 'audio' && e.action === 'play' &&
+        e.source.startsWith('WrapBubbles/')).length;
+    };
+    const pops = await sweep(game);
+    const felt = await game.page.evaluate(() => window.vibrations);
+    check(pops >= 4, 'the sweep pops cells', pops);
+    check(felt.length >= pops && felt.every((v) => v > 0 && v < 200),
+      'each pop buzzes the phone briefly', JSON.stringify(felt));
+    // A browser without vibration (a desktop's, an iPhone's).
+    const page = await browserCtx.context.newPage();
+    await page.addInitScript(() => { delete Navigator.prototype.vibrate; });
+    const still = await openGame(browserCtx.context, browserCtx.base, '?toy=wrap', page);
+    await agreeConsent(still);
+    check((await sweep(still)) >= 4, 'without vibration the cells still pop');
+    check(still.errors.length === 0, 'and nothing fails', still.errors.join('; '));
   },
 
   // The bottom picker, opened and used with the mouse as a player would, switches toys.
@@ -149,15 +180,9 @@ const cases = {
     const click = async (name) => check(await clickKey(game, name), 'the ' + name + ' button is on screen');
     await click('Canvas/BottomScroll/OpenButton');
     // The picker's interstitial covers the game: the player closes it first.
-    if (await game.page.isVisible('#host-Interstitial')) {
-      await game.page.click('#host-Interstitial .close');
-      await game.page.waitForTimeout(200);
-    }
+    await closeInterstitial(game);
     await click('Canvas/BottomScroll/Buttons/Wrap');
-    if (await game.page.isVisible('#host-Interstitial')) {
-      await game.page.click('#host-Interstitial .close');
-      await game.page.waitForTimeout(200);
-    }
+    await closeInterstitial(game);
     await click('Canvas/BottomScroll/CloseButton');
     const dump = await game.dump();
     check(/^\s*WrapBubbles active/m.test(dump), 'the wrap is shown after picking it');
@@ -189,6 +214,7 @@ const cases = {
     };
     check((await rowState(0)) === 'locked', 'the first sound starts locked', await rowState(0));
     await clickKey(game, 'Canvas/TopBar/MenuButton', 800);
+    await closeInterstitial(game);  // the menu may bring one
     await clickKey(game, 'Canvas/Menu/Panel/SoundsButton', 800);
     check(await clickKey(game, rows + 'Row_0/Lock'), 'the locked sound\'s key is on screen');
     check(await page.isVisible('#host-RewardedVideo'), 'its key starts the rewarded video');
@@ -430,6 +456,9 @@ const cases = {
     if (!check(!!nativeBinary, 'a native binary is given (--native)')) return;
     const script = fs.readFileSync(path.join(__dirname, 'same_trace.txt'), 'utf8');
     fs.writeFileSync(path.join(outDir, 'same_trace.txt'), script);
+    // A first visit on both sides: no preferences left from an earlier run.
+    for (const f of fs.readdirSync(outDir))
+      if (f.startsWith('prefs.txt')) fs.rmSync(path.join(outDir, f), { force: true });
     execFileSync(nativeBinary, ['--headless', '--script', path.join(outDir, 'same_trace.txt'),
       '--trace', path.join(outDir, 'native.jsonl'), '--prefs', path.join(outDir, 'prefs.txt')],
     { cwd: outDir, stdio: ['ignore', 'ignore', 'inherit'] });
@@ -477,7 +506,13 @@ const cases = {
     const context = await browser.newContext({
       viewport: { width: 540, height: 960 }, deviceScaleFactor: 2, hasTouch: true,
     });
-    const query = { wrap: '?toy=wrap' }[which] || '';
+    const query = { wrap: '?toy=wrap', vibrate: '?toy=wrap' }[which] || '';
+    // The vibration case records what the page asks of the browser's vibration interface.
+    if (which === 'vibrate')
+      await context.addInitScript(() => {
+        window.vibrations = [];
+        Navigator.prototype.vibrate = function (v) { window.vibrations.push(v); return true; };
+      });
     const game = await openGame(context, server.base, query);
     // A returning player's game: the consent panel accepted (the cases about a first visit
     // accept it themselves).
