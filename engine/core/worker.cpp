@@ -117,7 +117,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void st_named_worker_failed(int handle, const ch
 }
 
 // Whether the page can start a Web Worker at all.
-EM_JS(int, st_named_worker_possible, (), { return typeof Worker == = 'undefined' ? 0 : 1; });
+// JavaScript, not C++:
+// clang-format off
+EM_JS(int, st_named_worker_possible, (), { return typeof Worker === 'undefined' ? 0 : 1; });
 
 // A fault of the Web Worker (its script missing, a task that stopped it) reaches the program
 // as st_named_worker_failed; an answer comes through emscripten_call_worker's callback.
@@ -134,6 +136,7 @@ EM_JS(void, st_named_worker_watch, (int handle), {
         _free(p);
     };
 });
+// clang-format on
 
 namespace engine {
 
