@@ -21,8 +21,10 @@ mkdir -p "$DEPS/src" "$DEPS/build" "$PREFIX/include" "$PREFIX/lib"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
-# benchmark: Google Benchmark, for the soft-body benchmark measured in the page.
-LIBS=(zlib libpng1.6 freetype bullet benchmark)
+# The game's libraries; with WEB_BENCH=1 also Google Benchmark, for the soft-body benchmark
+# measured in the page (scripts/web_measure.sh asks for it).
+LIBS=(zlib libpng1.6 freetype bullet)
+[ "${WEB_BENCH:-0}" = 1 ] && LIBS+=(benchmark)
 stamp() { echo "$DEPS/$1.done"; }
 
 need=()
