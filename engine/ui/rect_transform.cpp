@@ -15,8 +15,16 @@ float Canvas::scaleFactor(const Screen& screen, const glm::vec2& reference, floa
     return std::exp2(lw + (lh - lw) * m);
 }
 
+float Canvas::shrinkFactor(const Screen& screen, const glm::vec2& reference) {
+    if (reference.x <= 0.0f || reference.y <= 0.0f || screen.width <= 0 || screen.height <= 0)
+        return 1.0f;
+    return std::fmin(static_cast<float>(screen.width) / reference.x,
+                     static_cast<float>(screen.height) / reference.y);
+}
+
 float Canvas::scaleFactor() const {
     if (!scaleWithScreenSize) return 1.0f;
+    if (shrinkToFit) return shrinkFactor(engine().screen(), referenceResolution);
     return scaleFactor(engine().screen(), referenceResolution, matchWidthOrHeight);
 }
 

@@ -39,9 +39,16 @@ class Canvas final : public Behaviour<Canvas> {
     bool scaleWithScreenSize = true;
     glm::vec2 referenceResolution{1080.0f, 1920.0f};
     float matchWidthOrHeight = 0.5f;
+    // Instead of the blend: the smaller of the width and height ratios, so that the whole
+    // reference area fits on any screen (a phone turned to landscape shows the portrait layout
+    // whole, centred, rather than panels piled over each other). On a screen of the reference's
+    // shape both give the same factor.
+    bool shrinkToFit = false;
 
     float scaleFactor() const;
     static float scaleFactor(const Screen& screen, const glm::vec2& reference, float match);
+    // The factor of shrinkToFit.
+    static float shrinkFactor(const Screen& screen, const glm::vec2& reference);
 };
 
 // Layout rectangle of an interface object, relative to its parent rectangle (the screen for a

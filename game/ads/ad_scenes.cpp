@@ -15,6 +15,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
 #include "game/language/language_scene.h"
+#include "game/screen_canvas.h"
 #include "game/shell/shell_pictures.h"
 #include "game/shell/shell_scene.h"
 
@@ -222,7 +223,7 @@ void placeAdsInMenu(engine::Engine& e, const ShellScene& shell) {
     // it, once per run, the loading cover.
     engine::SceneObject& cover =
         engine::uiRect(e, "LoadingCover", nullptr, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    cover.AddComponent<engine::Canvas>()->sortingOrder = 50;
+    game::addScreenCanvas(cover, 50);
     cover.AddComponent<engine::Image>()->color = glm::vec4(0.17f, 0.11f, 0.23f, 1.0f);
     engine::SceneObject& coverText = rect(e, "Title", &cover, {0, 80}, {900, 200});
     auto* title = coverText.AddComponent<engine::Text>();
@@ -273,7 +274,7 @@ void buildAdTestScene(engine::Engine& engine, const std::string& locale) {
 
         engine::SceneObject& canvas =
             engine::uiRect(e, "Canvas", nullptr, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-        canvas.AddComponent<engine::Canvas>()->sortingOrder = 10;
+        game::addScreenCanvas(canvas, 10);
         canvas.AddComponent<engine::Image>()->color = glm::vec4(0.12f, 0.08f, 0.17f, 1.0f);
         auto* demo = canvas.AddComponent<ads::Demo>();
         const uint64_t id = demo->id();

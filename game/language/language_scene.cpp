@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
 #include "game/language/word_pictures.h"
+#include "game/screen_canvas.h"
 #include "game/shell/shell_pictures.h"
 #include "language/gdpr.h"
 #include "language/item_transalte.h"
@@ -85,7 +86,7 @@ void bindInterfaceLanguage(engine::Engine& e) {
 language::GDPR& buildConsentPanel(engine::Engine& e) {
     engine::SceneObject& root =
         engine::uiRect(e, "GDPR", nullptr, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    root.AddComponent<engine::Canvas>()->sortingOrder = 200;  // above the shell and the ad layer
+    game::addScreenCanvas(root, 200);  // above the shell and the ad layer
     auto* gdpr = root.AddComponent<language::GDPR>();
     root.AddComponent<engine::ModalPanel>();  // shown, it takes every touch: no toy sees one
     gdpr->gameName = kGameName;

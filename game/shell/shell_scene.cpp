@@ -12,6 +12,7 @@
 #include "engine/ui/widgets.h"
 #include "game/language/language_scene.h"
 #include "game/language/word_pictures.h"
+#include "game/screen_canvas.h"
 #include "game/shell/shell_pictures.h"
 #include "game/toys/toy_pictures.h"
 #include "shell/bottom_scroll.h"
@@ -148,7 +149,7 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     const uint64_t cid = controller->id();
 
     engine::SceneObject& canvas = stretch(e, "Canvas", nullptr);
-    canvas.AddComponent<engine::Canvas>()->sortingOrder = 10;
+    game::addScreenCanvas(canvas, 10);
     s.canvas = &canvas;
 
     // The view's frame: four bars that fade in for the windowed view.
@@ -299,7 +300,7 @@ ads::ADManager& buildAdManager(engine::Engine& e,
     engine::SceneObject& root = e.CreateObject("ADManager");
     auto* ad = root.AddComponent<ads::ADManager>();
     engine::SceneObject& canvas = stretch(e, "Canvas_AD", &root);
-    canvas.AddComponent<engine::Canvas>()->sortingOrder = 100;  // above the shell
+    game::addScreenCanvas(canvas, 100);  // above the shell
     engine::SceneObject& logo =
         engine::uiRect(e, "Image", &canvas, {0, 1}, {0, 1}, {0, 1}, {24, -184}, {240, 96});
     auto* logoImage = logo.AddComponent<engine::Image>();

@@ -19,6 +19,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/screen_canvas.h"
 #include "game/slime/impact_sound.h"
 #include "game/slime/marble_dropper.h"
 #include "game/slime/picker_row.h"
@@ -204,7 +205,7 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     // The slime's interface: the picker band with the volume slider and the marble button.
     engine::SceneObject& canvas =
         engine::uiRect(e, "SlimeCanvas", t.root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    canvas.AddComponent<engine::Canvas>()->sortingOrder = 5;  // under the shell's
+    game::addScreenCanvas(canvas, 5);  // under the shell's
     t.scrollView = &engine::uiRect(e, "SlimeScrollView", &canvas, {0, 0}, {1, 0}, {0.5f, 0},
                                    {0, kBandY}, {0, kBandHeight});
     image(*t.scrollView, kPanel);

@@ -9,6 +9,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/screen_canvas.h"
 #include "game/shell/shell_pictures.h"
 #include "game/sound/ambient_content.h"
 #include "game/sounds/ambient_loops.h"
@@ -244,7 +245,7 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
 
     engine::SceneObject& canvas =
         engine::uiRect(e, "MixerCanvas", nullptr, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    canvas.AddComponent<engine::Canvas>()->sortingOrder = 20;  // over the shell, under the ads
+    game::addScreenCanvas(canvas, 20);  // over the shell, under the ads
     // A tap beside the panel closes it; the backdrop also keeps fingers off the toy below.
     engine::SceneObject& backdrop =
         engine::uiRect(e, "Backdrop", &canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});

@@ -8,6 +8,7 @@
 #include "engine/physics2d/collider2d.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/screen_canvas.h"
 #include "game/sounds/toy_sounds.h"
 #include "game/toys/toy_pictures.h"
 #include "game/toys/toy_scenes.h"
@@ -81,8 +82,8 @@ WrapPlacement placeWrapSheet(int width, int height) {
     engine::Screen screen;
     screen.width = width;
     screen.height = height;
-    // The shell's interface scales with the screen as every canvas does.
-    const float s = engine::Canvas::scaleFactor(screen, {1080.0f, 1920.0f}, 0.5f);
+    // The shell's interface scales with the screen as every canvas of the game does.
+    const float s = game::screenCanvasScale(screen);
     const float gap = L::kGap * s;
     const float bottom = (L::kBottomStrip + L::kGap) * s;
     const float top = h - (L::kTopBar + L::kGap) * s;
@@ -147,7 +148,7 @@ WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent) {
         }
 
     engine::SceneObject& canvasObj = e.CreateObject("WrapCanvas", parent);
-    canvasObj.AddComponent<engine::Canvas>()->sortingOrder = 10;
+    game::addScreenCanvas(canvasObj, 10);
     engine::SceneObject& button = e.CreateObject("ResetButton", &canvasObj);
     // Below the shell's top bar, at the right, on no cell (placeSheet puts it there).
     auto* rt = button.AddComponent<engine::RectTransform>();

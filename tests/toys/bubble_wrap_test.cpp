@@ -10,6 +10,7 @@
 #include "engine/physics2d/collider2d.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/screen_canvas.h"
 #include "game/toys/toy_scenes.h"
 #include "toy_world.h"
 #include "toys/bubble_wrap.h"
@@ -297,7 +298,7 @@ TEST(BubbleWrapScene, SheetFillsTheBandBetweenTheBarsAndTheResetKeyCoversNoCell)
         game::WrapToy toy{};
         w.load([&](engine::Engine& e) {
             SceneObject& canvasRoot = e.CreateObject("ShellCanvas");
-            canvasRoot.AddComponent<engine::Canvas>();
+            game::addScreenCanvas(canvasRoot, 0);
             toy = game::buildBubbleWrap(e, nullptr);
         });
         w.frame();
@@ -306,7 +307,7 @@ TEST(BubbleWrapScene, SheetFillsTheBandBetweenTheBarsAndTheResetKeyCoversNoCell)
             w.frame();
         }
         const engine::Screen scr = w.e.screen();
-        const float s = engine::Canvas::scaleFactor(scr, {1080.0f, 1920.0f}, 0.5f);
+        const float s = game::screenCanvasScale(scr);
         const float bottom = L::kBottomStrip * s,
                     top = static_cast<float>(scr.height) - L::kTopBar * s;
         glm::vec4 key = toy.resetButton->GetComponent<engine::RectTransform>()->screenRect();

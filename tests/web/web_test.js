@@ -219,7 +219,9 @@ const cases = {
     await closeInterstitial(game);  // the menu may bring one
     await clickKey(game, 'Canvas/Menu/Panel/SoundsButton', 800);
     check(await clickKey(game, rows + 'Row_0/Lock'), 'the locked sound\'s key is on screen');
-    check(await page.isVisible('#host-RewardedVideo'), 'its key starts the rewarded video');
+    const video = await page.waitForSelector('#host-RewardedVideo', { state: 'visible',
+      timeout: 10000 }).then(() => true, () => false);
+    check(video, 'its key starts the rewarded video');
     await page.waitForFunction(() => /Reward earned/.test(
       document.getElementById('host-RewardedVideo-text').textContent), null, { timeout: 20000 });
     await page.click('#host-RewardedVideo .close');

@@ -1,0 +1,73 @@
+// The game on screens of other shapes than the reference phone's: a taller phone, a tablet, a
+// phone turned to landscape (or a wide browser window). The interface keeps its portrait
+// layout whole and in proportion, so that the slime stays clear of the bars and the picker
+// strip and every key is on screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/mesh/mesh_filter.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/camera.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/ui_events.h"
+#include "engine/ui/widgets.h"
+#include "game/game.h"
+
+namespace {
+
+struct Shape {
+    int w, h;
+};
+
+glm::vec4 rectOf(engine::Engine& e, const std::string& path) {
+    engine::SceneObject* o = e.FindPath(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? o->GetComponent<engine::RectTransform>()->screenRect() : glm::vec4(0.0f);
+}
+
+TEST(ScreenShapes, TheSlimeStaysClearOfTheBarsAndEveryKeyIsOnScreen) {
+    for (Shape s : {Shape{1080, 1920}, Shape{1080, 2400}, Shape{1536, 2048}, Shape{1920, 1080},
+                    Shape{2400, 1080}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        engine::Engine e;
+        engine::UiEvents::install(e);
+        e.worker().setInline(true);
+        e.screen() = {s.w, s.h};
+        e.prefs().SetInt("GDPR", 1);
+        game::buildGameScene(e, {});
+        for (int f = 0; f < 5; ++f)
+            e.tick(1.0f / 60);
+
+        // The slime's picture on screen: its mesh's vertices through the camera.
+        engine::SceneObject* slime = e.FindPath("SlimeToy/Slime");
+        engine::Camera* cam = e.mainCamera();
+        ASSERT_TRUE(slime && cam);
+        const engine::Mesh* mesh = slime->GetComponent<engine::MeshFilter>()->sharedMesh.get();
+        ASSERT_TRUE(mesh && mesh->vertexCount() > 0);
+        float lo = 1e9f, hi = -1e9f, left = 1e9f, right = -1e9f;
+        for (const glm::vec3& v : mesh->vertices) {
+            glm::vec3 p = cam->WorldToScreenPoint(slime->transform().TransformPoint(v));
+            lo = std::min(lo, p.y), hi = std::max(hi, p.y);
+            left = std::min(left, p.x), right = std::max(right, p.x);
+        }
+        const glm::vec4 topBar = rectOf(e, "Canvas/TopBar");
+        const glm::vec4 strip = rectOf(e, "SlimeToy/SlimeCanvas/SlimeScrollView");
+        EXPECT_GE(left, 0.0f);
+        EXPECT_LE(right, static_cast<float>(s.w));
+        EXPECT_LE(hi, topBar.y) << "the slime reaches under the top bar";
+        EXPECT_GE(lo, strip.y + strip.w) << "the picker strip covers the slime";
+        // Keys a player needs, whole on screen.
+        for (const char* key : {"Canvas/TopBar/MenuButton", "Canvas/BottomScroll/OpenButton",
+                                "SlimeToy/SlimeCanvas/SlimeScrollView"}) {
+            const glm::vec4 r = rectOf(e, key);
+            EXPECT_GE(r.x, -0.5f) << key;
+            EXPECT_GE(r.y, -0.5f) << key;
+            EXPECT_LE(r.x + r.z, s.w + 0.5f) << key;
+            EXPECT_LE(r.y + r.w, s.h + 0.5f) << key;
+        }
+    }
+}
+
+}  // namespace
