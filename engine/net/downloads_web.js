@@ -43,6 +43,7 @@ mergeInto(LibraryManager.library, {
       if (r.status < 200 || r.status >= 300) return end('HTTP status ' + r.status);
       // A declared length over the cap is refused before the body comes.
       if (Number(r.headers.get('Content-Length')) > maxBytes) return end(tooLarge);
+      if (!r.body) return end('');  // no body (204): not a picture, as natively
       var reader = r.body.getReader();
       var pump = function () {
         return reader.read().then(function (step) {
