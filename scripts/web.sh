@@ -6,7 +6,8 @@
 # --lan serves on every network interface instead of the loopback address only, so that a phone
 # on the same network can open http://THIS-MACHINE'S-ADDRESS:PORT/ (see the README).
 # The libraries are compiled once from Debian's sources (scripts/web_deps.sh, cached in
-# build/web-deps/); JOBS=N sets the compile jobs (default 2).
+# build/web-deps/); JOBS=N sets the compile jobs (default 2); WEB_BENCH=1 also compiles Google
+# Benchmark and builds the soft-body benchmark pages (scripts/web_measure.sh does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PORT=8080
@@ -32,7 +33,8 @@ emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release -DSLIMETOYS_
   cat build/web-configure.log >&2
   exit 1
 }
-cmake --build build/web -j "${JOBS:-2}"
+# The game's page; the benchmark pages too when their library is there (WEB_BENCH=1).
+cmake --build build/web -j "${JOBS:-2}" --target ${WEB_TARGETS:-all}
 if [ "$SERVE" = 1 ]; then
   echo "web.sh: serving build/web at http://$BIND:$PORT/ (Ctrl-C stops)"
   exec python3 -m http.server "$PORT" --bind "$BIND" --directory build/web

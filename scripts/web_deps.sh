@@ -21,9 +21,11 @@ mkdir -p "$DEPS/src" "$DEPS/build" "$PREFIX/include" "$PREFIX/lib"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
-# benchmark: Google Benchmark, for the soft-body benchmark measured in the page.
-# libwebp: its decoder library only, for the downloaded WebP pictures.
-LIBS=(zlib libpng1.6 freetype bullet benchmark libwebp)
+# The game's libraries (libwebp: its decoder library only, for the downloaded WebP pictures);
+# with WEB_BENCH=1 also Google Benchmark, for the soft-body benchmark measured in the page
+# (scripts/web_measure.sh asks for it).
+LIBS=(zlib libpng1.6 freetype bullet libwebp)
+[ "${WEB_BENCH:-0}" = 1 ] && LIBS+=(benchmark)
 stamp() { echo "$DEPS/$1.done"; }
 
 need=()

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --web
-JOBS="${JOBS:-2}" scripts/web.sh --build-only
+JOBS="${JOBS:-2}" WEB_BENCH=1 scripts/web.sh --build-only
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 cmake --preset release >/dev/null
 cmake --build --preset release -j "${JOBS:-2}" --target bench_slime_bench

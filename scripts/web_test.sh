@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 PRESET="${PRESET:-release}"
 scripts/setup.sh --web
-JOBS="${JOBS:-2}" scripts/web.sh --build-only
+# The game's page only: the tests need no benchmark page.
+JOBS="${JOBS:-2}" WEB_TARGETS=slimetoys scripts/web.sh --build-only
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 cmake --preset "$PRESET" -DSLIMETOYS_WEB_TESTS=ON >/dev/null
 cmake --build --preset "$PRESET" -j "${JOBS:-2}" --target slimetoys web_fixtures

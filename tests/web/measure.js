@@ -27,7 +27,7 @@ function nsPerVertex(text) {
   const out = {};
   const unit = { n: 1, u: 1e3, m: 1e6, '': 1e9 };
   for (const line of text.replace(/\x1b\[[0-9;]*m/g, '').split('\n')) {
-    const m = line.match(/^(BM_\S+)\s+[\d.]+ \w+\s+[\d.]+ \w+\s+\d+\s+([\d.]+)([num]?)s\b/);
+    const m = line.match(/^(BM_\S+)\s+[\d.]+ \w+\s+[\d.]+ \w+\s+\d+\s+(?:ns_per_vertex=)?([\d.]+)([num]?)s\b/);
     if (m) out[m[1]] = +m[2] * unit[m[3]];
   }
   return out;
