@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Compiles the C and C++ libraries the game links (zlib, libpng, FreeType, Bullet) for the
-# browser, from Debian's own source packages of this release, with Debian's emscripten.
-# Everything lands in build/web-deps/ (sources, builds, and an install prefix); a library
-# already installed there is not built again. Header-only libraries (glm, nlohmann-json) are
-# the machine's own headers, linked into the prefix's include folder.
+# Compiles the C and C++ libraries the game links (zlib, libpng, FreeType, Bullet, the WebP
+# decoder) for the browser, from Debian's own source packages of this release, with Debian's
+# emscripten. Everything lands in build/web-deps/ (sources, builds, and an install prefix); a
+# library already installed there is not built again. Header-only libraries (glm, nlohmann-json,
+# stb) are the machine's own headers, linked into the prefix's include folder.
 #
 #   scripts/web_deps.sh            prints the prefix when done
 #
@@ -21,9 +21,10 @@ mkdir -p "$DEPS/src" "$DEPS/build" "$PREFIX/include" "$PREFIX/lib"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
-# The game's libraries; with WEB_BENCH=1 also Google Benchmark, for the soft-body benchmark
-# measured in the page (scripts/web_measure.sh asks for it).
-LIBS=(zlib libpng1.6 freetype bullet)
+# The game's libraries (libwebp: its decoder library only, for the downloaded WebP pictures);
+# with WEB_BENCH=1 also Google Benchmark, for the soft-body benchmark measured in the page
+# (scripts/web_measure.sh asks for it).
+LIBS=(zlib libpng1.6 freetype bullet libwebp)
 [ "${WEB_BENCH:-0}" = 1 ] && LIBS+=(benchmark)
 stamp() { echo "$DEPS/$1.done"; }
 
@@ -130,17 +131,37 @@ if [ ${#need[@]} -gt 0 ]; then
           -DBENCHMARK_INSTALL_DOCS=OFF -DHAVE_STD_REGEX=ON -DHAVE_GNU_POSIX_REGEX=OFF \
           -DHAVE_POSIX_REGEX=OFF -DHAVE_STEADY_CLOCK=ON -DGIT_VERSION=1.7.1
         ;;
+      libwebp)
+        # The decoder library alone (libwebpdecoder: no encoder, tools or threads), built as its
+        # own target and copied into the prefix, since libwebp's install wants every library.
+        emcmake cmake -S "$src" -B "$DEPS/build/libwebp" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS="-O2" -DWEBP_USE_THREAD=OFF \
+          -DWEBP_ENABLE_SIMD=OFF -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF \
+          -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF \
+          -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_LIBWEBPMUX=OFF \
+          -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF >"$DEPS/build/libwebp.log" 2>&1 &&
+          cmake --build "$DEPS/build/libwebp" -j "$JOBS" --target webpdecoder \
+            >>"$DEPS/build/libwebp.log" 2>&1 || {
+          echo "web_deps: building libwebp failed; the end of $DEPS/build/libwebp.log:" >&2
+          tail -n 30 "$DEPS/build/libwebp.log" >&2
+          exit 1
+        }
+        mkdir -p "$PREFIX/include/webp"
+        cp "$src/src/webp/decode.h" "$src/src/webp/types.h" "$PREFIX/include/webp/"
+        cp "$DEPS/build/libwebp/libwebpdecoder.a" "$PREFIX/lib/"
+        ;;
     esac
     touch "$(stamp "$l")"
   done
 fi
 
-# The header-only libraries: the machine's own copies, seen through links in the prefix.
-for h in glm nlohmann; do
+# The header-only libraries: the machine's own copies, seen through links in the prefix
+# (stb: stb_image decodes PNG and JPEG, as natively).
+for h in glm nlohmann stb; do
   [ -e "$PREFIX/include/$h" ] || ln -s "/usr/include/$h" "$PREFIX/include/$h"
 done
-[ -d /usr/include/glm ] && [ -d /usr/include/nlohmann ] || {
-  echo "web_deps: glm and nlohmann-json headers are missing (scripts/setup.sh installs them)" >&2
+[ -d /usr/include/glm ] && [ -d /usr/include/nlohmann ] && [ -f /usr/include/stb/stb_image.h ] || {
+  echo "web_deps: glm, nlohmann-json or stb headers are missing (scripts/setup.sh installs them)" >&2
   exit 1
 }
 echo "$PREFIX"

@@ -1,15 +1,13 @@
+// The native transport of the picture downloads: libcurl's multi interface, moved on without
+// waiting once a frame. What happens when a download ends is downloads_shared.cpp's.
 #include "engine/net/downloads.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-#include "engine/core/trace.h"
 #include "engine/render/picture_decode.h"
-#include "engine/scene/engine.h"
 
 namespace engine {
 
@@ -18,20 +16,6 @@ namespace {
 void globalInit() {
     static const bool once = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
     (void)once;
-}
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
-bool isWebAddress(std::string_view url) {
-    return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
 }
 
 }  // namespace
@@ -82,34 +66,7 @@ Downloads::~Downloads() {
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-size_t Downloads::inFlight() const {
-    return transfers_.size() + pendingFiles_.size();
-}
-
-bool Downloads::insideRawFolder(const std::string& path) const {
-    if (rawFilesPath.empty() || path.empty()) return false;
-    std::error_code ec;
-    auto root = std::filesystem::weakly_canonical(rawFilesPath, ec);
-    if (ec) return false;
-    auto file = std::filesystem::weakly_canonical(path, ec);
-    if (ec) return false;
-    // Inside means below the folder after "..", links and doubled slashes are resolved.
-    auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-    return r == root.end() && f != file.end();
-}
-
-DownloadRef Downloads::get(std::string url) {
-    auto d = std::make_shared<Download>(std::move(url));
-    if (!isWebAddress(d->url())) {
-        if (insideRawFolder(d->url())) {
-            pendingFiles_.push_back(d);
-        } else {
-            auto t = std::make_unique<Transfer>();
-            t->download = d;
-            finish(*t, "unsupported address (only http and https)");
-        }
-        return d;
-    }
+void Downloads::startTransfer(const DownloadRef& d) {
     globalInit();
     if (!multi_) multi_ = curl_multi_init();
     CURL* easy = curl_easy_init();
@@ -118,8 +75,8 @@ DownloadRef Downloads::get(std::string url) {
     t->maxBytes = limits.maxBytes;
     if (!multi_ || !easy) {
         if (easy) curl_easy_cleanup(easy);
-        finish(*t, "the HTTP client could not start");
-        return d;
+        finish(*d, t->body, "the HTTP client could not start");
+        return;
     }
     t->easy = easy;
     curl_easy_setopt(easy, CURLOPT_URL, d->url().c_str());
@@ -149,19 +106,14 @@ DownloadRef Downloads::get(std::string url) {
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
         curl_easy_cleanup(easy);
         t->easy = nullptr;
-        finish(*t, "the HTTP client could not start");
-        return d;
+        finish(*d, t->body, "the HTTP client could not start");
+        return;
     }
     transfers_.push_back(std::move(t));
-    return d;
 }
 
-void Downloads::poll() {
-    // Files of the raw folder are on this device: read them at once, one frame after asking,
-    // as a download would end.
-    for (auto files = std::exchange(pendingFiles_, {}); auto& d : files)
-        finishFile(d);
-    if (!multi_ || transfers_.empty()) return;
+void Downloads::pollTransfers() {
+    if (!multi_) return;
     auto* multi = static_cast<CURLM*>(multi_);
     int running = 0;
     curl_multi_perform(multi, &running);  // non-blocking: does what the sockets allow now
@@ -194,57 +146,8 @@ void Downloads::poll() {
             error = curl_easy_strerror(code);
         else if (status < 200 || status >= 300)
             error = "HTTP status " + std::to_string(status);
-        finish(*done, std::move(error));
+        finish(*done->download, done->body, std::move(error));
     }
-}
-
-void Downloads::finishFile(const DownloadRef& d) {
-    auto t = std::make_unique<Transfer>();
-    t->download = d;
-    std::ifstream in(d->url(), std::ios::binary);
-    if (!in) {
-        finish(*t, "cannot read " + d->url());
-        return;
-    }
-    t->body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (t->body.size() > limits.maxBytes) {
-        t->body.clear();
-        finish(*t, "file larger than " + std::to_string(limits.maxBytes) + " bytes refused");
-        return;
-    }
-    d->status_ = 200;
-    finish(*t, {});
-}
-
-void Downloads::finish(Transfer& t, std::string error) {
-    Download& d = *t.download;
-    d.bytes_ = t.body.size();
-    if (error.empty()) {
-        auto tex = std::make_shared<Texture>();
-        if (decodePicture(t.body.data(), t.body.size(), *tex, error, limits.maxPixels)) {
-            // Named after the file the address ends in, without its query.
-            std::string name = d.url().substr(0, d.url().find_first_of("?#"));
-            name = name.substr(name.find_last_of('/') + 1);
-            tex->name = name;
-            d.texture_ = std::move(tex);
-        }
-    }
-    std::vector<uint8_t>().swap(t.body);
-    d.error_ = std::move(error);
-    d.done_ = true;
-    engine_.trace().download(d.url(), d.status(), d.bytes(), d.error());
-    if (!d.error_.empty()) engine_.log("download failed: " + d.url() + ": " + d.error_);
-}
-
-SpriteRef spriteFromTexture(const TextureRef& texture, std::string name) {
-    auto s = std::make_shared<Sprite>();
-    s->name = name.empty() && texture ? texture->name : std::move(name);
-    s->texture = texture;
-    s->x = s->y = 0;
-    s->w = texture ? texture->width : 0;
-    s->h = texture ? texture->height : 0;
-    s->pivot = {0.5f, 0.5f};
-    return s;
 }
 
 }  // namespace engine

@@ -13,7 +13,9 @@ namespace engine {
 class Engine;
 
 // What a picture download may cost the game. Addresses come from an ad network, so every
-// limit is a guard against a slow, broken or hostile server, not a tuning knob.
+// limit is a guard against a slow, broken or hostile server, not a tuning knob. In the browser,
+// the connection, the redirects and the pace are the browser's own (it follows up to 20
+// redirects, to http and https only); the other limits hold there too.
 struct DownloadLimits {
     long connectTimeoutMs = 10'000;
     long totalTimeoutMs = 30'000;
@@ -54,12 +56,14 @@ class Download {
 };
 using DownloadRef = std::shared_ptr<Download>;
 
-// The engine's picture downloads: HTTP(S) through libcurl's multi interface, driven by poll()
-// between frames, so a frame never waits for the network. A finished body is decoded (PNG,
-// JPEG or WebP) into a texture. Only http and https addresses go out; a path inside the
-// packaged raw-file folder is read from disk (the folder the game ships its raw files in).
-// Every download that ends writes a "download" trace event, and a failure writes a log line;
-// a failed download leaves its texture empty.
+// The engine's picture downloads, one mechanism over two transports: HTTP(S) through libcurl's
+// multi interface natively (downloads.cpp), through the browser's fetch in the page
+// (downloads_web.cpp); either is driven by poll() between frames, so a frame never waits for
+// the network. A finished body is decoded (PNG, JPEG or WebP) into a texture. Only http and
+// https addresses go out; a path inside the packaged raw-file folder is read from its files (the
+// folder the game ships its raw files in). Every download that ends writes a "download" trace
+// event, and a failure writes a log line; a failed download leaves its texture empty. What both
+// builds share is in downloads_shared.cpp.
 class Downloads {
   public:
     explicit Downloads(Engine& engine);
@@ -75,18 +79,23 @@ class Downloads {
     size_t inFlight() const;
 
     DownloadLimits limits;
-    // The packaged raw-file folder (absolute), or empty when the build has none.
+    // The packaged raw-file folder (absolute), or empty when the build has none: "raw" beside
+    // the program natively, "/raw" in the page's packaged data.
     std::string rawFilesPath;
 
   private:
-    struct Transfer;
-    void finish(Transfer& t, std::string error);
+    struct Transfer;  // one network transfer in flight, the transport's own
+    // Shared by both builds (downloads_shared.cpp).
+    void finish(Download& d, std::vector<uint8_t>& body, std::string error);
     void finishFile(const DownloadRef& d);
-    void decode(Download& d, const std::vector<uint8_t>& body);
     bool insideRawFolder(const std::string& path) const;
+    // The transport: starts a transfer of an http or https address; moves those in flight on,
+    // finishing those that have ended.
+    void startTransfer(const DownloadRef& d);
+    void pollTransfers();
 
     Engine& engine_;
-    void* multi_ = nullptr;  // CURLM*, made at the first network download
+    void* multi_ = nullptr;  // natively CURLM*, made at the first network download
     std::vector<std::unique_ptr<Transfer>> transfers_;
     std::vector<DownloadRef> pendingFiles_;
 };

@@ -1,69 +1,83 @@
-// The browser build's picture downloads (the desktop's, downloads.cpp, go through libcurl and
-// decode WebP, neither of which the browser build has yet): every download, of an address or a
-// packaged file, ends in the next poll with a clear error, as a failed download ends natively:
-// a "download" trace event and a log line, and the image keeps its picture. Compiled for the
-// browser only.
+// The browser build's transport of the picture downloads: the browser's fetch, run by the page
+// (st_fetch_* in downloads_web.js) while the frames go on. The page gathers the body under the
+// limits (the size cap, the total time-out, the low-speed rule) and hands it over whole; poll()
+// finds it finished between frames and ends it as natively (downloads_shared.cpp). Compiled for
+// the browser only.
 #ifdef __EMSCRIPTEN__
 #include <utility>
 
-#include "engine/core/trace.h"
 #include "engine/net/downloads.h"
-#include "engine/scene/engine.h"
+#include "engine/render/picture_decode.h"
+
+extern "C" {
+// Starts a fetch of `url`; its handle.
+int st_fetch_start(const char* url, double maxBytes, double totalTimeoutMs,
+                   double lowSpeedBytesPerSecond, double lowSpeedSeconds);
+// -1 while the transfer runs; when it has ended, the size of the body it holds (0 after a
+// failure), with the HTTP status (0 when none came) and the error ("" when none).
+int st_fetch_poll(int handle, int* status, char* error, int errorSize);
+// Copies the finished body to `to` and forgets the transfer.
+void st_fetch_take(int handle, uint8_t* to);
+// Stops a transfer and forgets it.
+void st_fetch_drop(int handle);
+}
 
 namespace engine {
 
 struct Downloads::Transfer {
     DownloadRef download;
+    int handle = 0;
 };
 
-Downloads::Downloads(Engine& engine) : engine_(engine) {}
-
-Downloads::~Downloads() = default;
-
-size_t Downloads::inFlight() const {
-    return pendingFiles_.size();
+Downloads::Downloads(Engine& engine) : engine_(engine) {
+    // The page's packaged data holds the game's raw files here (platform/web/web.cmake).
+    rawFilesPath = "/raw";
 }
 
-bool Downloads::insideRawFolder(const std::string&) const {
-    return false;
+Downloads::~Downloads() {
+    for (auto& t : transfers_)
+        st_fetch_drop(t->handle);
 }
 
-DownloadRef Downloads::get(std::string url) {
-    auto d = std::make_shared<Download>(std::move(url));
-    pendingFiles_.push_back(d);  // ends in the next poll, never inside get
-    return d;
+void Downloads::startTransfer(const DownloadRef& d) {
+    auto t = std::make_unique<Transfer>();
+    t->download = d;
+    t->handle = st_fetch_start(d->url().c_str(), static_cast<double>(limits.maxBytes),
+                               static_cast<double>(limits.totalTimeoutMs),
+                               static_cast<double>(limits.lowSpeedBytesPerSecond),
+                               static_cast<double>(limits.lowSpeedSeconds));
+    transfers_.push_back(std::move(t));
 }
 
-void Downloads::poll() {
-    std::vector<DownloadRef> ending = std::exchange(pendingFiles_, {});
-    for (const DownloadRef& d : ending)
-        finishFile(d);
-}
-
-void Downloads::finishFile(const DownloadRef& d) {
-    Transfer t{d};
-    finish(t, "picture downloads are not in the browser build");
-}
-
-void Downloads::decode(Download&, const std::vector<uint8_t>&) {}
-
-void Downloads::finish(Transfer& t, std::string error) {
-    Download& d = *t.download;
-    d.error_ = std::move(error);
-    d.done_ = true;
-    engine_.trace().download(d.url(), d.status(), d.bytes(), d.error());
-    if (!d.error_.empty()) engine_.log("download failed: " + d.url() + ": " + d.error_);
-}
-
-SpriteRef spriteFromTexture(const TextureRef& texture, std::string name) {
-    auto s = std::make_shared<Sprite>();
-    s->name = name.empty() && texture ? texture->name : std::move(name);
-    s->texture = texture;
-    s->x = s->y = 0;
-    s->w = texture ? texture->width : 0;
-    s->h = texture ? texture->height : 0;
-    s->pivot = {0.5f, 0.5f};
-    return s;
+void Downloads::pollTransfers() {
+    // The ended ones leave the list before any is finished: finishing may start new ones.
+    std::vector<std::unique_ptr<Transfer>> ended;
+    std::vector<int> sizes;
+    std::vector<std::string> errors;
+    for (auto it = transfers_.begin(); it != transfers_.end();) {
+        int status = 0;
+        char error[512] = {};
+        int size = st_fetch_poll((*it)->handle, &status, error, sizeof error);
+        if (size < 0) {
+            ++it;
+            continue;
+        }
+        (*it)->download->status_ = status;
+        sizes.push_back(size);
+        errors.emplace_back(error);
+        ended.push_back(std::move(*it));
+        it = transfers_.erase(it);
+    }
+    for (size_t i = 0; i < ended.size(); ++i) {
+        std::vector<uint8_t> body(static_cast<size_t>(sizes[i]));
+        st_fetch_take(ended[i]->handle, body.data());
+        std::string error = std::move(errors[i]);
+        // The same refusal as natively, where the first twelve bytes are looked at as they come.
+        if (error.empty() && body.size() >= 12 &&
+            sniffPicture(body.data(), body.size()) == PictureFormat::None)
+            error = "body is not a picture (PNG, JPEG or WebP)";
+        finish(*ended[i]->download, body, std::move(error));
+    }
 }
 
 }  // namespace engine

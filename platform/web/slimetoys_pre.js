@@ -120,5 +120,14 @@ window.slimetoys = {
     try { return FS.readFile(path.charAt(0) === '/' ? path : '/slimetoys/' + path); }
     catch (e) { return null; }
   },
+  // A picture download through the game's own downloads (traced as the game's are): a handle
+  // for downloadState, which answers {done: false} while it runs, then once its end: {done,
+  // ok, status, bytes, error, width, height}.
+  download: function (url) {
+    return Module.ccall('slimetoys_download', 'number', ['string'], [url]);
+  },
+  downloadState: function (handle) {
+    return JSON.parse(Module.ccall('slimetoys_download_state', 'string', ['number'], [handle]));
+  },
   page: slimetoysPage,
 };

@@ -14,7 +14,7 @@ set(SLIMETOYS_FONT_FILE "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc" CACHE F
 set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
 
 set(deps "${SLIMETOYS_WEB_DEPS}")
-foreach(lib z png16 freetype BulletDynamics BulletCollision LinearMath)
+foreach(lib z png16 freetype BulletDynamics BulletCollision LinearMath webpdecoder)
   if(NOT EXISTS "${deps}/lib/lib${lib}.a")
     message(FATAL_ERROR "${deps}/lib/lib${lib}.a is missing: run scripts/web_deps.sh first")
   endif()
@@ -27,6 +27,8 @@ target_include_directories(web_deps SYSTEM INTERFACE "${deps}/include" "${deps}/
 target_link_libraries(web_deps INTERFACE "${deps}/lib/libfreetype.a" "${deps}/lib/libpng16.a"
   "${deps}/lib/libz.a" "${deps}/lib/libBulletDynamics.a" "${deps}/lib/libBulletCollision.a"
   "${deps}/lib/libLinearMath.a")
+# The downloads decode pictures as natively: stb_image (headers) and libwebp's decoder.
+target_link_libraries(web_deps INTERFACE "${deps}/lib/libwebpdecoder.a")
 
 set(web_flags "")
 if(SLIMETOYS_WEB_SIMD)
@@ -35,9 +37,9 @@ endif()
 
 function(slimetoys_web_library name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
-  # Not in the browser build: EGL offscreen pictures, and libcurl downloads with WebP decoding
-  # (engine/net/downloads_web.cpp takes downloads' place).
-  list(FILTER srcs EXCLUDE REGEX ".*/(offscreen_renderer|downloads|picture_decode)\\.cpp$")
+  # Not in the browser build: EGL offscreen pictures, and the downloads' libcurl transport
+  # (engine/net/downloads_web.cpp is the browser's).
+  list(FILTER srcs EXCLUDE REGEX ".*/(offscreen_renderer|downloads)\\.cpp$")
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
@@ -45,6 +47,9 @@ endfunction()
 
 slimetoys_web_library(engine)
 target_link_libraries(engine PUBLIC web_deps)
+# The downloads' transport in the browser: its JavaScript side, with every program of the engine.
+target_link_options(engine INTERFACE
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/engine/net/downloads_web.js")
 foreach(sub ${SLIMETOYS_SUBSYSTEMS})
   slimetoys_web_library(${sub})
 endforeach()
@@ -79,14 +84,17 @@ add_executable(slimetoys ${CMAKE_SOURCE_DIR}/game/main.cpp)
 target_compile_options(slimetoys PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
 target_link_libraries(slimetoys PRIVATE platform_web game)
 set(web_dir ${CMAKE_SOURCE_DIR}/platform/web)
+file(GLOB raw_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/raw/*)
 set_target_properties(slimetoys PROPERTIES LINK_DEPENDS
-  "${web_dir}/slimetoys_lib.js;${web_dir}/slimetoys_pre.js;${web_dir}/index.html")
+  "${web_dir}/slimetoys_lib.js;${web_dir}/slimetoys_pre.js;${web_dir}/index.html;${raw_files};${CMAKE_SOURCE_DIR}/engine/net/downloads_web.js")
 target_link_options(slimetoys PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall -sEXIT_RUNTIME=0
   -sENVIRONMENT=web -lidbfs.js -sFILESYSTEM=1
   --js-library ${web_dir}/slimetoys_lib.js --pre-js ${web_dir}/slimetoys_pre.js
-  "--preload-file=${SLIMETOYS_FONT_FILE}@/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")
+  "--preload-file=${SLIMETOYS_FONT_FILE}@/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+  # The game's raw files (pictures read by path), where the page's downloads look for them.
+  "--preload-file=${CMAKE_SOURCE_DIR}/game/raw@/raw")
 # The page itself beside the program.
 add_custom_command(TARGET slimetoys POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/index.html $<TARGET_FILE_DIR:slimetoys>/index.html)

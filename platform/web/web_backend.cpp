@@ -7,6 +7,8 @@
 #include <emscripten/html5.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,6 +24,7 @@
 
 #include "engine/audio/mixer.h"
 #include "engine/host/host_calls.h"
+#include "engine/net/downloads.h"
 #include "engine/prefs/durable_file.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/gl.h"
@@ -416,6 +420,7 @@ class WebApp : public platform::BackEnd {
 };
 
 WebApp* app = nullptr;
+std::map<int, engine::DownloadRef> consoleDownloads;  // slimetoys_download's, by handle
 
 void frameCallback() {
     app->animationFrame();
@@ -465,6 +470,42 @@ EMSCRIPTEN_KEEPALIVE void slimetoys_pref_set(const char* key, int value) {
 }
 EMSCRIPTEN_KEEPALIVE void slimetoys_host_action(const char* name) {
     if (app) app->hostAction(name);
+}
+// A picture download started from the page's console (and its tests), through the engine's
+// downloads as the game starts one (traced and logged when it ends); a handle for
+// slimetoys_download_state, 0 when the game is not running.
+EMSCRIPTEN_KEEPALIVE int slimetoys_download(const char* url) {
+    if (!app || !app->engine() || !url) return 0;
+    static int next = 0;
+    consoleDownloads[++next] = app->engine()->downloads().get(url);
+    return next;
+}
+// How that download stands, as JSON: {"done":false} while it runs; when it has ended, its
+// status, bytes and error, and the picture's size when it is one. A finished download is
+// forgotten once its end has been read; an unknown handle reads {"unknown":true}.
+EMSCRIPTEN_KEEPALIVE const char* slimetoys_download_state(int handle) {
+    static std::string text;
+    auto it = consoleDownloads.find(handle);
+    nlohmann::json j;
+    if (it == consoleDownloads.end()) {
+        j["unknown"] = true;
+    } else {
+        const engine::Download& d = *it->second;
+        j["done"] = d.done();
+        if (d.done()) {
+            j["ok"] = d.ok();
+            j["status"] = d.status();
+            j["bytes"] = d.bytes();
+            j["error"] = d.error();
+            if (d.texture()) {
+                j["width"] = d.texture()->width;
+                j["height"] = d.texture()->height;
+            }
+            consoleDownloads.erase(it);
+        }
+    }
+    text = j.dump();
+    return text.c_str();
 }
 }
 

@@ -5,8 +5,9 @@
 //
 //   node web_test.js CASE --page build/web [--native build/release/slimetoys] [--out DIR]
 //
-// CASE: draw, squish, wrap, vibrate, picker, prefs, host, startup, errors, size, trace. Exit status 0 when the case holds; each
-// failed check is printed. Chromium is found on PATH or in $SLIMETOYS_CHROMIUM.
+// CASE: draw, squish, wrap, vibrate, picker, prefs, host, startup, errors, size, trace, downloads. Exit
+// status 0 when the case holds; each failed check is printed. The downloads case writes its
+// pictures with --fixtures (the native web_fixtures program). Chromium is found on PATH or in $SLIMETOYS_CHROMIUM.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -24,6 +25,7 @@ function opt(name, fallback) {
 }
 const pageDir = path.resolve(opt('page', 'build/web'));
 const nativeBinary = opt('native', '') && path.resolve(opt('native'));
+const fixturesBinary = opt('fixtures', '') && path.resolve(opt('fixtures'));
 const outDir = path.resolve(opt('out', fs.mkdtempSync(path.join(os.tmpdir(), 'slimetoys-web-'))));
 fs.mkdirSync(outDir, { recursive: true });
 
@@ -451,6 +453,98 @@ const cases = {
       check(!drawn, query + ' runs no frame');
       await page.close();
     }
+  },
+
+  // The page's picture downloads. The menu's native ad key gets its packaged picture from the
+  // page's raw folder, read and decoded as natively; addresses go out through the browser's
+  // fetch, between frames, under the same rules as natively.
+  async downloads(game) {
+    const { page } = game;
+    await clickKey(game, 'Canvas/TopBar/MenuButton', 800);
+    await closeInterstitial(game);  // the menu may bring one
+    await page.waitForTimeout(500);
+    await page.screenshot({ path: path.join(outDir, 'menu.png') });
+    const raw = fs.readFileSync(path.join(__dirname, '..', '..', 'game', 'raw', 'native_btn.png'));
+    const ended = (await game.trace()).filter((e) => e.event === 'download');
+    const btn = ended.filter((e) => e.url === '/raw/native_btn.png');
+    check(btn.length >= 1 && btn.every((e) => e.status === 200 && e.bytes === raw.length && !e.error),
+      'the menu\'s native ad key loads its packaged picture', JSON.stringify(ended));
+    const dump = await game.dump();
+    fs.writeFileSync(path.join(outDir, 'menu_dump.txt'), dump);
+    check(/^\s*NativeAd active/m.test(dump) && /^\s*Button active.*Image\(sprite=native_btn\.png\)/m.test(dump),
+      'and its key shows it');
+
+    // The pictures, written by the native encoders, and bodies that must be refused.
+    if (!check(!!fixturesBinary, 'a fixture writer is given (--fixtures)')) return;
+    execFileSync(fixturesBinary, [outDir]);
+    fs.writeFileSync(path.join(outDir, 'page.txt'), '<html><body>no picture here</body></html>');
+    const big = Buffer.alloc(8 * 1024 * 1024 + 1000);
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]).copy(big);
+    fs.writeFileSync(path.join(outDir, 'big.png'), big);
+    // Another origin: a picture served without CORS headers, and an address that never answers.
+    const http = require('http');
+    const other = http.createServer((req, res) => {
+      if (req.url === '/hang') return;  // never answers
+      res.writeHead(200, { 'Content-Type': 'image/png' });
+      res.end(fs.readFileSync(path.join(outDir, 'icon.png')));
+    });
+    await new Promise((r) => other.listen(0, '127.0.0.1', r));
+    const elsewhere = 'http://127.0.0.1:' + other.address().port;
+    // And a port where nothing listens any more.
+    const gone = http.createServer();
+    await new Promise((r) => gone.listen(0, '127.0.0.1', r));
+    const closedPort = gone.address().port;
+    await new Promise((r) => gone.close(r));
+    const here = new URL(page.url()).origin;
+    const cases = [
+      [here + '/out/icon.png', { ok: true, status: 200, width: 256, height: 256 }],
+      [here + '/out/main.jpg', { ok: true, status: 200, width: 800, height: 450 }],
+      [here + '/out/logo.webp', { ok: true, status: 200, width: 120, height: 56 }],
+      [here + '/out/none.png', { ok: false, status: 404, error: /^HTTP status 404$/ }],
+      [here + '/out/page.txt', { ok: false, status: 200, error: /^body is not a picture/ }],
+      [here + '/out/big.png', { ok: false, status: 200, error: /^body larger than 8388608 bytes refused$/ }],
+      [elsewhere + '/icon.png', { ok: false, status: 0, error: /CORS/ }],
+      ['http://127.0.0.1:' + closedPort + '/icon.png', { ok: false, status: 0, error: /network error/ }],
+      [elsewhere + '/hang', { ok: false, status: 0, error: /^Timeout was reached$/ }],
+      [here.replace('http:', 'ftp:') + '/out/icon.png', { ok: false, status: 0, error: /only http and https/ }],
+    ];
+    const started = Date.now();
+    const handles = await page.evaluate((urls) => urls.map((u) => window.slimetoys.download(u)),
+      cases.map((c) => c[0]));
+    const states = [];
+    for (const h of handles) {
+      const s = await page.waitForFunction((k) => {
+        const st = window.slimetoys.downloadState(k);
+        return st.done ? st : null;
+      }, h, { timeout: 40000, polling: 100 }).then((j) => j.jsonValue(), (e) => ({ error: String(e) }));
+      states.push(s);
+    }
+    other.close();
+    const events = (await game.trace()).filter((e) => e.event === 'download');
+    const logs = (await game.trace()).filter((e) => e.event === 'log').map((e) => e.text);
+    cases.forEach(([url, want], i) => {
+      const got = states[i];
+      let ok = got.ok === want.ok && got.status === want.status;
+      if (want.ok) ok = ok && got.width === want.width && got.height === want.height && !got.error;
+      else ok = ok && want.error.test(got.error || '') && !got.width;
+      check(ok, url.replace(here, '') + (want.ok ? ' downloads and decodes' : ' fails as it should'),
+        JSON.stringify(got));
+      const ev = events.filter((e) => e.url === url);
+      check(ev.length === 1 && (want.ok ? ev[0].status === 200 && ev[0].bytes === got.bytes :
+        ev[0].error === got.error), '  with one download trace event', JSON.stringify(ev));
+      if (!want.ok)
+        check(logs.includes('download failed: ' + url + ': ' + got.error), '  and its log line');
+    });
+    check(Date.now() - started < 45000, 'every download ended within the time-outs',
+      (Date.now() - started) + ' ms');
+    // The frames went on while the silent server was waited for: the page never waits for the
+    // network (the unsupported address ended at once, in the frame that asked).
+    const frameOf = (u) => (events.find((e) => e.url === u) || { frame: -1 }).frame;
+    const waited = frameOf(elsewhere + '/hang') - frameOf(cases[cases.length - 1][0]);
+    check(waited >= 10, 'frames went on while a download waited', waited + ' frames');
+    // What the browser itself reports of the refused fetches is expected here.
+    const expected = /net::ERR_|blocked by CORS policy|status of 404/;
+    game.errors.splice(0, game.errors.length, ...game.errors.filter((e) => !expected.test(e)));
   },
 
   // The same script played by the native runner and by the page gives the same trace.
