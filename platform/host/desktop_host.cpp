@@ -131,28 +131,28 @@ void actionPill(engine::Engine& e, engine::SceneObject* parent, glm::vec2 anchor
     t->color = kWhite;
 }
 
-std::string argText(const engine::HostArg& a) {
-    if (auto* s = std::get_if<std::string>(&a)) return *s;
-    if (auto* i = std::get_if<int32_t>(&a)) return std::to_string(*i);
-    return std::get<bool>(a) ? "true" : "false";
-}
+}  // namespace
 
-// The host's own pieces speak the phone's language: Chinese when it reports 1.
-const char* say(const HostSettings& s, const char* english, const char* chinese) {
-    return s.languageType == 1 ? chinese : english;
+namespace {
+
+SimulatedAdOptions adOptions(const DesktopHostOptions& o) {
+    SimulatedAdOptions a;
+    a.rewardSeconds = o.rewardSeconds;
+    a.toastSeconds = o.toastSeconds;
+    if (!o.nativeDescription.empty()) a.nativeDescription = o.nativeDescription;
+    return a;
 }
 
 }  // namespace
 
 DesktopHost::DesktopHost(engine::Engine& engine, HostSettings settings, DesktopHostOptions options)
-    : HeadlessHost(settings),
-      engine_(engine),
-      options_(std::move(options)),
+    : SimulatedAdHost(engine, settings, adOptions(options)),
       self_(std::make_shared<DesktopHost*>(this)) {
-    if (options_.nativeDescription.empty()) {
-        if (options_.servePictures) pictures_ = std::make_unique<AdPictureServer>();
-        options_.nativeDescription =
-            pictures_ ? pictures_->nativeDescription() : "clickBnText,Open;logo,;img,;icon,";
+    // Without a description of its own, the host's own ad, whose pictures its loopback server
+    // gives out.
+    if (options.nativeDescription.empty() && options.servePictures) {
+        pictures_ = std::make_unique<AdPictureServer>();
+        options_.nativeDescription = pictures_->nativeDescription();
     }
     build();
 }
@@ -174,9 +174,9 @@ void DesktopHost::build() {
     root.AddComponent<HostOverlayClock>()->host = self_;
 
     auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, 80}, {0, 160}, &kPanel);
-    label(e, &banner, say(settings(), "Banner ad", "横幅广告"), 44, kInk);
-    adBadge(e, &banner, {0, 1}, {62, -36}, say(settings(), "Ad", "广告"));
-    actionPill(e, &banner, {1, 0.5f}, {-130, 0}, {200, 90}, say(settings(), "Open", "查看"));
+    label(e, &banner, hostText(settings(), "Banner ad", "横幅广告"), 44, kInk);
+    adBadge(e, &banner, {0, 1}, {62, -36}, hostText(settings(), "Ad", "广告"));
+    actionPill(e, &banner, {1, 0.5f}, {-130, 0}, {200, 90}, hostText(settings(), "Open", "查看"));
 
     auto& insert = fill(e, "Interstitial", &root, &kDim);
     auto& insertPanel =
@@ -184,20 +184,20 @@ void DesktopHost::build() {
     round(insertPanel);
     // The advertised picture: a pale block in the upper part of the card.
     round(box(e, "Picture", &insertPanel, {0.5f, 1}, {0.5f, 1}, {0, -340}, {740, 480}, &kPicture));
-    label(e, &insertPanel, say(settings(), "Interstitial ad", "插屏广告"), 56, kInk);
-    adBadge(e, &insertPanel, {0, 1}, {72, -56}, say(settings(), "Ad", "广告"));
+    label(e, &insertPanel, hostText(settings(), "Interstitial ad", "插屏广告"), 56, kInk);
+    adBadge(e, &insertPanel, {0, 1}, {72, -56}, hostText(settings(), "Ad", "广告"));
     actionPill(e, &insertPanel, {0.5f, 0}, {0, 150}, {520, 120},
-               say(settings(), "Install", "立即下载"));
+               hostText(settings(), "Install", "立即下载"));
     button(e, "Close", &insertPanel, "X", {1, 1}, {-70, -70}, {100, 100}, self_,
            &DesktopHost::closeInterstitial);
 
     auto& full = fill(e, "FullScreenVideo", &root, &kBlack);
-    label(e, &full, say(settings(), "Full-screen video ad", "全屏视频广告"), 56, kWhite);
+    label(e, &full, hostText(settings(), "Full-screen video ad", "全屏视频广告"), 56, kWhite);
     button(e, "Close", &full, "X", {1, 1}, {-80, -80}, {110, 110}, self_,
            &DesktopHost::closeFullScreenVideo);
 
     auto& video = fill(e, "RewardedVideo", &root, &kBlack);
-    label(e, &video, say(settings(), "Rewarded video ad", "激励视频广告"), 56, kWhite);
+    label(e, &video, hostText(settings(), "Rewarded video ad", "激励视频广告"), 56, kWhite);
     auto& countdown =
         box(e, "Countdown", &video, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -160}, {900, 100}, nullptr);
     label(e, &countdown, "", 44, kWhite);
@@ -207,15 +207,15 @@ void DesktopHost::build() {
     auto& native =
         box(e, "Native", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 500}, {700, 300}, &kPanel);
     round(native);
-    label(e, &native, say(settings(), "Native ad", "原生广告"), 44, kInk);
-    adBadge(e, &native, {0, 1}, {62, -36}, say(settings(), "Ad", "广告"));
+    label(e, &native, hostText(settings(), "Native ad", "原生广告"), 44, kInk);
+    adBadge(e, &native, {0, 1}, {62, -36}, hostText(settings(), "Ad", "广告"));
 
     auto& msg = fill(e, "Message", &root, &kDim);
     auto& msgPanel = box(e, "Panel", &msg, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 600}, &kPanel);
     round(msgPanel);
     label(e, &msgPanel, "", 44, kInk);
-    button(e, "OK", &msgPanel, say(settings(), "OK", "确定"), {0.5f, 0}, {0, 90}, {300, 110}, self_,
-           &DesktopHost::confirmMessage);
+    button(e, "OK", &msgPanel, hostText(settings(), "OK", "确定"), {0.5f, 0}, {0, 90}, {300, 110},
+           self_, &DesktopHost::confirmMessage);
 
     const glm::vec4 toastColor{0.12f, 0.12f, 0.14f, 0.88f};
     auto& toastBox =
@@ -257,111 +257,21 @@ void DesktopHost::setText(const std::string& path, const std::string& text) {
     if (auto* t = o ? o->GetComponent<engine::Text>() : nullptr) t->text = text;
 }
 
-void DesktopHost::message(const std::string& text, std::function<void()> onConfirm) {
-    setText("Message/Panel", text);
-    onConfirm_ = std::move(onConfirm);
-    show("Message", true);
-}
-
-void DesktopHost::toast(const std::string& text) {
-    setText("Toast", text);
-    toastLeft_ = options_.toastSeconds;
-    show("Toast", true);
-}
-
-void DesktopHost::onCall(const Call& c) {
-    const std::string& m = c.method;
-    auto arg = [&](size_t i) { return i < c.args.size() ? argText(c.args[i]) : std::string(); };
-    if (m == "showBanner") {
-        show("Banner", true);
-    } else if (m == "hideBanner") {
-        show("Banner", false);
-    } else if (m == "showInsert" || m == "showInsertId" || m == "showInsertIdIndex" ||
-               m == "showInsertSzie") {
-        setText("Interstitial/Panel", std::string(say(settings(), "Interstitial ad", "插屏广告")) +
-                                          (c.args.empty() ? "" : " " + arg(0)));
-        show("Interstitial", true);
-    } else if (m == "FullScreenVideo") {
-        show("FullScreenVideo", true);
-    } else if (m == "showVideo") {
-        if (showing("RewardedVideo")) {
-            post("onVideoFailed");  // one video at a time, as an ad network has
-            return;
-        }
-        videoRunning_ = true;
-        rewardLeft_ = options_.rewardSeconds;
-        advance(0.0);
-        show("RewardedVideo", true);
-        post("onVideoShow");
-    } else if (m == "androidToast") {
-        toast(arg(0));
-    } else if (m == "showNative") {
-        show("Native", true);
-    } else if (m == "hideNative") {
-        show("Native", false);
-    } else if (m == "showNativeImage_self" || m == "showNativeImage_selfId") {
-        post("onRetrurnBtnStr", options_.nativeDescription);
-    } else if (m == "nativeImageBtnClicked_self") {
-        message(say(settings(), "The native ad's page opens here", "这里会打开广告的详情页"));
-    } else if (m == "enterVivoGameCenter") {
-        message(say(settings(), "Game center", "游戏中心"),
-                [this] { post("enterVivoGameCenterSucccess"); });
-    } else if (m == "yszc") {
-        message(say(settings(), "Privacy policy", "隐私政策"));
-    } else if (m == "more") {
-        message(say(settings(), "More games", "更多游戏"));
-    } else if (m == "haoping") {
-        message(say(settings(), "Rate this game", "给游戏评个分吧"));
-    } else if (m == "slts") {
-        message(say(settings(), "Age notice: ", "适龄提示：") + arg(0) + "+\n" + arg(1));
-    } else if (m == "exitGame") {
-        engine_.Quit();
+void DesktopHost::caption(Caption part, const std::string& text) {
+    switch (part) {
+        case Caption::Interstitial:
+            setText("Interstitial/Panel", text);
+            break;
+        case Caption::RewardedVideo:
+            setText("RewardedVideo/Countdown", text);
+            break;
+        case Caption::Message:
+            setText("Message/Panel", text);
+            break;
+        case Caption::Toast:
+            setText("Toast", text);
+            break;
     }
-    // initSDK, engterGame, overGame, onEvent, sendAdAction: SDK bookkeeping, nothing to see.
-}
-
-void DesktopHost::advance(double seconds) {
-    if (videoRunning_) {
-        rewardLeft_ -= seconds;
-        if (rewardLeft_ <= 0.0) {
-            rewardLeft_ = 0.0;
-            videoRunning_ = false;
-            setText("RewardedVideo/Countdown",
-                    say(settings(), "Reward earned: close the video", "已获得奖励，可以关闭视频"));
-            post("onVideoComplete");
-        } else {
-            const std::string left = std::to_string(static_cast<int>(std::ceil(rewardLeft_)));
-            setText("RewardedVideo/Countdown", settings().languageType == 1
-                                                   ? left + " 秒后获得奖励"
-                                                   : "Reward in " + left + " s");
-        }
-    }
-    if (toastLeft_ > 0.0) {
-        toastLeft_ -= seconds;
-        if (toastLeft_ <= 0.0) show("Toast", false);
-    }
-}
-
-void DesktopHost::closeInterstitial() {
-    show("Interstitial", false);
-}
-
-void DesktopHost::closeFullScreenVideo() {
-    show("FullScreenVideo", false);
-}
-
-void DesktopHost::closeRewardedVideo() {
-    if (!showing("RewardedVideo")) return;
-    show("RewardedVideo", false);
-    if (videoRunning_) {
-        videoRunning_ = false;
-        post("onVideoClose");
-    }
-}
-
-void DesktopHost::confirmMessage() {
-    show("Message", false);
-    if (auto done = std::exchange(onConfirm_, {})) done();
 }
 
 }  // namespace platform

@@ -127,4 +127,22 @@ TEST_F(WebHostTest, OverlaysToastsMessagesAndUnknownActions) {
     EXPECT_TRUE(e.quitRequested());
 }
 
+// A phone that reports Chinese gets the host's own words in Chinese, in the page as on the
+// desktop.
+TEST(WebHostLanguage, TheHostsOwnWordsFollowThePhonesLanguage) {
+    engine::Engine e;
+    std::map<std::string, std::string> texts;
+    platform::WebHostView view;
+    view.text = [&](const std::string& p, const std::string& t) { texts[p] = t; };
+    platform::WebHost host(e, platform::HostSettings{1, 1}, view);
+    host.callStatic("page", "showInsert", {});
+    host.callStatic("page", "showVideo", {});
+    host.callStatic("page", "yszc", {});
+    EXPECT_EQ(texts["Interstitial"], "插屏广告");
+    EXPECT_EQ(texts["RewardedVideo"], "5 秒后获得奖励");
+    EXPECT_EQ(texts["Message"], "隐私政策");
+    host.advance(5.0f);
+    EXPECT_EQ(texts["RewardedVideo"], "已获得奖励，可以关闭视频");
+}
+
 }  // namespace

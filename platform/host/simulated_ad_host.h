@@ -1,0 +1,74 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/host/headless_host.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace platform {
+
+// The host's own words in the phone's language: Chinese when it reports 1, else English.
+inline const char* hostText(const HostSettings& s, const char* english, const char* chinese) {
+    return s.languageType == 1 ? chinese : english;
+}
+
+struct SimulatedAdOptions {
+    double rewardSeconds = 5.0;  // a rewarded video pays after this many unscaled seconds
+    double toastSeconds = 2.5;
+    // What the native ad network "delivers" for a self-rendered native ad.
+    std::string nativeDescription = "clickBnText,Open;logo,;img,;icon,";
+};
+
+// The host as it behaves on a phone, for the hosts that draw it (the desktop window's and the
+// page's): a banner strip while shown, interstitials and full-screen videos the player closes,
+// a rewarded video with a countdown (onVideoShow, then onVideoComplete, or onVideoClose when
+// closed early; a second one while one plays fails at once with onVideoFailed), toasts for a
+// few seconds, and the game center, privacy policy, more games, rating and age notice as a
+// message. exitGame ends the game. Its own words follow the phone's language (Chinese when
+// it reports 1). Answers are queued and handed over between frames (deliverInbound).
+//
+// A drawing host says how its parts are shown and captioned; the rules are all here.
+class SimulatedAdHost : public HeadlessHost {
+  public:
+    // The overlay's parts, by name.
+    static constexpr const char* kParts[] = {
+        "Banner", "Interstitial", "FullScreenVideo", "RewardedVideo", "Native", "Message", "Toast"};
+    // The parts that carry a caption.
+    enum class Caption { Interstitial, RewardedVideo, Message, Toast };
+
+    SimulatedAdHost(engine::Engine& engine, HostSettings settings, SimulatedAdOptions options);
+
+    virtual bool showing(const std::string& part) const = 0;
+    double rewardSecondsLeft() const { return rewardLeft_; }
+
+    // The player's actions on the overlay's keys.
+    void closeInterstitial();
+    void closeFullScreenVideo();
+    void closeRewardedVideo();
+    void confirmMessage();
+
+  protected:
+    void onCall(const Call& call) final;
+    // The countdowns of the rewarded video and the toast, by unscaled frame time, from the
+    // drawing host's one clock.
+    void advance(double seconds);
+
+    virtual void show(const std::string& part, bool on) = 0;
+    virtual void caption(Caption part, const std::string& text) = 0;
+
+    engine::Engine& engine_;
+    SimulatedAdOptions options_;
+
+  private:
+    void message(const std::string& text, std::function<void()> onConfirm = {});
+
+    bool videoRunning_ = false;  // counting down, reward not yet given
+    double rewardLeft_ = 0.0;    // seconds, summed in double: 300 frames of 1/60 s are 5 s
+    double toastLeft_ = 0.0;
+    std::function<void()> onConfirm_;
+};
+
+}  // namespace platform
