@@ -132,9 +132,17 @@ const cases = {
       await game.page.waitForTimeout(17);
     }
     await touch.end([7]);
-    await game.page.waitForTimeout(300);
-    const pops = (await game.trace()).filter((e) => e.event === 'audio' && e.action === 'play' &&
-      !e.source.startsWith('Mixer/'));
+    // A loaded machine's page runs behind the protocol's events: the sweep is over when the
+    // pops stop coming.
+    const popsNow = async () => (await game.trace()).filter((e) => e.event === 'audio' &&
+      e.action === 'play' && !e.source.startsWith('Mixer/'));
+    let pops = await popsNow();
+    for (let same = 0, t = 0; same < 3 && t < 150; t++) {
+      await game.page.waitForTimeout(400);
+      const again = await popsNow();
+      same = again.length === pops.length ? same + 1 : 0;
+      pops = again;
+    }
     fs.writeFileSync(path.join(outDir, 'wrap_trace.json'), JSON.stringify(pops, null, 1));
     // The sheet's layout is the game's: a sweep across the screen crosses at least a row of
     // eight cells, and each crossed cell pops once, with one sound.
