@@ -12,6 +12,10 @@
 
 #include <string>
 
+namespace engine {
+struct PixelImage;
+}
+
 namespace engine::gl {
 
 // Fixed vertex attribute slots, shared by every program (layout(location = N) in the shaders).
@@ -33,5 +37,10 @@ const char* shaderPrelude();
 
 // "" when no GL error is pending, else the names of the pending errors (clears them).
 std::string drainErrors();
+
+// The pixels of `framebuffer` (0: the default one, as drawn before the swap) into `out`, rows
+// from the top as pictures run; `opaque` sets every alpha to 255. Returns drainErrors().
+std::string readFramebuffer(GLuint framebuffer, int width, int height, PixelImage& out,
+                            bool opaque);
 
 }  // namespace engine::gl

@@ -1,6 +1,9 @@
 #include "engine/render/gl_program.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "engine/render/png_image.h"
 
 namespace engine::gl {
 
@@ -112,6 +115,27 @@ bool Program::build(const char* name, const char* vertexBody, const char* fragme
     if (id_) glDeleteProgram(id_);
     id_ = p;
     return true;
+}
+
+std::string readFramebuffer(GLuint framebuffer, int width, int height, PixelImage& out,
+                            bool opaque) {
+    out.width = width;
+    out.height = height;
+    out.rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    std::string errors = drainErrors();
+    // GL's rows run from the bottom; pictures run from the top.
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(out.rgba.begin() + static_cast<ptrdiff_t>(y * row),
+                         out.rgba.begin() + static_cast<ptrdiff_t>((y + 1) * row),
+                         out.rgba.begin() + static_cast<ptrdiff_t>((height - 1 - y) * row));
+    if (opaque)
+        for (size_t i = 3; i < out.rgba.size(); i += 4)
+            out.rgba[i] = 255;
+    return errors;
 }
 
 }  // namespace engine::gl

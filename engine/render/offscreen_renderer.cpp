@@ -121,23 +121,11 @@ bool OffscreenRenderer::capture(Engine& engine, PixelImage& out, std::string* er
     }
     if (!resize(w, h, error)) return false;
     renderer_->render(engine, w, h, fbo_);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    out.width = w;
-    out.height = h;
-    out.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
-    std::string glErr = gl::drainErrors();
+    std::string glErr = gl::readFramebuffer(fbo_, w, h, out, false);
     if (!glErr.empty()) {
         if (error) *error = "offscreen renderer: GL errors while drawing: " + glErr;
         return false;
     }
-    // GL's rows run from the bottom; pictures run from the top.
-    size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h / 2; ++y)
-        std::swap_ranges(out.rgba.begin() + static_cast<ptrdiff_t>(y * row),
-                         out.rgba.begin() + static_cast<ptrdiff_t>((y + 1) * row),
-                         out.rgba.begin() + static_cast<ptrdiff_t>((h - 1 - y) * row));
     return true;
 }
 

@@ -33,20 +33,7 @@ bool parseInt(const char* s, int& out) {
 
 // The window's back buffer as drawn (before the swap), as a picture with rows from the top.
 bool readWindow(int w, int h, engine::PixelImage& out) {
-    out.width = w;
-    out.height = h;
-    out.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
-    size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h / 2; ++y)
-        std::swap_ranges(out.rgba.begin() + static_cast<long>(y * row),
-                         out.rgba.begin() + static_cast<long>((y + 1) * row),
-                         out.rgba.begin() + static_cast<long>((h - 1 - y) * row));
-    for (size_t i = 3; i < out.rgba.size(); i += 4)
-        out.rgba[i] = 255;  // the window is opaque
-    return engine::gl::drainErrors().empty();
+    return engine::gl::readFramebuffer(0, w, h, out, true).empty();  // the window is opaque
 }
 
 struct Window {
