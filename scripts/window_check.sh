@@ -11,30 +11,54 @@ trap 'rm -rf "$work"' EXIT
 # noise (SDL, the GL driver) is not the game's: the window run is not a leak test.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 "$(dirname "$0")/agree_consent.sh" "$game" "$work/prefs.txt"
+
+# The check, in a file of its own: xvfb-run runs its command through sh, which drops exported
+# shell functions on the way.
+cat >"$work/check.sh" <<'CHECK'
+# Mean colour (0..255 per channel) of a square of a picture.
+mean() { /usr/bin/convert "$1" -crop "$2" +repage -resize '1x1!' -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:; }
+abs() { local v=$1; echo $((v < 0 ? -v : v)); }
+# Succeeds when the picture's centre differs clearly from the backdrop above it.
+slime_shown() {
+  local w h centre backdrop cr cg cb br bg bb
+  read -r w h <<<"$(/usr/bin/convert "$1" -format '%w %h' info:)"
+  centre=$(mean "$1" "40x40+$((w / 2 - 20))+$((h / 2 - 20))")
+  backdrop=$(mean "$1" "40x40+$((w / 2 - 20))+$((h / 5))")
+  read -r cr cg cb <<<"$centre"
+  read -r br bg bb <<<"$backdrop"
+  echo "window_check: ${w}x${h} window, centre rgb($centre), backdrop rgb($backdrop) -> $1"
+  [ $(($(abs $((cr - br))) + $(abs $((cg - bg))) + $(abs $((cb - bb))))) -ge 90 ]
+}
+CHECK
+
+# A sanitised build on a loaded two-core machine can take a long while to open its window and
+# draw into it: look at the window until the slime shows, for up to two minutes, and say what
+# never came.
 xvfb-run -a -s "-screen 0 1080x1920x24" bash -c '
+  set -u
+  . "$2/check.sh"
   "$1" --prefs "$2/prefs.txt" ${GAME_ARGS:-} >"$2/game.log" 2>&1 &
   pid=$!
-  for i in $(seq 1 60); do
+  seen=""
+  for i in $(seq 1 240); do
     sleep 0.5
-    if xwininfo -name slimetoys >/dev/null 2>&1 && grep -q "===Start==" "$2/game.log"; then break; fi
     kill -0 $pid 2>/dev/null || { echo "window_check: the game ended early"; cat "$2/game.log"; exit 1; }
+    xwininfo -name slimetoys >/dev/null 2>&1 && grep -q "===Start==" "$2/game.log" || continue
+    # A few frames after start-up, then as often as the window is drawn anew.
+    [ -n "$seen" ] || { seen=yes; sleep 1.5; }
+    xwd -name slimetoys -silent | /usr/bin/convert xwd:- "$3" || continue
+    if slime_shown "$3"; then
+      kill $pid; wait $pid 2>/dev/null || true
+      exit 0
+    fi
   done
-  sleep 1.5  # a few frames after start-up
-  xwd -name slimetoys -silent | /usr/bin/convert xwd:- "$3"
+  if [ -z "$seen" ]; then
+    xwininfo -name slimetoys >/dev/null 2>&1 || echo "window_check: no window named slimetoys after 120 s"
+    grep -q "===Start==" "$2/game.log" || echo "window_check: the game never logged its start"
+    echo "window_check: the game log:"; cat "$2/game.log"
+  fi
   kill $pid; wait $pid 2>/dev/null || true
-' _ "$game" "$work" "$out"
-# Mean colour (0..255 per channel) of a square of the picture.
-mean() { /usr/bin/convert "$out" -crop "$1" +repage -resize '1x1!' -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:; }
-read -r w h <<<"$(/usr/bin/convert "$out" -format '%w %h' info:)"
-centre=$(mean "40x40+$((w / 2 - 20))+$((h / 2 - 20))")
-backdrop=$(mean "40x40+$((w / 2 - 20))+$((h / 5))")
-read -r cr cg cb <<<"$centre"
-read -r br bg bb <<<"$backdrop"
-abs() { local v=$1; echo $((v < 0 ? -v : v)); }
-d1=$(abs $((cr - br))); d2=$(abs $((cg - bg))); d3=$(abs $((cb - bb)))
-echo "window_check: ${w}x${h} window, centre rgb($centre), backdrop rgb($backdrop) -> $out"
-if [ $((d1 + d2 + d3)) -lt 90 ]; then
-  echo "window_check: no slime at the window's centre"
+  echo "window_check: no slime at the window'"'"'s centre"
   exit 1
-fi
+' _ "$game" "$work" "$out"
 echo "window_check: the slime is in the window"
