@@ -261,12 +261,8 @@ int runDesktop(const DesktopOptions& options, const SceneBuilder& build) {
             Uint64 now = SDL_GetPerformanceCounter();
             double dt = static_cast<double>(now - last) / static_cast<double>(frequency);
             last = now;
-            // The first frame, and a frame after a stall (window dragged, debugger), count as
-            // one frame period, so the game never jumps.
             int rate = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
-            double period = 1.0 / rate;
-            if (driver.nextFrame() == 0 || dt > 0.1) dt = period;
-            driver.frame(dt);
+            driver.frame(FrameDriver::clockFrame(dt, rate, driver.nextFrame() == 0));
             if (driver.quitRequested()) running = false;
             if (options.frames >= 0 && driver.nextFrame() >= options.frames) running = false;
 

@@ -61,6 +61,12 @@ void FrameDriver::frame(double seconds) {
     draw();                 // the picture, and what looks at it
 }
 
+double FrameDriver::clockFrame(double measured, int rate, bool first) {
+    double period = 1.0 / (rate > 0 ? rate : 60);
+    if (first || !std::isfinite(measured) || measured <= 0.0) return period;
+    return std::min(measured, kLongestClockFrame);
+}
+
 void FrameDriver::readInput() {
     pointers_.apply(engine_->input());
     backEnd_.applyInput(*engine_);

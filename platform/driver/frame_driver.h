@@ -54,6 +54,15 @@ class FrameDriver {
     void event(const InputEvent& e);
     // One frame that lasts `seconds` (unscaled).
     void frame(double seconds);
+
+    // The longest frame a clock-driven back end hands on: a hitch (the window dragged, the tab
+    // hidden, a debugger) moves the game on by this much at most, while a steadily slow
+    // machine (a weak phone's GPU, a loaded desktop) still plays in real time.
+    static constexpr double kLongestClockFrame = 0.25;
+    // The time of a frame measured on a clock (`measured` seconds since the last one) for
+    // frame(): one frame period (1 / `rate`) for the first frame and for a clock that stood
+    // still or went back; the measured time up to kLongestClockFrame otherwise.
+    static double clockFrame(double measured, int rate, bool first);
     // The scene torn down (OnDisable, OnDestroy) while the back end's services still live.
     void shutdown();
 

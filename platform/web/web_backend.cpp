@@ -361,12 +361,12 @@ class WebApp : public platform::BackEnd {
         double dt = (now - last_) / 1000.0;
         // The host's countdowns run on the clock, as a video plays, however slowly the game
         // draws; a hidden tab's pause (no frames) does not count.
-        float hostSeconds = started_ ? static_cast<float>(std::clamp(dt, 0.0, 0.25)) : 0.0f;
+        float hostSeconds =
+            started_ ? static_cast<float>(std::clamp(dt, 0.0, FrameDriver::kLongestClockFrame))
+                     : 0.0f;
         last_ = now;
         int rate = e.time().targetFrameRate > 0 ? e.time().targetFrameRate : 60;
-        double period = 1.0 / rate;
-        // The first frame, and one after the tab was hidden, count as one frame period.
-        if (!started_ || dt > 0.1 || dt <= 0.0) dt = period;
+        dt = FrameDriver::clockFrame(dt, rate, !started_);
         started_ = true;
         if (webHost_) webHost_->advance(hostSeconds);
         driver_.frame(dt);

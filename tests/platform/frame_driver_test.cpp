@@ -151,6 +151,31 @@ TEST(FrameDriver, BadFrameTimesRunAsEmptyFrames) {
     EXPECT_EQ(driver.nextFrame(), 3);
 }
 
+TEST(FrameDriver, AClockFrameIsWhatTheClockSaysUpToAHitchsWorth) {
+    using platform::FrameDriver;
+    struct Case {
+        double measured;
+        int rate;
+        bool first;
+        double expected;
+    } cases[] = {
+        {0.5, 60, true, 1.0 / 60},    // the first frame: one period, however long start-up took
+        {0.0, 60, false, 1.0 / 60},   // a clock that stood still
+        {-0.2, 30, false, 1.0 / 30},  // or went back
+        {std::nan(""), 60, false, 1.0 / 60},
+        {0.004, 60, false, 0.004},  // a fast display
+        {0.05, 60, false, 0.05},    // twenty frames a second, in real time
+        {0.15, 60, false, 0.15},    // a slow GPU: still real time, not slow motion
+        {0.25, 60, false, 0.25},
+        {5.0, 60, false, 0.25},  // a hitch: the game moves on by a quarter second at most
+        {0.01, 0, false, 0.01},
+        {0.5, 0, true, 1.0 / 60},  // no target rate: 60 Hz
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(FrameDriver::clockFrame(c.measured, c.rate, c.first), c.expected)
+            << c.measured << " s at " << c.rate << " Hz" << (c.first ? ", first" : "");
+}
+
 TEST(FrameDriver, EventsResizeTheScreenAndQuit) {
     RecordingBackEnd backEnd;
     platform::FrameDriver driver(backEnd);

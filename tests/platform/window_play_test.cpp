@@ -96,7 +96,15 @@ TEST(WindowPlay, RealInputEventsPlayTheToysInTheWindow) {
       << "click() { move $1 $2; sleep 0.2; xdotool mousedown 1; sleep 0.25; xdotool mouseup 1; "
          "sleep 1; }\n"
       << "shot() { xwd -id \"$wid\" -silent | /usr/bin/convert xwd:- \"$1\"; }\n"
-      << "sleep 1\nshot start.png\n"
+      // Until the window shows the slime (the first frames come late on a loaded machine):
+      // its centre apart from the backdrop above it.
+      << "mean() { /usr/bin/convert start.png -crop 40x40+$1+$2 +repage -resize '1x1!' "
+         "-format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:; }\n"
+      << "for i in $(seq 1 120); do sleep 0.5; shot start.png\n"
+      << "  read -r r g b <<<\"$(mean " << kW / 2 - 20 << " " << kH / 2 - 20 << ")\"\n"
+      << "  read -r R G B <<<\"$(mean " << kW / 2 - 20 << " " << kH / 5 << ")\"\n"
+      << "  d=$(( (r-R)*(r-R) + (g-G)*(g-G) + (b-B)*(b-B) )); [ $d -lt 2700 ] || break; done\n"
+      << "sleep 0.5\nshot start.png\n"
       // Squeeze the slime: press, drag a little, let go.
       << "move " << at(540, 960) << "; xdotool mousedown 1; sleep 0.3\n"
       << "move " << at(600, 1000) << "; sleep 0.3; move " << at(540, 960)
