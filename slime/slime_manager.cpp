@@ -62,7 +62,14 @@ void SlimeManager::SetSlime(int slimeIndex) {
     if (slimeRenderer) slimeRenderer->material = s.material;
     if (raycaster) {
         auto& sources = raycaster->loopReleaseSounds;
-        if (sources.size() > 0 && sources[0]) sources[0]->clip = s.loop;
+        if (sources.size() > 0 && sources[0]) {
+            engine::AudioSource& loop = *sources[0];
+            loop.clip = s.loop;
+            // A source sounds the clip of its last Play(): mid-squish, the finger on the slime
+            // would go on hearing the slime it left. The new one's squish takes over now (the
+            // old one fades out under it), or stops if it has none.
+            if (loop.isPlaying() && loop.playingClip() != s.loop.get()) loop.Play();
+        }
         if (sources.size() > 1 && sources[1]) sources[1]->clip = s.release;
     }
 }

@@ -39,7 +39,8 @@ class SlimeManager : public engine::Behaviour<SlimeManager> {
     static void describeMethods(engine::MethodTable& m);
 
     // Applies slime `slimeIndex`; an index outside the catalogue changes nothing. Vertex
-    // state, the squish state and the sources' volumes carry over.
+    // state, the squish state and the sources' volumes carry over; a squish loop that is
+    // sounding goes on as the new slime's.
     void SetSlime(int slimeIndex);
     // Unlock() on the SlimeButton of every child of the content object, in child order.
     void UnlockSlimes();

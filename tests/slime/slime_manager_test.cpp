@@ -5,9 +5,11 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/trace.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
@@ -285,6 +287,55 @@ TEST(SlimeManager, PickingMidPressKeepsTheSquishAndUsesTheNewSlimeAtOnce) {
     // Releasing plays slime 2's release sound.
     s.frame();
     EXPECT_EQ(s.release->playingClip(), two.release.get());
+}
+
+// The squish that sounds while a finger stays on the slime is the slime's now on screen: a
+// new choice takes over the playing loop at once (the old one fades under it), the same
+// choice leaves it alone, and a silent slime stays silent.
+TEST(SlimeManager, PickingMidPressTheSquishThatSoundsIsTheNewSlimes) {
+    struct Case {
+        const char* what;
+        bool squishing;  // a finger is on the slime when the choice is made
+        int picked;
+        bool loopless;  // the picked slime has no loop clip
+        bool sounding;  // the loop source plays after the choice
+        int newPlays;   // "play" events of the loop source the choice gives
+    };
+    const Case cases[] = {
+        {"another slime mid-press", true, 2, false, true, 1},
+        {"the same slime mid-press", true, 0, false, true, 0},
+        {"another slime with no loop clip mid-press", true, 2, true, false, 0},
+        {"another slime with no finger down", false, 2, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<slime::Slime> slimes = catalogue();
+        if (c.loopless) slimes[size_t(c.picked)].loop = nullptr;
+        PickerScene s(std::move(slimes));
+        struct LoopPlays : engine::TraceSink {
+            int plays = 0;
+            void audio(std::string_view path, bool play, std::string_view) override {
+                plays += play && path == "Input/Loop";
+            }
+        } trace;
+        s.engine.setTrace(&trace);
+        s.frame();
+        if (c.squishing) {
+            for (int i = 0; i < 3; ++i)
+                s.frame({{1, {560, 980}}});
+            ASSERT_TRUE(s.loop->isPlaying());
+            ASSERT_EQ(s.loop->playingClip(), s.manager->slimes[0].loop.get());
+        }
+        const int before = trace.plays;
+        s.button(c.picked).GetComponent<engine::Button>()->Click();
+        EXPECT_EQ(s.input->isPlayingSound(), c.squishing);
+        EXPECT_EQ(s.loop->isPlaying(), c.sounding);
+        if (c.sounding) {
+            EXPECT_EQ(s.loop->playingClip(), s.manager->slimes[size_t(c.picked)].loop.get());
+        }
+        EXPECT_EQ(trace.plays - before, c.newPlays);
+        s.engine.setTrace(nullptr);
+    }
 }
 
 }  // namespace
