@@ -43,7 +43,9 @@ void SquishMotion::OnDisable() {
 }
 
 void SquishMotion::Update() {
-    const engine::Input& in = engine().input();
+    // The fingers the slime's scene has, as the Raycaster reads them: one that scrolls the
+    // picker or drags the volume slider is no drag of the slime.
+    const engine::Input& in = engine().sceneInput();
     const float dt = engine().time().deltaTime;
     const float screenH = static_cast<float>(std::max(engine().screen().height, 1));
 

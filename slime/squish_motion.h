@@ -14,12 +14,13 @@ class Slider;
 namespace slime {
 
 // Makes the squish follow the fingers. While the slime's loop sounds, the speed of the fingers
-// (fastest of them, screen heights a second) and their number set a wet grain layered over it
-// (`grainSound`, a looping source: silent on a still finger, full at `fullSpeed`, a little
-// more with each extra finger), the loop's level (`stillLevel` on a still finger, full when
-// dragged) and its playback speed (up to `pitchRise` higher when dragged fast). Both ease toward
-// their targets (`attack` and `release` seconds), so a jerky finger does not crackle. The grain
-// follows the slime's volume slider; it starts and stops with the loop, which the Raycaster owns.
+// the scene has (fastest of them, screen heights a second; those the interface holds are left
+// out) and their number set a wet grain layered over it (`grainSound`, a looping source: silent
+// on a still finger, full at `fullSpeed`, a little more with each extra finger), the loop's
+// level (`stillLevel` on a still finger, full when dragged) and its playback speed (up to
+// `pitchRise` higher when dragged fast). Both ease toward their targets (`attack` and `release`
+// seconds), so a jerky finger does not crackle. The grain follows the slime's volume slider; it
+// starts and stops with the loop, which the Raycaster owns.
 class SquishMotion : public engine::Behaviour<SquishMotion> {
   public:
     static constexpr const char* kTypeName = "SquishMotion";
