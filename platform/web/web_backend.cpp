@@ -362,11 +362,12 @@ class WebApp : public platform::BackEnd {
         // The host's countdowns run on the clock, as a video plays, however slowly the game
         // draws; a hidden tab's pause (no frames) does not count.
         float hostSeconds =
-            started_ ? static_cast<float>(std::clamp(dt, 0.0, FrameDriver::kLongestClockFrame))
-                     : 0.0f;
+            started_
+                ? static_cast<float>(std::clamp(dt, 0.0, platform::FrameDriver::kLongestClockFrame))
+                : 0.0f;
         last_ = now;
         int rate = e.time().targetFrameRate > 0 ? e.time().targetFrameRate : 60;
-        dt = FrameDriver::clockFrame(dt, rate, !started_);
+        dt = platform::FrameDriver::clockFrame(dt, rate, !started_);
         started_ = true;
         if (webHost_) webHost_->advance(hostSeconds);
         driver_.frame(dt);
