@@ -49,6 +49,7 @@ int st_audio_init(int rate, int ringFrames);
 int st_audio_push(const int16_t* samples, int frames, int maxFrames);
 void st_host_show(const char* part, int on);
 void st_host_text(const char* part, const char* text);
+void st_host_word(const char* key, const char* text);
 void st_host_bind();
 void st_prefs_sync();
 void st_canvas_fit(int fixedW, int fixedH, void* out);
@@ -153,6 +154,7 @@ class WebApp : public platform::BackEnd {
             view.text = [](const std::string& part, const std::string& text) {
                 st_host_text(part.c_str(), text.c_str());
             };
+            view.word = [](const char* key, const char* text) { st_host_word(key, text); };
             auto web = std::make_unique<platform::WebHost>(e, hs, view);
             webHost_ = web.get();
             host_ = std::move(web);

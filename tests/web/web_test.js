@@ -265,8 +265,19 @@ const cases = {
 
   // The host in the page: a rewarded video with its countdown pays onVideoComplete; closing one
   // early answers onVideoClose; a toast shows over the canvas.
-  async host(game) {
+  async host(game, browserCtx) {
     const { page } = game;
+    // The overlays' own words follow the phone's language: English here, Chinese for a
+    // Chinese phone.
+    const words = (p) => p.evaluate(() => ['banner', 'ad', 'install', 'ok'].map((k) =>
+      document.querySelector('[data-host-word="' + k + '"]').textContent));
+    const english = await words(page);
+    check(english.join('|') === 'Banner ad|Ad|Install|OK', 'the overlays speak English', english);
+    const cn = await openGame(browserCtx.context, browserCtx.base, '?locale=CN');
+    const chinese = await words(cn.page);
+    check(chinese.join('|') === '横幅广告|广告|立即下载|确定', 'and Chinese for a Chinese phone',
+      chinese);
+    await cn.page.close();
     await page.evaluate(() => Module.ccall('slimetoys_host_call', null, ['string', 'string'],
       ['showVideo', '']));
     await page.waitForTimeout(300);
