@@ -301,10 +301,6 @@ class WebApp : public platform::BackEnd {
             glm::vec2 p =
                 app->toPixels(static_cast<double>(t.clientX), static_cast<double>(t.clientY));
             app->driver_.event(platform::InputEvent::fingerEvent(kind, t.identifier, p));
-            if (kind == K::FingerUp)
-                std::erase(app->fingersDown_, t.identifier);
-            else if (kind == K::FingerDown)
-                app->fingersDown_.push_back(t.identifier);
         }
         return EM_TRUE;  // no scrolling, zooming or made-up mouse events
     }
@@ -334,11 +330,7 @@ class WebApp : public platform::BackEnd {
     // The page lost the focus: no finger or button stays down for ever.
     static EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
         auto* app = static_cast<WebApp*>(self);
-        using K = platform::InputEvent::Kind;
-        for (long id : app->fingersDown_)
-            app->driver_.event(platform::InputEvent::fingerEvent(K::FingerUp, id, {}));
-        app->fingersDown_.clear();
-        if (app->mouseDown_) app->driver_.event(platform::InputEvent::mouseEvent(K::MouseUp, {}));
+        app->driver_.event({platform::InputEvent::Kind::LetGo, 0, {}, {}});
         app->mouseDown_ = false;
         return EM_FALSE;
     }
@@ -395,7 +387,6 @@ class WebApp : public platform::BackEnd {
     bool firstDrawn_ = false;
     bool started_ = false;
     bool mouseDown_ = false;
-    std::vector<long> fingersDown_;
     CanvasFit fit_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     std::unique_ptr<engine::Renderer> renderer_;
