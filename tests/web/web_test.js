@@ -117,6 +117,22 @@ const cases = {
     }, hidden);
     check((await setHidden(true)) === 'suspended', 'a hidden tab pauses the sound');
     check((await setHidden(false)) === 'running', 'shown again, the sound goes on');
+    // A finger held while the page loses the focus (another app comes over it) lets go: the
+    // loop stops and the release plays, though the finger never lifted.
+    await touch.start([{ id: 3, ...SLIME_A }]);
+    await game.page.waitForFunction(() => window.slimetoys.trace().filter((e) =>
+      e.event === 'audio' && e.action === 'play' && e.source.endsWith('/LoopSound')).length === 2,
+    null, { timeout: 30000 }).catch(() => {});
+    await game.page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await game.page.waitForFunction(() => window.slimetoys.trace().filter((e) =>
+      e.event === 'audio' && e.action === 'play' && e.source.endsWith('/ReleaseSound')).length > 1,
+    null, { timeout: 30000 }).catch(() => {});
+    events = await game.trace();
+    check(audio(events, '/LoopSound', 'play').length === 2 &&
+      audio(events, '/LoopSound', 'stop').length === 2 &&
+      audio(events, '/ReleaseSound', 'play').length === 2,
+    'losing the focus lets a held finger go', audio(events, '/ReleaseSound', 'play').length);
+    await touch.end([3]);
     const fingers = await game.page.evaluate(() => window.slimetoys.page.scripted);
     check(fingers === false, 'played, not scripted');
   },
