@@ -7,11 +7,17 @@
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/engine.h"
+#include "engine/ui/button.h"
 
 namespace game {
 
 void ImpactSound::remapReferences(const engine::CloneMap& map) {
     map.remap(sound);
+    map.remap(volumeSlider);
+}
+
+void ImpactSound::Awake() {
+    sliderId_ = volumeSlider ? volumeSlider->id() : 0;
 }
 
 void ImpactSound::Update() {
@@ -26,7 +32,11 @@ void ImpactSound::OnCollisionEnter(const engine::Collision&) {
     const double now = engine().time().time;
     if (now - lastPlay_ < static_cast<double>(gap)) return;
     lastPlay_ = now;
-    sound->setVolume(std::clamp(speed_ / std::max(fullSpeed, 1e-3f), 0.15f, 1.0f));
+    float level = 1.0f;
+    if (sliderId_)
+        if (auto* slider = dynamic_cast<engine::Slider*>(engine().componentById(sliderId_)))
+            level = std::clamp(slider->value(), 0.0f, 1.0f);
+    sound->setVolume(std::clamp(speed_ / std::max(fullSpeed, 1e-3f), 0.15f, 1.0f) * level);
     sound->Play();
 }
 

@@ -1,20 +1,25 @@
 #pragma once
 #include "engine/scene/component.h"
 
+#include <cstdint>
+
 namespace engine {
 class AudioSource;
-}
+class Slider;
+}  // namespace engine
 
 namespace game {
 
 // Plays `sound` when its object's body lands on something, as loud as the landing is hard
 // (full at `fullSpeed` world units a second, nothing below `minSpeed`), at most once every
-// `gap` seconds so that a rolling marble does not chatter.
+// `gap` seconds so that a rolling marble does not chatter. With a `volumeSlider` (the toy's
+// volume, 0 to 1) the landing is scaled by its value, so a toy the player muted stays quiet.
 class ImpactSound : public engine::Behaviour<ImpactSound> {
   public:
     static constexpr const char* kTypeName = "ImpactSound";
 
     engine::AudioSource* sound = nullptr;
+    engine::Slider* volumeSlider = nullptr;  // optional
     float fullSpeed = 6.0f;
     float minSpeed = 0.6f;
     float gap = 0.15f;
@@ -22,8 +27,14 @@ class ImpactSound : public engine::Behaviour<ImpactSound> {
     ImpactSound() = default;
     // Settings only: a copy has not landed yet.
     ImpactSound(const ImpactSound& o)
-        : Behaviour(o), sound(o.sound), fullSpeed(o.fullSpeed), minSpeed(o.minSpeed), gap(o.gap) {}
+        : Behaviour(o),
+          sound(o.sound),
+          volumeSlider(o.volumeSlider),
+          fullSpeed(o.fullSpeed),
+          minSpeed(o.minSpeed),
+          gap(o.gap) {}
 
+    void Awake() override;
     void Update() override;
     void OnCollisionEnter(const engine::Collision& c) override;
     void remapReferences(const engine::CloneMap& map) override;
@@ -31,6 +42,7 @@ class ImpactSound : public engine::Behaviour<ImpactSound> {
   private:
     float speed_ = 0.0f;      // the body's speed before this frame's step
     double lastPlay_ = -1e9;  // game time of the last landing heard
+    uint64_t sliderId_ = 0;   // the slider by id: it may be torn down before this component
 };
 
 }  // namespace game

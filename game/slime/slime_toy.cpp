@@ -199,7 +199,8 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     auto* landing = marble.AddComponent<engine::AudioSource>();
     landing->clip = sounds::makeMarbleLanding();
     landing->randomPitch = 0.08f;
-    marble.AddComponent<ImpactSound>()->sound = landing;
+    auto* impact = marble.AddComponent<ImpactSound>();
+    impact->sound = landing;
     engine::SceneObject& marbles = e.CreateObject("Marbles", t.slime);
 
     // The slime's interface: the picker band with the volume slider and the marble button.
@@ -273,6 +274,7 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     t.volumeSlider->layoutVisuals();
     t.raycaster->slimeSoundSlider = t.volumeSlider;
     motion->volumeSlider = t.volumeSlider;
+    impact->volumeSlider = t.volumeSlider;  // the marbles are the slime toy's sounds too
 
     t.marbleButton = &engine::uiRect(e, "MarbleButton", t.scrollView, {1, 1}, {1, 1}, {1, 0},
                                      {-24, 12}, {170, 72});

@@ -32,7 +32,8 @@ class MarbleDropper;
 //       Viewport/Content       the picker's buttons "SlimeButton0" .. in catalogue order
 //       Templates/SlimeButton  the button template (inactive holder): Button, SlimeButton,
 //                              Image, with Icon and Lock (the lock badge)
-//       VolumeSlider           sets both slime sounds' volume, 0 to 1: Speaker (icon on its
+//       VolumeSlider           sets both slime sounds' volume (and the squish grain's and
+//                              the marbles' landings'), 0 to 1: Speaker (icon on its
 //                              left), Background (the track), Fill Area/Fill, Handle Slide
 //                              Area/Handle; a press anywhere on it sets the value there
 //       MarbleButton           drops a marble on the slime

@@ -210,6 +210,33 @@ TEST(SlimeToy, ADroppedMarbleDentsTheSlime) {
     EXPECT_GT(deepest, 0.02f);
 }
 
+// The toy's volume slider is the marbles' too: a landing sounds as loud as it is hard, times
+// the slider's value, so muting the slime mutes the marbles dropped on it.
+TEST(SlimeToy, AMarbleLandsAsLoudAsTheVolumeSliderAllows) {
+    auto landing = [](float sliderValue) {
+        ToyScene s;
+        s.toy.volumeSlider->setValue(sliderValue);
+        s.toy.marbleDropper->spread = 0.0f;
+        s.toy.marbleButton->GetComponent<engine::Button>()->Click();
+        engine::SceneObject& marble = s.toy.slime->Find("Marbles")->child(0);
+        auto* sound = marble.GetComponent<engine::AudioSource>();
+        for (int f = 0; f < 120 && !sound->isPlaying(); ++f)
+            s.engine.tick(kDt);
+        EXPECT_TRUE(sound->isPlaying()) << "the marble never landed";
+        return sound->volume();
+    };
+    const float full = landing(1.0f);
+    ASSERT_GT(full, 0.1f);
+    struct Case {
+        float slider;
+        float share;  // of the landing at full volume
+    };
+    for (const Case c : {Case{0.5f, 0.5f}, Case{0.0f, 0.0f}}) {
+        SCOPED_TRACE(c.slider);
+        EXPECT_NEAR(landing(c.slider), full * c.share, 1e-4f);
+    }
+}
+
 }  // namespace
 
 namespace {
