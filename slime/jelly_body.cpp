@@ -42,6 +42,7 @@ struct PressPlan {
     float followZ;          // z of the follow vector: 0 * follow, a signed zero
     PowerKind power;
     bool follows;  // maxFollow > 0: otherwise no length is below it
+    bool once;     // an impulse: pressed in a frame's first step only
 };
 
 PressPlan plan(const Press& p) {
@@ -52,14 +53,17 @@ PressPlan plan(const Press& p) {
     k.pressure = p.pressure;
     // The forward push and the follow term are per call, made for one call per 1/60 s: a
     // frame of another length scales them by its share of that (exactly 1 at 60 frames a
-    // second), so that a held finger dents as deep at any frame rate.
-    const float share = JellyBody::pressShare(p.deltaTime);
+    // second), so that a held finger dents as deep at any frame rate. An impulse is the press
+    // of one such frame, whatever the frame it comes in.
+    const float frame = p.impulse ? JellyBody::kMaxStep : p.deltaTime;
+    const float share = JellyBody::pressShare(frame);
     k.targetElevation = p.targetElevation * share;
     k.follow = p.follow * share;
     k.maxFollow = p.maxFollow * share;
     k.aoe = p.aoe;
     k.sum = p.sum;
-    k.dt = JellyBody::frameTime(p.deltaTime);
+    k.dt = JellyBody::frameTime(frame);
+    k.once = p.impulse;
     k.aoeHigh = std::bit_cast<float>(std::bit_cast<uint32_t>(p.aoe) & 0xfffff000u);
     k.aoeLow = p.aoe - k.aoeHigh;
     k.followZ = 0.0f * p.follow;
@@ -335,12 +339,14 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
                 pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
             continue;
         }
-        // Each step presses with the frame's fingers for its part of the frame, then moves.
+        // Each step presses with the frame's fingers for its part of the frame (an impulse in
+        // the first step alone), then moves.
         int got = 0;
         for (int s = 0; s < steps; ++s) {
             displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
             for (int k = 0; k < pressCount; ++k)
-                pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
+                if (s == 0 || !presses[k].once)
+                    pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
             got |= integrateBlock(px, py, pz, ex, ey, ez, vx, vy, vz, bounce, damp, dt);
         }
         flags |= got;
@@ -929,7 +935,7 @@ int JellyBody::step(float bounceSpeed, float stiffness, float deltaTime, engine:
     std::array<PressPlan, kMaxPending> plans;
     for (int k = 0; k < pendingCount_; ++k) {
         Press p = pending_[static_cast<size_t>(k)];
-        p.deltaTime = h;
+        p.deltaTime = h;  // an impulse keeps its own share (see plan)
         plans[static_cast<size_t>(k)] = plan(p);
     }
     Columns c{rx_.data(), ry_.data(), rz_.data(), px_.data(),   py_.data(), pz_.data(),

@@ -12,7 +12,9 @@ class Mesh;
 namespace slime {
 
 // One press on the soft body: a finger's ray hit or a physics contact, already in the body's
-// local space, with the frame time of the frame it was made in.
+// local space, with the frame time of the frame it was made in. A finger's press stands for the
+// finger being down through the frame; an `impulse` (a landing) is one push, the same in a
+// frame of any length: that of a press in a frame of kMaxStep, given once.
 struct Press {
     glm::vec3 point{0.0f};  // local space
     float pressure = 0.0f;
@@ -22,6 +24,7 @@ struct Press {
     float aoe = 0.0f;
     float sum = 0.0f;
     float deltaTime = 0.0f;
+    bool impulse = false;
 };
 
 // A triangle of the soft body with the uv terms of its tangent solve, fixed with the uvs

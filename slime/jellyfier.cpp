@@ -33,6 +33,11 @@ void Jellyfier::UpdateVertices() {
 
 void Jellyfier::ApplyPressureToPoint(const glm::vec3& point, float pressure, float targetElevation,
                                      float follow, float maxFollow, float aoe, float sum) {
+    press(point, pressure, targetElevation, follow, maxFollow, aoe, sum, false);
+}
+
+void Jellyfier::press(const glm::vec3& point, float pressure, float targetElevation, float follow,
+                      float maxFollow, float aoe, float sum, bool impulse) {
     if (!ready()) return;
     Press p;
     // Once per press rather than once per vertex: the same conversion, so the same point.
@@ -44,13 +49,16 @@ void Jellyfier::ApplyPressureToPoint(const glm::vec3& point, float pressure, flo
     p.aoe = aoe;
     p.sum = sum;
     p.deltaTime = engine().time().deltaTime;
+    p.impulse = impulse;
     jellyVertices.press(p);
 }
 
 void Jellyfier::OnCollisionEnter(const engine::Collision& collision) {
     if (!controllable || collision.contactCount() == 0) return;
-    // Fixed response: maxFollow 0 leaves out the follow term, f = 5 / (r + 0.005).
-    ApplyPressureToPoint(collision.GetContact(0).point, 5.0f, 0.05f, 0.0f, 0.0f, 1.0f, 0.005f);
+    // Fixed response: maxFollow 0 leaves out the follow term, f = 5 / (r + 0.005). A landing
+    // is one push, as in a frame of a sixtieth of a second, however long this frame is: not a
+    // finger held through it.
+    press(collision.GetContact(0).point, 5.0f, 0.05f, 0.0f, 0.0f, 1.0f, 0.005f, true);
 }
 
 JellyVertex Jellyfier::vertex(int i) {

@@ -55,6 +55,10 @@ class Jellyfier : public engine::Behaviour<Jellyfier> {
     engine::Mesh* ownMesh() const { return mesh; }
 
   private:
+    // `impulse`: one push the same in a frame of any length (a landing), not a held finger.
+    void press(const glm::vec3& point, float pressure, float targetElevation, float follow,
+               float maxFollow, float aoe, float sum, bool impulse);
+
     engine::MeshFilter* filter = nullptr;  // the object's, taken at set-up
     engine::Mesh* mesh = nullptr;          // this object's own instance, owned by the filter
     // All vertex state, one entry per mesh vertex in mesh order; written into the mesh's own

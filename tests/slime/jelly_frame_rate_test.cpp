@@ -1,7 +1,7 @@
 // The soft body at any frame rate: a held finger dents each catalogue slime about as deep at
 // 10 to 144 frames a second and through a long hitch as at 60, every vertex stays finite and
-// the slime comes back to rest; a vertex whose state is not finite goes back to rest with a
-// log line and shows in the dump's summary until then.
+// the slime comes back to rest; a marble's landing dents alike at any rate; a vertex whose state is
+// not finite goes back to rest with a log line and shows in the dump's summary until then.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/physics/collider.h"
 #include "game/slime/slime_catalogue.h"
 #include "slime_rig.h"
 
@@ -106,6 +107,57 @@ TEST(JellyFrameRate, EverySlimeDentsAlikeAndSettlesAtAnyFrameRateAndThroughAHitc
             EXPECT_LT(o.after, 0.02f);
             EXPECT_LT(o.after, 1.25f * at60.after + 1e-3f);
         }
+    }
+}
+
+// The deepest dent in the second after a marble lands on the top of the blob, in frames of
+// `dt`; the contact comes in a frame of `landingFrame` seconds, before the slime's update, as
+// the physics step reports it.
+float landingDent(float dt, float landingFrame) {
+    const slime::Slime s = game::makeSlimeCatalogue().front();
+    slimetest::SlimeRig rig(slimetest::smallBlob(4000), {}, s.bounceSpeed, s.stiffness);
+    rig.jelly->controllable = true;
+    int v = 0;
+    const glm::vec3 top(0.0f, 2.5f, -0.5f);
+    for (int i = 1; i < rig.rest->vertexCount(); ++i)
+        if (glm::distance(rig.rest->vertices[size_t(i)], top) <
+            glm::distance(rig.rest->vertices[size_t(v)], top))
+            v = i;
+    for (int f = 0; f < 3; ++f)
+        rig.engine.tick(dt);
+    engine::Collision contact;
+    contact.contacts.push_back({rig.worldOfVertex(v), {0.0f, 1.0f, 0.0f}});
+    rig.jelly->OnCollisionEnter(contact);
+    rig.engine.tick(landingFrame);
+    float deepest = rig.jelly->body().maxDisplacement();
+    for (float t = 0.0f; t < 1.0f; t += dt) {
+        rig.engine.tick(dt);
+        deepest = std::max(deepest, rig.jelly->body().maxDisplacement());
+    }
+    return deepest;
+}
+
+// A landing is one push, not a finger held through a frame: it dents alike however long the
+// frame it comes in lasts.
+TEST(JellyFrameRate, AMarbleLandingDentsAlikeAtAnyFrameRate) {
+    const float at60 = landingDent(1.0f / 60.0f, 1.0f / 60.0f);
+    ASSERT_GT(at60, 0.02f);
+    struct Case {
+        const char* name;
+        float dt;
+        float landingFrame;
+    };
+    const Case cases[] = {
+        {"10 fps", 0.1f, 0.1f},
+        {"20 fps", 0.05f, 0.05f},
+        {"30 fps", 1.0f / 30.0f, 1.0f / 30.0f},
+        {"120 fps", 1.0f / 120.0f, 1.0f / 120.0f},
+        {"144 fps", 1.0f / 144.0f, 1.0f / 144.0f},
+        {"60 fps, landing in a frame of 50 ms", 1.0f / 60.0f, 0.05f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(landingDent(c.dt, c.landingFrame) / at60, 1.0f, 0.2f) << at60;
     }
 }
 
