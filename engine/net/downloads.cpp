@@ -38,6 +38,15 @@ struct Downloads::Transfer {
             t->refused = "body larger than " + std::to_string(t->maxBytes) + " bytes refused";
             return 0;  // makes curl stop with a write error
         }
+        if (t->body.empty() && n > 0) {
+            // An error page (a 404's HTML) is no picture, but what went wrong is the status.
+            long status = 0;
+            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+            if (status < 200 || status >= 300) {
+                t->refused = "HTTP status " + std::to_string(status);
+                return 0;
+            }
+        }
         t->body.insert(t->body.end(), ptr, ptr + n);
         if (!t->sniffed && t->body.size() >= 12) {
             t->sniffed = true;

@@ -40,6 +40,11 @@ std::optional<InputEvent> translateSdlEvent(const SDL_Event& e, glm::ivec2 windo
             return finger(K::FingerMove);
         case SDL_FINGERUP:
             return finger(K::FingerUp);
+        case SDL_WINDOWEVENT:
+            // Another window took the focus: no finger or button stays down for ever.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                return InputEvent{K::LetGo, 0, {}, {}};
+            break;
         default:
             break;
     }

@@ -16,6 +16,9 @@ struct InputEvent {
         MouseMove,
         MouseDown,  // the primary button
         MouseUp,
+        // The window or page lost the pointers (the focus went elsewhere, the system took the
+        // touches): every finger lifts and the button is released where each one last was.
+        LetGo,
         Resize,  // the drawable's new size in `size`
         Quit,    // the player closes the game
     };

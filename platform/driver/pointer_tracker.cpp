@@ -65,6 +65,14 @@ void PointerTracker::handle(const InputEvent& e) {
                 break;
             }
             break;
+        case K::LetGo: {
+            const std::vector<Finger> down = fingers_;
+            for (const Finger& f : down)
+                handle(InputEvent::fingerEvent(K::FingerUp, f.source, f.position));
+            if (mouseButton_ && !mouseUpDeferred_)
+                handle(InputEvent::mouseEvent(K::MouseUp, mousePosition_));
+            break;
+        }
         case K::Resize:
         case K::Quit:
             break;  // the driver's, not the pointer's

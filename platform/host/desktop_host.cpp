@@ -174,9 +174,9 @@ void DesktopHost::build() {
     root.AddComponent<HostOverlayClock>()->host = self_;
 
     auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, 80}, {0, 160}, &kPanel);
-    label(e, &banner, hostText(settings(), "Banner ad", "横幅广告"), 44, kInk);
-    adBadge(e, &banner, {0, 1}, {62, -36}, hostText(settings(), "Ad", "广告"));
-    actionPill(e, &banner, {1, 0.5f}, {-130, 0}, {200, 90}, hostText(settings(), "Open", "查看"));
+    label(e, &banner, hostWord(settings(), "banner"), 44, kInk);
+    adBadge(e, &banner, {0, 1}, {62, -36}, hostWord(settings(), "ad"));
+    actionPill(e, &banner, {1, 0.5f}, {-130, 0}, {200, 90}, hostWord(settings(), "open"));
 
     auto& insert = fill(e, "Interstitial", &root, &kDim);
     auto& insertPanel =
@@ -184,20 +184,19 @@ void DesktopHost::build() {
     round(insertPanel);
     // The advertised picture: a pale block in the upper part of the card.
     round(box(e, "Picture", &insertPanel, {0.5f, 1}, {0.5f, 1}, {0, -340}, {740, 480}, &kPicture));
-    label(e, &insertPanel, hostText(settings(), "Interstitial ad", "插屏广告"), 56, kInk);
-    adBadge(e, &insertPanel, {0, 1}, {72, -56}, hostText(settings(), "Ad", "广告"));
-    actionPill(e, &insertPanel, {0.5f, 0}, {0, 150}, {520, 120},
-               hostText(settings(), "Install", "立即下载"));
+    label(e, &insertPanel, hostWord(settings(), "interstitial"), 56, kInk);
+    adBadge(e, &insertPanel, {0, 1}, {72, -56}, hostWord(settings(), "ad"));
+    actionPill(e, &insertPanel, {0.5f, 0}, {0, 150}, {520, 120}, hostWord(settings(), "install"));
     button(e, "Close", &insertPanel, "X", {1, 1}, {-70, -70}, {100, 100}, self_,
            &DesktopHost::closeInterstitial);
 
     auto& full = fill(e, "FullScreenVideo", &root, &kBlack);
-    label(e, &full, hostText(settings(), "Full-screen video ad", "全屏视频广告"), 56, kWhite);
+    label(e, &full, hostWord(settings(), "fullscreen"), 56, kWhite);
     button(e, "Close", &full, "X", {1, 1}, {-80, -80}, {110, 110}, self_,
            &DesktopHost::closeFullScreenVideo);
 
     auto& video = fill(e, "RewardedVideo", &root, &kBlack);
-    label(e, &video, hostText(settings(), "Rewarded video ad", "激励视频广告"), 56, kWhite);
+    label(e, &video, hostWord(settings(), "rewarded"), 56, kWhite);
     auto& countdown =
         box(e, "Countdown", &video, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -160}, {900, 100}, nullptr);
     label(e, &countdown, "", 44, kWhite);
@@ -207,15 +206,15 @@ void DesktopHost::build() {
     auto& native =
         box(e, "Native", &root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 500}, {700, 300}, &kPanel);
     round(native);
-    label(e, &native, hostText(settings(), "Native ad", "原生广告"), 44, kInk);
-    adBadge(e, &native, {0, 1}, {62, -36}, hostText(settings(), "Ad", "广告"));
+    label(e, &native, hostWord(settings(), "native"), 44, kInk);
+    adBadge(e, &native, {0, 1}, {62, -36}, hostWord(settings(), "ad"));
 
     auto& msg = fill(e, "Message", &root, &kDim);
     auto& msgPanel = box(e, "Panel", &msg, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 600}, &kPanel);
     round(msgPanel);
     label(e, &msgPanel, "", 44, kInk);
-    button(e, "OK", &msgPanel, hostText(settings(), "OK", "确定"), {0.5f, 0}, {0, 90}, {300, 110},
-           self_, &DesktopHost::confirmMessage);
+    button(e, "OK", &msgPanel, hostWord(settings(), "ok"), {0.5f, 0}, {0, 90}, {300, 110}, self_,
+           &DesktopHost::confirmMessage);
 
     const glm::vec4 toastColor{0.12f, 0.12f, 0.14f, 0.88f};
     auto& toastBox =

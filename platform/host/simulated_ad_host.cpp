@@ -1,12 +1,19 @@
 #include "platform/host/simulated_ad_host.h"
 
 #include <cmath>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 #include "engine/scene/engine.h"
 
 namespace platform {
+
+const char* hostWord(const HostSettings& s, const char* key) {
+    for (const HostWord& w : kHostWords)
+        if (std::string_view(w.key) == key) return hostText(s, w.english, w.chinese);
+    return key;
+}
 
 namespace {
 
@@ -37,9 +44,8 @@ void SimulatedAdHost::onCall(const Call& c) {
         show("Banner", false);
     } else if (m == "showInsert" || m == "showInsertId" || m == "showInsertIdIndex" ||
                m == "showInsertSzie") {
-        caption(Caption::Interstitial,
-                std::string(hostText(settings(), "Interstitial ad", "插屏广告")) +
-                    (c.args.empty() ? "" : " " + arg(0)));
+        caption(Caption::Interstitial, std::string(hostWord(settings(), "interstitial")) +
+                                           (c.args.empty() ? "" : " " + arg(0)));
         show("Interstitial", true);
     } else if (m == "FullScreenVideo") {
         show("FullScreenVideo", true);

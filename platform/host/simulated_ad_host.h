@@ -15,6 +15,28 @@ inline const char* hostText(const HostSettings& s, const char* english, const ch
     return s.languageType == 1 ? chinese : english;
 }
 
+// The words printed on the host's overlays, by key, in both languages: the desktop window
+// draws them, the page sets them on its elements marked data-host-word="key".
+struct HostWord {
+    const char* key;
+    const char* english;
+    const char* chinese;
+};
+inline constexpr HostWord kHostWords[] = {
+    {"ad", "Ad", "广告"},
+    {"banner", "Banner ad", "横幅广告"},
+    {"open", "Open", "查看"},
+    {"native", "Native ad", "原生广告"},
+    {"interstitial", "Interstitial ad", "插屏广告"},
+    {"install", "Install", "立即下载"},
+    {"fullscreen", "Full-screen video ad", "全屏视频广告"},
+    {"rewarded", "Rewarded video ad", "激励视频广告"},
+    {"ok", "OK", "确定"},
+    {"close", "Close", "关闭"},
+};
+// The word for `key` in the phone's language; the key itself for a key not in kHostWords.
+const char* hostWord(const HostSettings& s, const char* key);
+
 struct SimulatedAdOptions {
     double rewardSeconds = 5.0;  // a rewarded video pays after this many unscaled seconds
     double toastSeconds = 2.5;

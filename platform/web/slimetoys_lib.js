@@ -99,6 +99,17 @@ mergeInto(LibraryManager.library, {
     var el = document.getElementById('host-' + UTF8ToString(name) + '-text');
     if (el) el.textContent = UTF8ToString(text);
   },
+  // The host's fixed words, in the phone's language: the text of the elements marked
+  // data-host-word="key", the spoken label of those marked data-host-label="key".
+  st_host_word: function (key, text) {
+    var k = UTF8ToString(key), t = UTF8ToString(text);
+    document.querySelectorAll('[data-host-word="' + k + '"]').forEach(function (el) {
+      el.textContent = t;
+    });
+    document.querySelectorAll('[data-host-label="' + k + '"]').forEach(function (el) {
+      el.setAttribute('aria-label', t);
+    });
+  },
   st_host_bind: function () {
     document.querySelectorAll('[data-host-action]').forEach(function (b) {
       var action = b.getAttribute('data-host-action');

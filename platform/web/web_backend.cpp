@@ -49,6 +49,7 @@ int st_audio_init(int rate, int ringFrames);
 int st_audio_push(const int16_t* samples, int frames, int maxFrames);
 void st_host_show(const char* part, int on);
 void st_host_text(const char* part, const char* text);
+void st_host_word(const char* key, const char* text);
 void st_host_bind();
 void st_prefs_sync();
 void st_canvas_fit(int fixedW, int fixedH, void* out);
@@ -153,6 +154,7 @@ class WebApp : public platform::BackEnd {
             view.text = [](const std::string& part, const std::string& text) {
                 st_host_text(part.c_str(), text.c_str());
             };
+            view.word = [](const char* key, const char* text) { st_host_word(key, text); };
             auto web = std::make_unique<platform::WebHost>(e, hs, view);
             webHost_ = web.get();
             host_ = std::move(web);
@@ -299,10 +301,6 @@ class WebApp : public platform::BackEnd {
             glm::vec2 p =
                 app->toPixels(static_cast<double>(t.clientX), static_cast<double>(t.clientY));
             app->driver_.event(platform::InputEvent::fingerEvent(kind, t.identifier, p));
-            if (kind == K::FingerUp)
-                std::erase(app->fingersDown_, t.identifier);
-            else if (kind == K::FingerDown)
-                app->fingersDown_.push_back(t.identifier);
         }
         return EM_TRUE;  // no scrolling, zooming or made-up mouse events
     }
@@ -332,11 +330,7 @@ class WebApp : public platform::BackEnd {
     // The page lost the focus: no finger or button stays down for ever.
     static EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
         auto* app = static_cast<WebApp*>(self);
-        using K = platform::InputEvent::Kind;
-        for (long id : app->fingersDown_)
-            app->driver_.event(platform::InputEvent::fingerEvent(K::FingerUp, id, {}));
-        app->fingersDown_.clear();
-        if (app->mouseDown_) app->driver_.event(platform::InputEvent::mouseEvent(K::MouseUp, {}));
+        app->driver_.event({platform::InputEvent::Kind::LetGo, 0, {}, {}});
         app->mouseDown_ = false;
         return EM_FALSE;
     }
@@ -362,11 +356,12 @@ class WebApp : public platform::BackEnd {
         // The host's countdowns run on the clock, as a video plays, however slowly the game
         // draws; a hidden tab's pause (no frames) does not count.
         float hostSeconds =
-            started_ ? static_cast<float>(std::clamp(dt, 0.0, FrameDriver::kLongestClockFrame))
-                     : 0.0f;
+            started_
+                ? static_cast<float>(std::clamp(dt, 0.0, platform::FrameDriver::kLongestClockFrame))
+                : 0.0f;
         last_ = now;
         int rate = e.time().targetFrameRate > 0 ? e.time().targetFrameRate : 60;
-        dt = FrameDriver::clockFrame(dt, rate, !started_);
+        dt = platform::FrameDriver::clockFrame(dt, rate, !started_);
         started_ = true;
         if (webHost_) webHost_->advance(hostSeconds);
         driver_.frame(dt);
@@ -392,7 +387,6 @@ class WebApp : public platform::BackEnd {
     bool firstDrawn_ = false;
     bool started_ = false;
     bool mouseDown_ = false;
-    std::vector<long> fingersDown_;
     CanvasFit fit_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     std::unique_ptr<engine::Renderer> renderer_;

@@ -10,6 +10,8 @@ WebHost::WebHost(engine::Engine& engine, HostSettings settings, WebHostView view
     : SimulatedAdHost(engine, settings, std::move(options)), view_(std::move(view)) {
     for (const char* p : kParts)
         if (view_.show) view_.show(p, false);
+    for (const HostWord& w : kHostWords)
+        if (view_.word) view_.word(w.key, hostWord(this->settings(), w.key));
 }
 
 bool WebHost::showing(const std::string& part) const {

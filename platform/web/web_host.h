@@ -12,10 +12,12 @@ class Engine;
 
 namespace platform {
 
-// What the page shows of the host's overlays: a part by name on or off, a part's caption.
+// What the page shows of the host's overlays: a part by name on or off, a part's caption, and
+// the overlays' fixed words (kHostWords) by key.
 struct WebHostView {
     std::function<void(const std::string& part, bool shown)> show;
     std::function<void(const std::string& part, const std::string& text)> text;
+    std::function<void(const char* key, const char* text)> word;
 };
 
 // The simulated host (platform/host/simulated_ad_host.h) drawn in the page over the canvas,

@@ -82,6 +82,7 @@ TEST_F(DownloadsTest, EveryAnswerEndsAsAPictureOrALoggedError) {
         {server.url("/hop/6"), 0, "redirects"},
         {server.url("/loop"), 0, "redirects"},
         {server.url("/missing.png"), 0, "HTTP status 404"},
+        {server.url("/gone"), 0, "HTTP status 404"},  // the status, not "not a picture"
         {server.url("/text"), 0, "not a picture"},
         {server.url("/big"), 0, "larger than 8388608 bytes"},
         {server.url("/bigstream"), 0, "larger than 8388608 bytes"},

@@ -145,4 +145,28 @@ TEST(WebHostLanguage, TheHostsOwnWordsFollowThePhonesLanguage) {
     EXPECT_EQ(texts["RewardedVideo"], "已获得奖励，可以关闭视频");
 }
 
+// The overlays' fixed words (the banner's, the buttons') are set on the page as the host starts,
+// in the phone's language, every one of them.
+TEST(WebHostLanguage, TheOverlaysFixedWordsAreSetInThePhonesLanguage) {
+    struct Case {
+        int languageType;
+        std::map<std::string, std::string> some;
+    } cases[] = {
+        {0, {{"ad", "Ad"}, {"banner", "Banner ad"}, {"install", "Install"}, {"ok", "OK"}}},
+        {1, {{"ad", "广告"}, {"banner", "横幅广告"}, {"install", "立即下载"}, {"ok", "确定"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.languageType);
+        engine::Engine e;
+        std::map<std::string, std::string> words;
+        platform::WebHostView view;
+        view.word = [&](const char* key, const char* text) { words[key] = text; };
+        platform::WebHost host(e, platform::HostSettings{1, c.languageType}, view);
+        EXPECT_EQ(words.size(), std::size(platform::kHostWords));
+        for (const auto& [key, text] : c.some)
+            EXPECT_EQ(words[key], text) << key;
+    }
+    EXPECT_STREQ(platform::hostWord(platform::HostSettings{}, "no-such-word"), "no-such-word");
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // driver's pointer tracker; no window or device is opened.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/scene/engine.h"
 #include "platform/desktop/desktop.h"
 #include "platform/desktop/sdl_input.h"
@@ -181,4 +183,46 @@ TEST(DesktopInput, APressThatMovesWithinItsFrameKeepsWhereItLanded) {
     EXPECT_TRUE(d.state.mouseLanded);
     EXPECT_EQ(d.state.mouseLandedAt, glm::vec2(200, 960));
     EXPECT_EQ(d.state.mousePosition, glm::vec2(800, 960));
+}
+
+// The window loses the focus while a finger and the mouse are down (alt-tab mid-press): both
+// let go where they were, so nothing stays pressed, and nothing jumps to a corner on the way.
+TEST(DesktopInput, LosingTheFocusLetsGoOfEveryPointerWhereItWas) {
+    SDL_Event focusLost{};
+    focusLost.type = SDL_WINDOWEVENT;
+    focusLost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> held;  // the frame before the focus goes
+        glm::vec2 at;                 // where the pointer lets go
+    };
+    const Case cases[] = {
+        {"two fingers",
+         {finger(SDL_FINGERDOWN, 4, 0.25f, 0.5f), finger(SDL_FINGERDOWN, 8, 0.75f, 0.5f)},
+         {810, 960}},
+        {"the mouse", {mouseButton(SDL_MOUSEBUTTONDOWN, 100, 900)}, {200, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Driver d;
+        for (const SDL_Event& e : c.held)
+            d.frame({e});
+        d.frame({});
+        ASSERT_TRUE(d.state.mouseHeld);
+        d.frame({focusLost});
+        EXPECT_EQ(d.state.touchCount(), 0);
+        EXPECT_FALSE(d.state.mouseHeld);
+        EXPECT_TRUE(d.state.mouseUpThisFrame);
+        EXPECT_EQ(d.state.mousePosition, c.at);
+        d.frame({});
+        EXPECT_FALSE(d.state.mouseUpThisFrame);
+        EXPECT_FALSE(d.state.mouseHeld);
+    }
+    // A press in the frame the focus goes still shows for that frame, and lets go in the next.
+    Driver d;
+    d.frame({mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10), focusLost});
+    EXPECT_TRUE(d.state.mouseDownThisFrame);
+    d.frame({});
+    EXPECT_FALSE(d.state.mouseHeld);
+    EXPECT_TRUE(d.state.mouseUpThisFrame);
 }

@@ -17,6 +17,7 @@ class PictureServer {
     // Paths:
     //   /pic.png /pic.jpg /pic.webp   pictures (PNG 256x256, JPEG 800x450, WebP 120x56)
     //   /text                         an HTML page, not a picture
+    //   /gone                         404 with an HTML page, as most servers answer
     //   /hop/N                        N redirects, then /pic.png
     //   /loop                         redirects to itself for ever
     //   /toftp                        redirects to an ftp address
@@ -37,6 +38,10 @@ class PictureServer {
         s_.Get("/pic.png", picture(png_, "image/png"));
         s_.Get("/pic.jpg", picture(jpeg_, "image/jpeg"));
         s_.Get("/pic.webp", picture(webp_, "image/webp"));
+        s_.Get("/gone", [](const httplib::Request&, httplib::Response& r) {
+            r.status = 404;
+            r.set_content("<html><body><h1>Not Found</h1></body></html>", "text/html");
+        });
         s_.Get("/text", [](const httplib::Request&, httplib::Response& r) {
             r.set_content("<html><body>no picture here, sorry</body></html>", "text/html");
         });

@@ -117,6 +117,22 @@ const cases = {
     }, hidden);
     check((await setHidden(true)) === 'suspended', 'a hidden tab pauses the sound');
     check((await setHidden(false)) === 'running', 'shown again, the sound goes on');
+    // A finger held while the page loses the focus (another app comes over it) lets go: the
+    // loop stops and the release plays, though the finger never lifted.
+    await touch.start([{ id: 3, ...SLIME_A }]);
+    await game.page.waitForFunction(() => window.slimetoys.trace().filter((e) =>
+      e.event === 'audio' && e.action === 'play' && e.source.endsWith('/LoopSound')).length === 2,
+    null, { timeout: 30000 }).catch(() => {});
+    await game.page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await game.page.waitForFunction(() => window.slimetoys.trace().filter((e) =>
+      e.event === 'audio' && e.action === 'play' && e.source.endsWith('/ReleaseSound')).length > 1,
+    null, { timeout: 30000 }).catch(() => {});
+    events = await game.trace();
+    check(audio(events, '/LoopSound', 'play').length === 2 &&
+      audio(events, '/LoopSound', 'stop').length === 2 &&
+      audio(events, '/ReleaseSound', 'play').length === 2,
+    'losing the focus lets a held finger go', audio(events, '/ReleaseSound', 'play').length);
+    await touch.end([3]);
     const fingers = await game.page.evaluate(() => window.slimetoys.page.scripted);
     check(fingers === false, 'played, not scripted');
   },
@@ -265,8 +281,19 @@ const cases = {
 
   // The host in the page: a rewarded video with its countdown pays onVideoComplete; closing one
   // early answers onVideoClose; a toast shows over the canvas.
-  async host(game) {
+  async host(game, browserCtx) {
     const { page } = game;
+    // The overlays' own words follow the phone's language: English here, Chinese for a
+    // Chinese phone.
+    const words = (p) => p.evaluate(() => ['banner', 'ad', 'install', 'ok'].map((k) =>
+      document.querySelector('[data-host-word="' + k + '"]').textContent));
+    const english = await words(page);
+    check(english.join('|') === 'Banner ad|Ad|Install|OK', 'the overlays speak English', english);
+    const cn = await openGame(browserCtx.context, browserCtx.base, '?locale=CN');
+    const chinese = await words(cn.page);
+    check(chinese.join('|') === '横幅广告|广告|立即下载|确定', 'and Chinese for a Chinese phone',
+      chinese);
+    await cn.page.close();
     await page.evaluate(() => Module.ccall('slimetoys_host_call', null, ['string', 'string'],
       ['showVideo', '']));
     await page.waitForTimeout(300);
