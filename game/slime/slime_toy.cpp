@@ -1,6 +1,7 @@
 #include "game/slime/slime_toy.h"
 
 #include "engine/render/backdrop.h"
+#include "engine/render/fill_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,11 +152,13 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     engine::SceneObject& backdrop = e.CreateObject("Backdrop", t.slime);
     backdrop.transform().setLocalPosition(untilt * glm::vec3(0.0f, 0.0f, 8.0f));
     backdrop.transform().setLocalRotation(untilt);
-    // 48 x 38 world units: covers the view at 23 units from the camera, a wide window too.
+    // 48 x 38 world units: covers the view at 23 units from the camera on a phone; stretched
+    // wider for a landscape window or a wide browser tab.
     backdrop.transform().setLocalScale({3.0f, 1.2f, 1.0f});
     auto* wall = backdrop.AddComponent<engine::SpriteRenderer>();
     wall->sprite = makeBackdropSprite();
     wall->sortingOrder = -10;
+    backdrop.AddComponent<engine::FillView>();
     engine::SceneObject& shadow = e.CreateObject("Shadow", t.slime);
     // The shadow on the floor: a flat ellipse under the puck's back, down and to the right.
     shadow.transform().setLocalPosition(untilt * glm::vec3(0.35f, -1.2f, 1.6f));

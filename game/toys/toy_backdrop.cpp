@@ -1,4 +1,5 @@
 #include "engine/render/backdrop.h"
+#include "engine/render/fill_view.h"
 #include "engine/ui/widgets.h"
 #include "game/toys/toy_scenes.h"
 
@@ -15,6 +16,7 @@ engine::SceneObject& addToyBackdrop(engine::Engine& e, engine::SceneObject* pare
     auto* wall = backdrop.AddComponent<engine::SpriteRenderer>();
     wall->sprite = engine::makeBackdropSprite(name, top, bottom, glow);
     wall->sortingOrder = -10;
+    backdrop.AddComponent<engine::FillView>();  // wider still for a wider window
     return backdrop;
 }
 

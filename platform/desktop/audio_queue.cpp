@@ -34,10 +34,10 @@ void AudioQueue::close() {
     device_ = 0;
 }
 
-void AudioQueue::queue(const int16_t* samples, int frames) {
+void AudioQueue::queue(const int16_t* samples, int frames, double limitSeconds) {
     if (!device_ || frames <= 0) return;
     Uint32 queued = SDL_GetQueuedAudioSize(device_);
-    Uint32 limit = static_cast<Uint32>(kMaxLatency * rate_) * 2 * sizeof(int16_t);
+    Uint32 limit = static_cast<Uint32>(limitSeconds * rate_) * 2 * sizeof(int16_t);
     if (queued > limit) return;
     SDL_QueueAudio(device_, samples, static_cast<Uint32>(frames) * 2 * sizeof(int16_t));
 }

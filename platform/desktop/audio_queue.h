@@ -19,11 +19,9 @@ class AudioQueue {
     bool isOpen() const { return device_ != 0; }
 
     // Queues one block of the frame's sound (the frame driver mixes it, `frames` stereo
-    // frames). A queue already longer than kMaxLatency (after a stall) drops the block instead
-    // of letting the delay between touch and sound grow.
-    void queue(const int16_t* samples, int frames);
-
-    static constexpr double kMaxLatency = 0.12;  // seconds
+    // frames). A queue already longer than `limitSeconds` (after a stall) drops the block
+    // instead of letting the delay between touch and sound grow.
+    void queue(const int16_t* samples, int frames, double limitSeconds);
 
   private:
     SDL_AudioDeviceID device_ = 0;

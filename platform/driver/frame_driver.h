@@ -63,6 +63,15 @@ class FrameDriver {
     // frame(): one frame period (1 / `rate`) for the first frame and for a clock that stood
     // still or went back; the measured time up to kLongestClockFrame otherwise.
     static double clockFrame(double measured, int rate, bool first);
+
+    // How much sound a clock-driven back end keeps queued for its device: at most a frame's
+    // worth (the frame being mixed) and kSoundLead beyond it, so that a touch is heard soon
+    // after it lands, a stall's sound is cut rather than played late, and a steadily slow
+    // machine (frames longer than the lead) still plays without a gap between frames.
+    static constexpr double kSoundLead = 0.12;
+    static double soundQueueLimit(double frameSeconds) {
+        return kSoundLead + (frameSeconds > 0.0 ? frameSeconds : 0.0);
+    }
     // The scene torn down (OnDisable, OnDestroy) while the back end's services still live.
     void shutdown();
 

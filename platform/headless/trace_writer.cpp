@@ -1,8 +1,12 @@
 #include "platform/headless/trace_writer.h"
 
+#include <cstdio>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/engine.h"
+#include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
 
 namespace platform {
@@ -112,6 +116,19 @@ void TraceWriter::download(std::string_view url, int status, size_t bytes, std::
     emit(j);
 }
 
+// A number as the dump prints it: to `decimals` places, without trailing zeros ("540",
+// "12.5", "0.75").
+static std::string number(float v, int decimals) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
+    std::string t = buf;
+    if (t.find('.') != std::string::npos) {
+        t.erase(t.find_last_not_of('0') + 1);
+        if (t.back() == '.') t.pop_back();
+    }
+    return t == "-0" ? "0" : t;
+}
+
 static void dumpObject(engine::SceneObject& o, int depth, std::string& out) {
     out.append(static_cast<size_t>(depth) * 2, ' ');
     out += o.name();
@@ -129,9 +146,17 @@ static void dumpObject(engine::SceneObject& o, int depth, std::string& out) {
                 detail = "sprite=" + (im->sprite ? im->sprite->name : std::string("none"));
             else if (auto* sr = dynamic_cast<engine::SpriteRenderer*>(c.get()))
                 detail = "sprite=" + (sr->sprite ? sr->sprite->name : std::string("none"));
+            else if (auto* sl = dynamic_cast<engine::Slider*>(c.get()))
+                detail = "value=" + number(sl->value(), 3);
         }
         if (!c->enabled()) detail = detail.empty() ? "disabled" : "disabled " + detail;
         if (!detail.empty()) out += "(" + detail + ")";
+    }
+    // Where an interface object is on the screen, in pixels from the bottom left.
+    if (auto* rt = o.GetComponent<engine::RectTransform>()) {
+        glm::vec4 r = rt->screenRect();
+        out += " rect=(" + number(r.x, 1) + "," + number(r.y, 1) + "," + number(r.z, 1) + "," +
+               number(r.w, 1) + ")";
     }
     out += '\n';
     for (int i = 0; i < o.childCount(); ++i)

@@ -21,7 +21,15 @@ var slimetoysPage = (function () {
   var script = params.get('script');
   if (script) args.unshift('--headless', '--script', '/slimetoys/script.txt');
   page.scripted = !!script;
+  // A player's page follows the browser's language, as the game follows the phone's: Chinese
+  // for a Chinese browser, else English. A script keeps the runner's default, so that its run
+  // is the same everywhere.
+  page.chinese = /^zh\b/i.test(navigator.language || '');
+  if (!script && !params.has('locale')) args.push('--locale', page.chinese ? 'CN' : 'EN');
   Module['arguments'] = args;
+  var loading = document.getElementById('loading');
+  if (loading && (params.get('locale') || (page.chinese ? 'CN' : 'EN')) === 'CN')
+    loading.textContent = '加载中…';
 
   function fail(text) {
     page.fatal = text;

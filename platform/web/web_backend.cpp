@@ -246,7 +246,9 @@ class WebApp : public platform::BackEnd {
         if (player_) player_->applyInput(e);
     }
     void playSound(const int16_t* samples, int frames) override {
-        st_audio_push(samples, frames, static_cast<int>(kRate * 0.12));
+        st_audio_push(
+            samples, frames,
+            static_cast<int>(kRate * platform::FrameDriver::soundQueueLimit(frameSeconds_)));
     }
     void draw(engine::Engine& e) override {
         if (!player_) {
@@ -362,6 +364,7 @@ class WebApp : public platform::BackEnd {
         last_ = now;
         int rate = e.time().targetFrameRate > 0 ? e.time().targetFrameRate : 60;
         dt = platform::FrameDriver::clockFrame(dt, rate, !started_);
+        frameSeconds_ = dt;
         started_ = true;
         if (webHost_) webHost_->advance(hostSeconds);
         driver_.frame(dt);
@@ -387,6 +390,7 @@ class WebApp : public platform::BackEnd {
     bool firstDrawn_ = false;
     bool started_ = false;
     bool mouseDown_ = false;
+    double frameSeconds_ = 1.0 / 60.0;  // the frame being played, for the sound queue
     CanvasFit fit_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     std::unique_ptr<engine::Renderer> renderer_;

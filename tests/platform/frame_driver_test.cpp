@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -137,6 +138,54 @@ TEST(FrameDriver, EachFrameGetsItsShareOfSoundWithoutDriftAtAnyRate) {
         }
         EXPECT_EQ(total, std::llround(seconds * 48000));
         EXPECT_EQ(driver.soundFrames(), total);
+    }
+}
+
+// A device that plays the queued sound in real time, fed as the window and the page feed
+// theirs: each block is queued unless more than the driver's limit is queued already.
+struct DeviceBackEnd : platform::BackEnd {
+    double frameSeconds = 0.0;
+    double queued = 0.0;  // seconds waiting to be played
+    double gaps = 0.0;    // seconds the device had nothing to play
+    void playSound(const int16_t*, int frames) override {
+        if (queued > platform::FrameDriver::soundQueueLimit(frameSeconds)) return;
+        queued += frames / 48000.0;
+    }
+    // The frame's time passes on the device.
+    void play(double seconds) {
+        gaps += std::max(0.0, seconds - queued);
+        queued = std::max(0.0, queued - seconds);
+    }
+};
+
+TEST(FrameDriver, TheSoundQueueNeitherGapsOnASlowMachineNorLagsAfterAStall) {
+    struct Case {
+        double frame;     // seconds of the steady frames
+        double worstLag;  // the most sound queued after a frame once settled
+    } cases[] = {
+        {1.0 / 60, 0.16},
+        {1.0 / 30, 0.19},
+        {0.15, 0.28},  // a weak GPU: seven frames a second, still no gap
+        {0.25, 0.38},  // the longest frame the clock hands on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        DeviceBackEnd device;
+        platform::FrameDriver driver(device);
+        driver.init({});
+        double lag = 0.0;
+        for (int f = 0; f < 200; ++f) {
+            // A stall at frame 100: the device runs dry during it, and what is mixed for it
+            // must not leave the next touches' sound a quarter second late.
+            const double dt = f == 100 ? 0.25 : c.frame;
+            device.frameSeconds = dt;
+            if (f > 0) device.play(dt);
+            if (f == 10) device.gaps = 0.0;  // the start-up's first fill
+            driver.frame(dt);
+            if (f >= 10 && (f < 100 || f > 100 + 0.5 / c.frame)) lag = std::max(lag, device.queued);
+        }
+        EXPECT_LT(device.gaps, 0.25 + 1e-9) << "gaps besides the stall's own";
+        EXPECT_LE(lag, c.worstLag) << "gaps " << device.gaps;
     }
 }
 

@@ -151,6 +151,31 @@ TEST_F(RunnerTest, TraceAudioAndDumpOfAScriptedRun) {
     EXPECT_FALSE(fs::exists(file("late.txt")));  // after quit
 }
 
+// The dump says where each interface object is on the screen (pixels, origin bottom left) and
+// a slider's value: a finger on the volume slider's middle sets it to a half.
+TEST_F(RunnerTest, TheDumpGivesScreenRectanglesAndSliderValues) {
+    write("s.txt", "0 dump " + file("before.txt") +
+                       "\n0 click GDPR/Panel/OKButton\n2 touch 1 250 258\n4 lift 1\n6 dump " +
+                       file("after.txt") + "\n");
+    auto r =
+        run("--headless --size 540x960 --prefs " + file("p.txt") + " --script " + file("s.txt"));
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    const std::string before = read("before.txt"), after = read("after.txt");
+    for (const char* line :
+         {"\nCanvas active RectTransform Canvas TranslateObject rect=(0,0,540,960)\n",
+          "    MenuButton active RectTransform Image(sprite=button) Button "
+          "rect=(15,890,80,60)\n",
+          "      VolumeSlider active RectTransform Slider(value=1) "
+          "rect=(110,240,280,36)\n"})
+        EXPECT_NE(before.find(line), std::string::npos) << line << before;
+    EXPECT_NE(after.find("      VolumeSlider active RectTransform Slider(value=0.5) "
+                         "rect=(110,240,280,36)\n"),
+              std::string::npos)
+        << after;
+    // Objects without an interface rectangle have none.
+    EXPECT_EQ(before.rfind("Main Camera active Camera\n", 0), 0u);
+}
+
 TEST_F(RunnerTest, FramesOptionOverridesScriptLength) {
     write("s.txt", "2 dump " + file("d2.txt") + "\n50 dump " + file("d50.txt") + "\n");
     auto r = run("--headless --frames 10 --script " + file("s.txt") + " --audio " + file("a.wav"));

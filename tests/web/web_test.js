@@ -294,6 +294,14 @@ const cases = {
     check(chinese.join('|') === '横幅广告|广告|立即下载|确定', 'and Chinese for a Chinese phone',
       chinese);
     await cn.page.close();
+    // A browser set to Chinese gets the game in Chinese without asking.
+    const zhContext = await browserCtx.browser.newContext({ locale: 'zh-CN' });
+    const zh = await openGame(zhContext, browserCtx.base, '');
+    const zhWords = await words(zh.page);
+    const region = /ADManager\(region=(\w+)/.exec(await zh.dump());
+    check(zhWords.join('|') === '横幅广告|广告|立即下载|确定' && region && region[1] === 'CN',
+      'a Chinese browser gets the game in Chinese', zhWords + ', region ' + (region && region[1]));
+    await zhContext.close();
     await page.evaluate(() => Module.ccall('slimetoys_host_call', null, ['string', 'string'],
       ['showVideo', '']));
     await page.waitForTimeout(300);
@@ -648,7 +656,7 @@ const cases = {
     // A returning player's game: the consent panel accepted (the cases about a first visit
     // accept it themselves).
     if (!['squish', 'prefs', 'errors', 'size', 'trace'].includes(which)) await agreeConsent(game);
-    await cases[which](game, { context, base: server.base });
+    await cases[which](game, { context, base: server.base, browser });
     const errors = game.errors.filter((e) => !/favicon/.test(e));
     check(errors.length === 0, 'no page errors', errors.join('; '));
   } catch (e) {
