@@ -26,6 +26,7 @@ std::string SleepTimer::describe() const {
 }
 
 void SleepTimer::Cycle() {
+    if (choice_ == 0 && valueText && !valueText->text.empty()) offCaption_ = valueText->text;
     choice_ = (choice_ + 1) % static_cast<int>(std::size(kChoices));
     secondsLeft_ = 60.0f * static_cast<float>(kChoices[choice_]);
     shownSeconds_ = -1;
@@ -47,7 +48,8 @@ void SleepTimer::Update() {
 void SleepTimer::show() {
     if (!valueText) return;
     if (choice_ == 0) {
-        if (shownSeconds_ != 0 || valueText->text != "Off") valueText->text = "Off";
+        // Once shown, the caption is left alone: a translation may have its turn after.
+        if (shownSeconds_ != 0 && valueText->text != offCaption_) valueText->text = offCaption_;
         shownSeconds_ = 0;
         return;
     }

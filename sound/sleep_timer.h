@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -12,7 +14,8 @@ class AmbientManager;
 // The mixer's sleep timer: Cycle() steps it through off, 15, 30 and 60 minutes (and back to
 // off); when the time runs out the mixer's ClearSounds() fades every loop away. It counts the
 // unscaled frame time, on while the panel is closed, and shows what is left as "mm:ss" in
-// `valueText` ("Off" when off).
+// `valueText`. Off, the label shows the caption the scene gave it, in the language the
+// interface shows ("Off" when it has none).
 class SleepTimer : public engine::Behaviour<SleepTimer> {
   public:
     static constexpr const char* kTypeName = "SleepTimer";
@@ -36,6 +39,9 @@ class SleepTimer : public engine::Behaviour<SleepTimer> {
     int choice_ = 0;
     float secondsLeft_ = 0.0f;
     int shownSeconds_ = -1;
+    // What the label said while off, taken when the timer starts: the translation of the
+    // interface has had its turn by then, and the time written over it must not replace it.
+    std::string offCaption_ = "Off";
 };
 
 }  // namespace sound

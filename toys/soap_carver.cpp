@@ -262,6 +262,15 @@ void SoapCarver::Update() {
         return;
     }
     const glm::vec2 screen = in.touchCount() > 0 ? in.touch(0).position : in.mousePosition;
+    // The first finger down carves. When it lifts and another still down becomes the first,
+    // the stroke ends there: the other finger carves from its own next move, never along a
+    // line from where the first one left.
+    const int finger = in.touchCount() > 0 ? in.touch(0).fingerId : kMouse;
+    if (finger != finger_ && cutting_) {
+        cutting_ = false;
+        stopSound();
+    }
+    finger_ = finger;
     glm::vec2 face;
     bool onSoap = faceUnder(screen, face);
     if (onSoap && camera_) {

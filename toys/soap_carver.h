@@ -123,6 +123,8 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     glm::vec3 frontNormal_{0.0f, 0.0f, -1.0f};  // after the turn, in the object's space
     bool cutting_ = false;                      // the finger was on the face last frame
     bool held_ = false;                         // a pointer was down last frame
+    static constexpr int kMouse = -1;           // the pointer carving when no finger is down
+    int finger_ = kMouse;                       // the pointer that carved last frame
     glm::vec2 last_{0.0f};                      // where, in face units
     float stillFor_ = 0.0f;                     // seconds the finger has not moved on the face
     float curlCarry_ = 0.0f;                    // curls owed, fractional

@@ -66,6 +66,10 @@ void bindInterfaceLanguage(engine::Engine& e) {
     // The loading cover of the domestic build stands over the shell: its own root.
     if (engine::SceneObject* cover = e.FindPath("LoadingCover"))
         cover->AddComponent<language::TranslateObject>();
+    // The mixer's panel, its own root too: translated when it first opens, rows included (the
+    // mixer spawns them at start-up, before).
+    if (engine::SceneObject* mixer = e.FindPath("MixerCanvas"))
+        mixer->AddComponent<language::TranslateObject>();
     // Captions padded for the icon beside them: not table texts, each has its own alternative.
     fixedAlternative(e, "Canvas/BottomScroll/OpenButton/Text", "  玩具");
     fixedAlternative(e, "Canvas/Menu/Panel/ResumeButton/Text", "   继续");

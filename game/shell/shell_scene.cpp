@@ -301,8 +301,10 @@ ads::ADManager& buildAdManager(engine::Engine& e,
     auto* ad = root.AddComponent<ads::ADManager>();
     engine::SceneObject& canvas = stretch(e, "Canvas_AD", &root);
     game::addScreenCanvas(canvas, 100);  // above the shell
+    // The badge stands over everything of the shell: in the top bar's room between the "Next
+    // toy" and "View" keys, where no panel the player opens reaches and it covers no key.
     engine::SceneObject& logo =
-        engine::uiRect(e, "Image", &canvas, {0, 1}, {0, 1}, {0, 1}, {24, -184}, {240, 96});
+        engine::uiRect(e, "Image", &canvas, {1, 1}, {1, 1}, {1, 0.5f}, {-205, -80}, {210, 84});
     auto* logoImage = logo.AddComponent<engine::Image>();
     logoImage->sprite = makeLogoSprite();
     logoImage->raycastTarget = false;

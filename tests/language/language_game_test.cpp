@@ -83,7 +83,16 @@ const char* kPanelsScript =
     "42 click Canvas/BottomScroll/CloseButton\n"
     "50 click Canvas/TopBar/MenuButton\n"
     "80 dump {dir}/menu.txt\n"
-    "80 screenshot {dir}/menu.png\n";
+    "80 screenshot {dir}/menu.png\n"
+    // The mixer, opened from the menu, its sleep timer stepped through 15, 30 and 60 minutes
+    // and back to off.
+    "81 click Canvas/Menu/Panel/SoundsButton\n"
+    "82 dump {dir}/mixer_opened.txt\n"
+    "90 click MixerCanvas/Panel/TimerButton\n"
+    "91 click MixerCanvas/Panel/TimerButton\n"
+    "92 click MixerCanvas/Panel/TimerButton\n"
+    "93 click MixerCanvas/Panel/TimerButton\n"
+    "120 dump {dir}/mixer.txt\n";
 
 TEST(LanguageInGame, EveryShownTextFollowsTheRegionWithEveryPanelOpen) {
     std::map<std::string, std::string> menuPicture;
@@ -93,7 +102,8 @@ TEST(LanguageInGame, EveryShownTextFollowsTheRegionWithEveryPanelOpen) {
         GameRun r = runGame(std::string("panels_") + locale, std::string("--locale ") + locale,
                             kPanelsScript);
         ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
-        for (const char* dump : {"start.txt", "picker.txt", "wrap.txt", "menu.txt"}) {
+        for (const char* dump :
+             {"start.txt", "picker.txt", "wrap.txt", "menu.txt", "mixer_opened.txt", "mixer.txt"}) {
             SCOPED_TRACE(dump);
             int shownTexts = 0;
             for (const DumpLabel& l : labels(r.read(dump))) {

@@ -11,6 +11,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
+#include "engine/ui/button.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
 #include "game/game.h"
@@ -67,6 +68,50 @@ TEST(ScreenShapes, TheSlimeStaysClearOfTheBarsAndEveryKeyIsOnScreen) {
             EXPECT_LE(r.x + r.z, s.w + 0.5f) << key;
             EXPECT_LE(r.y + r.w, s.h + 0.5f) << key;
         }
+    }
+}
+
+bool overlap(glm::vec4 a, glm::vec4 b) {
+    return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
+}
+
+// The domestic build's badge lies in the ad layer, over everything of the shell: wherever it
+// stands it must leave the panels a player opens and the top bar's keys uncovered.
+TEST(ScreenShapes, TheDomesticBadgeCoversNoPanelAndNoKey) {
+    for (Shape s : {Shape{1080, 1920}, Shape{480, 800}, Shape{1080, 2400}, Shape{1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        engine::Engine e;
+        engine::UiEvents::install(e);
+        e.worker().setInline(true);
+        e.screen() = {s.w, s.h};
+        e.prefs().SetInt("GDPR", 1);
+        game::GameSettings settings;
+        settings.locale = "CN";
+        game::buildGameScene(e, settings);
+        auto click = [&](const char* path) {
+            engine::SceneObject* o = e.FindPath(path);
+            ASSERT_NE(o, nullptr) << path;
+            o->GetComponent<engine::Button>()->Click();
+        };
+        auto frames = [&](int n) {
+            for (int f = 0; f < n; ++f)
+                e.tick(1.0f / 60);
+        };
+        frames(2);
+        engine::SceneObject* badge = e.FindPath("ADManager/Canvas_AD/Image");
+        ASSERT_TRUE(badge && badge->activeInHierarchy());
+        const glm::vec4 b = rectOf(e, "ADManager/Canvas_AD/Image");
+        EXPECT_GE(b.x, -0.5f);
+        EXPECT_LE(b.y + b.w, s.h + 0.5f);
+        for (const char* key : {"Canvas/TopBar/MenuButton", "Canvas/TopBar/AgeBadge",
+                                "Canvas/TopBar/NextButton", "Canvas/TopBar/FullscreenButton"})
+            EXPECT_FALSE(overlap(b, rectOf(e, key))) << key;
+        click("Canvas/TopBar/MenuButton");
+        frames(40);
+        EXPECT_FALSE(overlap(b, rectOf(e, "Canvas/Menu/Panel"))) << "the menu";
+        click("Canvas/Menu/Panel/SoundsButton");
+        frames(40);
+        EXPECT_FALSE(overlap(b, rectOf(e, "MixerCanvas/Panel"))) << "the mixer";
     }
 }
 

@@ -71,6 +71,38 @@ TEST_F(MixerScene, SleepTimerStepsThroughItsChoicesAndClearsWhenItRunsOut) {
     EXPECT_TRUE(m.mixer->audioSources()[0]->isPlaying());
 }
 
+// The label's caption for off is the scene's, in the language the interface shows: a timer
+// that goes off again (stepped round, or run out) puts that caption back, not its own word.
+TEST_F(MixerScene, SleepTimerGoingOffAgainShowsTheCaptionTheLabelHadForOff) {
+    struct Case {
+        const char* name;
+        bool runOut;
+    };
+    for (Case c : {Case{"stepped round to off", false}, Case{"run out", true}}) {
+        SCOPED_TRACE(c.name);
+        engine::Engine en;
+        en.worker().setInline(true);
+        game::MixerScene ms;
+        en.LoadScene([&](engine::Engine& x) { ms = game::buildMixer(x, nullptr); });
+        en.tick(1.0f / 60);
+        engine::Text& label =
+            *en.FindPath("MixerCanvas/Panel/TimerButton/Value")->GetComponent<engine::Text>();
+        label.text = "关";  // as the interface's translation leaves it
+        ms.timer->Cycle();  // 15 minutes
+        en.tick(1.0f / 60);
+        EXPECT_EQ(label.text, "15:00");
+        if (c.runOut) {
+            en.tick(15.0f * 60.0f);
+        } else {
+            for (int i = 0; i < 3; ++i)
+                ms.timer->Cycle();  // 30, 60, off
+        }
+        en.tick(1.0f / 60);
+        EXPECT_EQ(ms.timer->minutes(), 0);
+        EXPECT_EQ(label.text, "关");
+    }
+}
+
 TEST_F(MixerScene, ContentIsMadeOnlyWhenWantedAndPutInPlaceBetweenFrames) {
     build(true);
     frames(5);

@@ -201,3 +201,33 @@ TEST(SoapCarver, HiddenMidStrokeItForgetsTheStroke) {
     EXPECT_EQ(b.depthUnder(0.5f, 0.0f), 0.0f);
     EXPECT_FALSE(b.sound->isPlaying());
 }
+
+TEST(SoapCarver, WhenTheCarvingFingerLiftsAnotherStillDownCarvesOnlyFromItsOwnMoves) {
+    Bar b;
+    REQUIRE_RAYS(b);
+    // Finger 0 carves on the left while finger 1 rests on the right; then finger 0 lifts.
+    b.w.pointer.touch(b.at(-2.0f, -0.8f), 0);
+    b.w.pointer.touch(b.at(1.5f, 0.8f), 1);
+    b.w.frame();
+    for (float x = -1.9f; x <= -1.21f; x += 0.1f) {
+        b.w.pointer.touch(b.at(x, -0.8f), 0);
+        b.w.frame();
+    }
+    ASSERT_GT(b.depthUnder(-1.5f, -0.8f), 0.0f);
+    ASSERT_TRUE(b.sound->isPlaying());
+    b.w.pointer.lift(0);
+    b.w.frame();
+    // No finger went between them: the soap there is whole, and the resting finger is silent.
+    for (float t : {0.25f, 0.5f, 0.75f})
+        EXPECT_EQ(b.depthUnder(-1.2f + 2.7f * t, -0.8f + 1.6f * t), 0.0f) << t;
+    EXPECT_EQ(b.depthUnder(1.5f, 0.8f), 0.0f);
+    b.w.frames(5);
+    EXPECT_FALSE(b.sound->isPlaying());
+    // Its own stroke carves, from where it rested.
+    for (float x = 1.4f; x >= 0.99f; x -= 0.1f) {
+        b.w.pointer.touch(b.at(x, 0.8f), 1);
+        b.w.frame();
+    }
+    EXPECT_GT(b.depthUnder(1.2f, 0.8f), 0.0f);
+    EXPECT_TRUE(b.sound->isPlaying());
+}
