@@ -166,7 +166,11 @@ void DesktopHost::build() {
     engine::SceneObject& root = e.CreateObject("HostOverlay");
     rootId_ = root.id();
     e.DontDestroyOnLoad(root);
-    root.AddComponent<engine::Canvas>()->sortingOrder = 1000;  // above every game canvas
+    auto* canvas = root.AddComponent<engine::Canvas>();
+    canvas->sortingOrder = 1000;  // above every game canvas
+    // Shrunk to fit as the game's canvases are: on a landscape window the banner keeps to the
+    // strip the game leaves it and the cards stay whole on the screen.
+    canvas->shrinkToFit = true;
     auto* rt = root.AddComponent<engine::RectTransform>();
     rt->anchorMin = {0, 0};
     rt->anchorMax = {1, 1};

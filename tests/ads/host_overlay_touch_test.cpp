@@ -12,6 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/ui_events.h"
+#include "engine/ui/widgets.h"
 #include "platform/host/desktop_host.h"
 
 namespace {
@@ -118,6 +119,40 @@ TEST(HostOverlayTouches, AnInterstitialThatComesUpMidTouchLiftsTheFingerForTheTo
     w.frame();
     w.frame({{1, {540, 960}}});
     EXPECT_EQ(w.toy->heldFrames, 4);  // a new touch is the toy's again
+}
+
+}  // namespace
+
+namespace {
+
+// The overlays keep to the screen on every shape of it: each card whole on the screen, and the
+// banner no taller a share of the screen than on the phone the game is laid out for, so that
+// it stays in the strip the game leaves it (on a landscape window it used to cover the toys'
+// bottom row and the "Toys" tab, and the interstitial ran off the top).
+TEST(HostOverlayLayout, EveryPartStaysOnTheScreenAndTheBannerInItsStrip) {
+    for (glm::ivec2 size : {glm::ivec2(1080, 1920), glm::ivec2(480, 800), glm::ivec2(1920, 1080),
+                            glm::ivec2(2400, 1080), glm::ivec2(1080, 1080)}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        engine::Engine e;
+        e.screen() = {size.x, size.y};
+        platform::DesktopHost host(e, platform::HostSettings{1, 2});
+        e.tick(0.0f);
+        const glm::vec2 screen(size);
+        for (const char* path :
+             {"HostOverlay/Banner", "HostOverlay/Interstitial/Panel", "HostOverlay/Message/Panel",
+              "HostOverlay/Native", "HostOverlay/Toast"}) {
+            engine::SceneObject* o = e.FindPath(path);
+            ASSERT_TRUE(o) << path;
+            glm::vec4 r = o->GetComponent<engine::RectTransform>()->screenRect();
+            EXPECT_GE(r.x, -0.5f) << path;
+            EXPECT_GE(r.y, -0.5f) << path;
+            EXPECT_LE(r.x + r.z, screen.x + 0.5f) << path;
+            EXPECT_LE(r.y + r.w, screen.y + 0.5f) << path;
+        }
+        glm::vec4 banner =
+            e.FindPath("HostOverlay/Banner")->GetComponent<engine::RectTransform>()->screenRect();
+        EXPECT_LE(banner.w / screen.y, 160.0f / 1920.0f + 1e-4f);
+    }
 }
 
 }  // namespace
