@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Opens the game's real window under a virtual display (xvfb-run), takes a screenshot of the
+# Opens the game's real window under a virtual display (with_display.sh), takes a screenshot of the
 # window and checks that the slime is in it: the window's centre must differ clearly from the
 # backdrop above the slime. Usage: [GAME_ARGS=...] scripts/window_check.sh [GAME_BINARY] [OUT.png]
 set -euo pipefail
@@ -12,8 +12,7 @@ trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 "$(dirname "$0")/agree_consent.sh" "$game" "$work/prefs.txt"
 
-# The check, in a file of its own: xvfb-run runs its command through sh, which drops exported
-# shell functions on the way.
+# The check, in a file of its own, for the shell that runs under the display.
 cat >"$work/check.sh" <<'CHECK'
 # Mean colour (0..255 per channel) of a square of a picture.
 mean() { /usr/bin/convert "$1" -crop "$2" +repage -resize '1x1!' -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:; }
@@ -34,7 +33,7 @@ CHECK
 # A sanitised build on a loaded two-core machine can take a long while to open its window and
 # draw into it: look at the window until the slime shows, for up to two minutes, and say what
 # never came.
-xvfb-run -a -s "-screen 0 1080x1920x24" bash -c '
+SCREEN=1080x1920x24 "$(dirname "$0")/with_display.sh" bash -c '
   set -u
   . "$2/check.sh"
   "$1" --prefs "$2/prefs.txt" ${GAME_ARGS:-} >"$2/game.log" 2>&1 &

@@ -2,7 +2,7 @@
 // presses, drags and clicks): a squeeze of the slime, the picker to the wrap, a quick sweep
 // over a row, a sweep under the open menu, the menu closed, back to the slime. The swept row is
 // popped in the window's picture, the row swept under the menu is not, and the slime is still
-// at the centre. Skipped only where the machine has no xvfb-run.
+// at the centre. Skipped only where the machine has no Xvfb.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -57,7 +57,7 @@ float apart(glm::vec3 a, glm::vec3 b) {
 }
 
 TEST(WindowPlay, RealInputEventsPlayTheToysInTheWindow) {
-    if (!onPath("xvfb-run")) GTEST_SKIP() << "no xvfb-run on this machine: no virtual display";
+    if (!onPath("Xvfb")) GTEST_SKIP() << "no Xvfb on this machine: no virtual display";
     ASSERT_TRUE(onPath("xdotool")) << "xdotool is missing (scripts/setup.sh installs it)";
     ASSERT_TRUE(onPath("xwd")) << "xwd is missing (scripts/setup.sh installs x11-apps)";
 
@@ -146,8 +146,8 @@ TEST(WindowPlay, RealInputEventsPlayTheToysInTheWindow) {
     std::ofstream(dir / "play.sh") << s.str();
 
     std::string cmd =
-        "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 "
-        "1080x1920x24' bash " +
+        "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 SCREEN=1080x1920x24 '" +
+        std::string(SLIMETOYS_SOURCE_DIR) + "/scripts/with_display.sh' bash " +
         (dir / "play.sh").string() + " >" + (dir / "play.log").string() + " 2>&1";
     int rc = std::system(cmd.c_str());
     auto read = [&](const char* name) {
