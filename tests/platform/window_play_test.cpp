@@ -145,10 +145,9 @@ TEST(WindowPlay, RealInputEventsPlayTheToysInTheWindow) {
       << "; sleep 1\nshot slime_after.png\n";
     std::ofstream(dir / "play.sh") << s.str();
 
-    std::string cmd =
-        "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 SCREEN=1080x1920x24 '" +
-        std::string(SLIMETOYS_SOURCE_DIR) + "/scripts/with_display.sh' bash " +
-        (dir / "play.sh").string() + " >" + (dir / "play.log").string() + " 2>&1";
+    std::string cmd = "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 SCREEN=1080x1920x24 '" +
+                      std::string(SLIMETOYS_SOURCE_DIR) + "/scripts/with_display.sh' bash " +
+                      (dir / "play.sh").string() + " >" + (dir / "play.log").string() + " 2>&1";
     int rc = std::system(cmd.c_str());
     auto read = [&](const char* name) {
         std::ifstream in(dir / name);
