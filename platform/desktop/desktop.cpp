@@ -150,10 +150,9 @@ class WindowBackEnd : public BackEnd {
     AudioQueue audio;
     glm::ivec2 windowSize{0}, drawable{0};
     int code = 0;
-    double frameSeconds = 1.0 / 60.0;  // the frame being played, for the sound queue
 
-    void playSound(const int16_t* samples, int frames) override {
-        audio.queue(samples, frames, FrameDriver::soundQueueLimit(frameSeconds));
+    void playSound(const int16_t* samples, int frames, double queueSeconds) override {
+        audio.queue(samples, frames, queueSeconds);
     }
     void draw(engine::Engine& e) override {
         renderer_.render(e, drawable.x, drawable.y, 0);
@@ -265,8 +264,7 @@ int runDesktop(const DesktopOptions& options, const SceneBuilder& build) {
             double dt = static_cast<double>(now - last) / static_cast<double>(frequency);
             last = now;
             int rate = engine.time().targetFrameRate > 0 ? engine.time().targetFrameRate : 60;
-            backEnd.frameSeconds = FrameDriver::clockFrame(dt, rate, driver.nextFrame() == 0);
-            driver.frame(backEnd.frameSeconds);
+            driver.frame(FrameDriver::clockFrame(dt, rate, driver.nextFrame() == 0));
             if (driver.quitRequested()) running = false;
             if (options.frames >= 0 && driver.nextFrame() >= options.frames) running = false;
 

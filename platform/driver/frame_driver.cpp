@@ -93,7 +93,7 @@ void FrameDriver::mixSound(double seconds) {
     while (soundFrames_ < due) {
         int n = static_cast<int>(std::min<int64_t>(due - soundFrames_, kBlockFrames));
         engine_->audio().mix(block_.data(), n);
-        backEnd_.playSound(block_.data(), n);
+        backEnd_.playSound(block_.data(), n, soundQueueLimit(seconds));
         soundFrames_ += n;
     }
 }

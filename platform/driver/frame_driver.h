@@ -25,8 +25,10 @@ class BackEnd {
     // Input beyond the pointers, after them: the runner's clicks and sends.
     virtual void applyInput(engine::Engine&) {}
     // Some of the frame's sound: `frames` stereo frames, interleaved, 48 kHz 16-bit (the
-    // driver hands a long frame over in several blocks).
-    virtual void playSound(const int16_t* /*samples*/, int /*frames*/) {}
+    // driver hands a long frame over in several blocks). A back end that queues the sound for
+    // a device drops the block when more than `queueSeconds` are queued already
+    // (FrameDriver::soundQueueLimit of this frame).
+    virtual void playSound(const int16_t* /*samples*/, int /*frames*/, double /*queueSeconds*/) {}
     // The frame's picture, and whatever looks at the frame as drawn (screenshots, dumps).
     virtual void draw(engine::Engine&) {}
 };

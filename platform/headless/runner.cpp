@@ -60,7 +60,7 @@ class ScriptedBackEnd : public BackEnd {
     engine::WavWriter wav;
 
     void applyInput(engine::Engine& e) override { player_.applyInput(e); }
-    void playSound(const int16_t* samples, int frames) override {
+    void playSound(const int16_t* samples, int frames, double) override {
         if (wav.isOpen()) wav.append(samples, frames);
     }
     void draw(engine::Engine& e) override {

@@ -245,10 +245,8 @@ class WebApp : public platform::BackEnd {
     void applyInput(engine::Engine& e) override {
         if (player_) player_->applyInput(e);
     }
-    void playSound(const int16_t* samples, int frames) override {
-        st_audio_push(
-            samples, frames,
-            static_cast<int>(kRate * platform::FrameDriver::soundQueueLimit(frameSeconds_)));
+    void playSound(const int16_t* samples, int frames, double queueSeconds) override {
+        st_audio_push(samples, frames, static_cast<int>(kRate * queueSeconds));
     }
     void draw(engine::Engine& e) override {
         if (!player_) {
@@ -364,7 +362,6 @@ class WebApp : public platform::BackEnd {
         last_ = now;
         int rate = e.time().targetFrameRate > 0 ? e.time().targetFrameRate : 60;
         dt = platform::FrameDriver::clockFrame(dt, rate, !started_);
-        frameSeconds_ = dt;
         started_ = true;
         if (webHost_) webHost_->advance(hostSeconds);
         driver_.frame(dt);
@@ -390,7 +387,6 @@ class WebApp : public platform::BackEnd {
     bool firstDrawn_ = false;
     bool started_ = false;
     bool mouseDown_ = false;
-    double frameSeconds_ = 1.0 / 60.0;  // the frame being played, for the sound queue
     CanvasFit fit_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     std::unique_ptr<engine::Renderer> renderer_;

@@ -40,7 +40,7 @@ struct RecordingBackEnd : platform::BackEnd {
         note(e, "input");
         if (onInput) onInput(e);
     }
-    void playSound(const int16_t*, int frames) override { soundThisFrame += frames; }
+    void playSound(const int16_t*, int frames, double) override { soundThisFrame += frames; }
     void draw(engine::Engine& e) override {
         if (steps)
             steps->push_back("sound " + std::to_string(e.frame()) + " " +
@@ -144,11 +144,10 @@ TEST(FrameDriver, EachFrameGetsItsShareOfSoundWithoutDriftAtAnyRate) {
 // A device that plays the queued sound in real time, fed as the window and the page feed
 // theirs: each block is queued unless more than the driver's limit is queued already.
 struct DeviceBackEnd : platform::BackEnd {
-    double frameSeconds = 0.0;
     double queued = 0.0;  // seconds waiting to be played
     double gaps = 0.0;    // seconds the device had nothing to play
-    void playSound(const int16_t*, int frames) override {
-        if (queued > platform::FrameDriver::soundQueueLimit(frameSeconds)) return;
+    void playSound(const int16_t*, int frames, double queueSeconds) override {
+        if (queued > queueSeconds) return;
         queued += frames / 48000.0;
     }
     // The frame's time passes on the device.
@@ -178,7 +177,6 @@ TEST(FrameDriver, TheSoundQueueNeitherGapsOnASlowMachineNorLagsAfterAStall) {
             // A stall at frame 100: the device runs dry during it, and what is mixed for it
             // must not leave the next touches' sound a quarter second late.
             const double dt = f == 100 ? 0.25 : c.frame;
-            device.frameSeconds = dt;
             if (f > 0) device.play(dt);
             if (f == 10) device.gaps = 0.0;  // the start-up's first fill
             driver.frame(dt);

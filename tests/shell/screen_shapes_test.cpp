@@ -22,6 +22,15 @@ struct Shape {
     int w, h;
 };
 
+// The game built on a screen of shape `s`, for a returning player (consent given).
+void buildOn(engine::Engine& e, Shape s, const game::GameSettings& settings = {}) {
+    engine::UiEvents::install(e);
+    e.worker().setInline(true);
+    e.screen() = {s.w, s.h};
+    e.prefs().SetInt("GDPR", 1);
+    game::buildGameScene(e, settings);
+}
+
 glm::vec4 rectOf(engine::Engine& e, const std::string& path) {
     engine::SceneObject* o = e.FindPath(path);
     EXPECT_NE(o, nullptr) << path;
@@ -33,11 +42,7 @@ TEST(ScreenShapes, TheSlimeStaysClearOfTheBarsAndEveryKeyIsOnScreen) {
                     Shape{2400, 1080}}) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
         engine::Engine e;
-        engine::UiEvents::install(e);
-        e.worker().setInline(true);
-        e.screen() = {s.w, s.h};
-        e.prefs().SetInt("GDPR", 1);
-        game::buildGameScene(e, {});
+        buildOn(e, s);
         for (int f = 0; f < 5; ++f)
             e.tick(1.0f / 60);
 
@@ -81,13 +86,9 @@ TEST(ScreenShapes, TheDomesticBadgeCoversNoPanelAndNoKey) {
     for (Shape s : {Shape{1080, 1920}, Shape{480, 800}, Shape{1080, 2400}, Shape{1920, 1080}}) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
         engine::Engine e;
-        engine::UiEvents::install(e);
-        e.worker().setInline(true);
-        e.screen() = {s.w, s.h};
-        e.prefs().SetInt("GDPR", 1);
         game::GameSettings settings;
         settings.locale = "CN";
-        game::buildGameScene(e, settings);
+        buildOn(e, s, settings);
         auto click = [&](const char* path) {
             engine::SceneObject* o = e.FindPath(path);
             ASSERT_NE(o, nullptr) << path;

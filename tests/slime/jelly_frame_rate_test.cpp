@@ -42,12 +42,7 @@ struct Outcome {
 // frame of `hitch` seconds half-way when it is above 0), lets go and waits four seconds.
 Outcome holdAndRelease(const slime::Slime& s, float dt, float hitch = 0.0f) {
     slimetest::SlimeRig rig(slimetest::smallBlob(4000), {}, s.bounceSpeed, s.stiffness);
-    int v = 0;
-    const glm::vec3 centre(0.0f, 0.0f, -1.5f);
-    for (int i = 1; i < rig.rest->vertexCount(); ++i)
-        if (glm::distance(rig.rest->vertices[size_t(i)], centre) <
-            glm::distance(rig.rest->vertices[size_t(v)], centre))
-            v = i;
+    const int v = rig.nearestVertex({0.0f, 0.0f, -1.5f});
     Finger* finger = rig.slime->AddComponent<Finger>();
     finger->jelly = rig.jelly;
     finger->slime = s;
@@ -117,12 +112,7 @@ float landingDent(float dt, float landingFrame) {
     const slime::Slime s = game::makeSlimeCatalogue().front();
     slimetest::SlimeRig rig(slimetest::smallBlob(4000), {}, s.bounceSpeed, s.stiffness);
     rig.jelly->controllable = true;
-    int v = 0;
-    const glm::vec3 top(0.0f, 2.5f, -0.5f);
-    for (int i = 1; i < rig.rest->vertexCount(); ++i)
-        if (glm::distance(rig.rest->vertices[size_t(i)], top) <
-            glm::distance(rig.rest->vertices[size_t(v)], top))
-            v = i;
+    const int v = rig.nearestVertex({0.0f, 2.5f, -0.5f});
     for (int f = 0; f < 3; ++f)
         rig.engine.tick(dt);
     engine::Collision contact;

@@ -1,5 +1,6 @@
 #pragma once
 // Small scenes shared by the slime tests.
+#include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/mesh/mesh_filter.h"
@@ -50,6 +51,15 @@ struct SlimeRig {
     void frames(int n) {
         for (int i = 0; i < n; ++i)
             engine.tick(kDt);
+    }
+    // The rest vertex nearest to `point` (mesh space).
+    int nearestVertex(const glm::vec3& point) const {
+        int v = 0;
+        for (int i = 1; i < rest->vertexCount(); ++i)
+            if (glm::distance(rest->vertices[size_t(i)], point) <
+                glm::distance(rest->vertices[size_t(v)], point))
+                v = i;
+        return v;
     }
     // World point of the slime's rest vertex i.
     glm::vec3 worldOfVertex(int i) const {
