@@ -16,4 +16,8 @@ if [ -z "$number" ]; then
   echo "with_display: Xvfb did not start" >&2
   exit 1
 fi
+# No session bus comes with a virtual display: without an address, the D-Bus library (which
+# SDL starts) would launch one for this display by forking, and a sanitised game can hang for
+# ever in the forked child's allocator.
+export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/slimetoys-no-bus}"
 DISPLAY=":$number" "$@"
