@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/anim/animator.h"
+#include "engine/audio/mixer.h"
 #include "engine/render/showcase.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
@@ -214,6 +215,8 @@ void MixerPanel::Close() {
 
 MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
     MixerScene m;
+    // Loops layered under the toys sum past full scale: the master's limiter holds them all.
+    e.audio().setLimiter(true);
     AmbientAssets assets = makeAmbientAssets();
     // The shell's own panel, key and close pictures, drawn once for the whole game.
     engine::SpriteRef panelLook =
