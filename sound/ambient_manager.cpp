@@ -50,8 +50,8 @@ void AmbientManager::Start() {
     bool any = false;
     for (size_t k = 0; k < stored.size(); ++k) {
         stored[k] = std::clamp(
-            static_cast<float>(store.GetInt(kVolumeKeyPrefix + std::to_string(k))) / 1000.0f,
-            0.0f, 1.0f);
+            static_cast<float>(store.GetInt(kVolumeKeyPrefix + std::to_string(k))) / 1000.0f, 0.0f,
+            1.0f);
         any = any || stored[k] > 0.0f;
     }
     if (any) fadeToMix(stored, restoreSeconds, false);
@@ -170,9 +170,11 @@ void AmbientManager::OnDestroy() {
 }
 
 std::vector<float> AmbientManager::currentMix() const {
+    // What is heard: the loops' volumes. (Until a slider first moves it may show another value,
+    // the row template's, that no loop has.)
     std::vector<float> v(volumeSliders.size(), 0.0f);
-    for (size_t k = 0; k < v.size(); ++k)
-        v[k] = volumeSliders[k] ? volumeSliders[k]->value() : (k < mix_.size() ? mix_[k] : 0.0f);
+    for (size_t k = 0; k < v.size() && k < sources.size(); ++k)
+        v[k] = sources[k] ? sources[k]->volume() : 0.0f;
     return v;
 }
 
@@ -327,8 +329,8 @@ void AmbientManager::applyMix(const std::vector<float>& want) {
     waitingForUnlock_.assign(volumeSliders.size(), -1.0f);
     bool asked = false;
     for (size_t k = 0; k < target.size(); ++k) {
-        const float v = k < want.size() && !std::isnan(want[k]) ? std::clamp(want[k], 0.0f, 1.0f)
-                                                                 : 0.0f;
+        const float v =
+            k < want.size() && !std::isnan(want[k]) ? std::clamp(want[k], 0.0f, 1.0f) : 0.0f;
         SoundContainer* r = row(k);
         if (r && r->isLocked() && v > 0.0f) {
             // Not heard before its video: the first such loop asks for it (the ad manager

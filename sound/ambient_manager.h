@@ -100,7 +100,7 @@ class AmbientManager : public engine::Behaviour<AmbientManager> {
     bool RenameUserPreset(int index, const std::string& name);
     bool DeleteUserPreset(int index);
     const std::vector<MixPreset>& userPresets() const { return user_; }
-    // The mix as it stands: each slider's value.
+    // The mix as it stands: each loop's volume.
     std::vector<float> currentMix() const;
     // The mix as text, for a link: the volumes in per mille joined by '-' ("0-500-1000"); and
     // back, fading to it. A code of the wrong form is refused (false) and changes nothing.

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/prefs/prefs.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_events.h"
@@ -23,10 +26,16 @@ namespace {
 
 constexpr const char* kRows = "MixerCanvas/Panel/List/Content/";
 
+std::string at(glm::vec2 p) {
+    return std::to_string(static_cast<int>(std::lround(p.x))) + " " +
+           std::to_string(static_cast<int>(std::lround(p.y)));
+}
+
 // Where the mixer's parts lie on the default screen once the panel has opened: the game built
 // here in-process, opened exactly as the scripts below open it.
 struct MixerLayout {
     glm::vec4 lock0, slider0, clear;
+    glm::vec4 sliders[3], timer;
     MixerLayout() {
         engine::Engine e;
         engine::UiEvents::install(e);
@@ -49,13 +58,23 @@ struct MixerLayout {
         lock0 = rect(std::string(kRows) + "Row_0/Lock");
         slider0 = rect(std::string(kRows) + "Row_0/Slider");
         clear = rect("MixerCanvas/Panel/ClearButton");
+        for (int k = 0; k < 3; ++k)
+            sliders[k] = rect(std::string(kRows) + "Row_" + std::to_string(k) + "/Slider");
+        timer = rect("MixerCanvas/Panel/TimerButton");
+    }
+    // A finger that drags slider k from its left end to `fraction` of its travel, from frame
+    // `f` on (11 frames), and lifts.
+    std::string drag(int k, float fraction, int f) const {
+        const glm::vec4 r = sliders[k];
+        // The knob travels the track less its own width: 33 px in from each end.
+        const float x0 = r.x + 33.0f, x1 = r.x + r.z - 33.0f, y = r.y + r.w * 0.5f;
+        std::ostringstream out;
+        for (int i = 0; i <= 10; ++i)
+            out << f++ << " touch 0 " << at({x0 + (x1 - x0) * fraction * i / 10.0f, y}) << "\n";
+        out << f << " lift 0\n";
+        return out.str();
     }
 };
-
-std::string at(glm::vec2 p) {
-    return std::to_string(static_cast<int>(std::lround(p.x))) + " " +
-           std::to_string(static_cast<int>(std::lround(p.y)));
-}
 
 std::vector<nlohmann::json> volumesOf(const GameRun& r, const std::string& source) {
     std::vector<nlohmann::json> out;
@@ -149,6 +168,190 @@ TEST(MixerPlay, UnlockBySoundsKeyLockAndVideoThenSliderThenClearAndTheUnlockIsKe
     EXPECT_NE(
         dump.find("Row_1 active RectTransform Image(sprite=ambient_waves) SoundContainer(locked)"),
         std::string::npos);
+}
+
+// ---------------------------------------------------------------------- the mix kept
+
+const char* kOpenAndUnlock =
+    "1 click Canvas/TopBar/MenuButton\n"
+    "40 click Canvas/Menu/Panel/SoundsButton\n"
+    "45 send Mixer UnlockSounds\n";
+
+// The value a key holds in the run's store once the game has ended (-1: none). Read from the
+// file: what is written on the way out belongs to no frame and is not traced.
+int storedValue(const GameRun& r, const std::string& key) {
+    engine::Prefs store(r.file("prefs.txt"));
+    return store.HasKey(key) ? store.GetInt(key) : -1;
+}
+
+// The mixer's own keys written during the run.
+std::vector<nlohmann::json> mixWrites(const GameRun& r) {
+    std::vector<nlohmann::json> out;
+    for (const auto& j : r.select("pref"))
+        if (j.value("key", "").rfind("MIX", 0) == 0) out.push_back(j);
+    return out;
+}
+
+// The value a slider shows in a dump of the scene.
+double sliderInDump(const std::string& dump, int row) {
+    const std::string rowName = "Row_" + std::to_string(row) + " ";
+    size_t at = dump.find(rowName);
+    at = dump.find("Slider(value=", at);
+    if (at == std::string::npos) return -1;
+    return std::stod(dump.substr(at + 13));
+}
+
+TEST(MixerPlay, ThreeSlidersSetThenQuitAndTheNextStartBringsTheMixBackWithAFade) {
+    const MixerLayout layout;
+    // The last drag ends four frames before the quit: what the player set is stored on the way
+    // out, not only once a slider has rested.
+    const GameRun first =
+        runGame("mix_set", "",
+                std::string(kOpenAndUnlock) + layout.drag(0, 0.3f, 60) + layout.drag(1, 0.6f, 80) +
+                    layout.drag(2, 0.9f, 100) + "115 quit\n");
+    ASSERT_EQ(first.status, 0) << first.read("stderr.txt");
+    // Stored: where each slider ended, as its loop's last volume says, per mille.
+    const double want[3] = {0.3, 0.6, 0.9};
+    for (int k = 0; k < 3; ++k) {
+        const double last = volumesOf(first, "Mixer/Source_" + std::to_string(k)).back()["volume"];
+        EXPECT_NEAR(last, want[k], 0.06) << k;
+        EXPECT_EQ(storedValue(first, "MIXVOLUME" + std::to_string(k)), std::lround(last * 1000))
+            << k;
+    }
+
+    const GameRun again =
+        runGame("mix_back", "--prefs " + first.file("prefs.txt"), "200 dump {dir}/back.txt\n");
+    ASSERT_EQ(again.status, 0) << again.read("stderr.txt");
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        auto v = volumesOf(again, "Mixer/Source_" + std::to_string(k));
+        ASSERT_FALSE(v.empty());
+        // Start-up as always: every loop at 0.
+        EXPECT_EQ(v.front()["frame"], 0);
+        EXPECT_EQ(v.front()["volume"], 0.0);
+        if (k >= 3) {
+            EXPECT_EQ(v.size(), 1u);  // the loops the player left at 0 stay there
+            continue;
+        }
+        const double stored = storedValue(first, "MIXVOLUME" + std::to_string(k)) / 1000.0;
+        // Then a fade that rises frame by frame for over a second, to where the player left it.
+        ASSERT_GE(v.size(), 60u);
+        EXPECT_NEAR(v.back()["volume"].get<double>(), stored, 1e-3);
+        EXPECT_GE(v.back()["frame"].get<int64_t>(), 60);
+        EXPECT_LT(v.back()["frame"].get<int64_t>(), 200);
+        for (size_t i = 2; i < v.size(); ++i)
+            EXPECT_GE(v[i]["volume"].get<double>(), v[i - 1]["volume"].get<double>());
+        EXPECT_NEAR(sliderInDump(again.read("back.txt"), k), stored, 1e-3);
+    }
+    // Nothing was written back: the same mix is already stored.
+    EXPECT_TRUE(mixWrites(again).empty());
+
+    // Clear, and the next start is silent again.
+    const GameRun cleared = runGame("mix_cleared", "--prefs " + first.file("prefs.txt"),
+                                    "100 click Canvas/TopBar/MenuButton\n"
+                                    "140 click Canvas/Menu/Panel/SoundsButton\n"
+                                    "150 click MixerCanvas/Panel/ClearButton\n"
+                                    "260 quit\n");
+    ASSERT_EQ(cleared.status, 0) << cleared.read("stderr.txt");
+    for (int k = 0; k < 3; ++k)  // the store the three runs shared
+        EXPECT_EQ(storedValue(first, "MIXVOLUME" + std::to_string(k)), 0) << k;
+}
+
+TEST(MixerPlay, APresetSetsItsSlidersAndALockedLoopInItAsksForItsVideo) {
+    // Seaside, every loop unlocked: waves 0.85, wind 0.35, birdsong 0.15, the rest 0.
+    const GameRun open = runGame("mix_preset", "",
+                                 std::string(kOpenAndUnlock) +
+                                     "60 click MixerCanvas/Panel/Mixes/Content/Preset_2\n"
+                                     "160 dump {dir}/preset.txt\n");
+    ASSERT_EQ(open.status, 0) << open.read("stderr.txt");
+    const std::string dump = open.read("preset.txt");
+    const double seaside[8] = {0, 0.85, 0, 0.35, 0, 0, 0.15, 0};
+    for (int k = 0; k < 8; ++k)
+        EXPECT_NEAR(sliderInDump(dump, k), seaside[k], 1e-3) << k << "\n" << dump;
+    EXPECT_TRUE(open.select("host", "method", "showVideo").empty());
+
+    // Rainy night on a first start, every loop locked: nothing the player has not unlocked
+    // plays; the first locked loop of the mix asks for its video, and fades in once watched.
+    const GameRun locked = runGame("mix_preset_locked", "",
+                                   "1 click Canvas/TopBar/MenuButton\n"
+                                   "40 click Canvas/Menu/Panel/SoundsButton\n"
+                                   "60 click MixerCanvas/Panel/Mixes/Content/Preset_0\n"
+                                   "120 dump {dir}/asked.txt\n"
+                                   "130 host onVideoComplete\n"
+                                   "220 dump {dir}/watched.txt\n");
+    ASSERT_EQ(locked.status, 0) << locked.read("stderr.txt");
+    EXPECT_EQ(locked.framesOf("host", "showVideo"), std::vector<int64_t>{60});
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(sliderInDump(locked.read("asked.txt"), k), 0.0) << k;
+    EXPECT_NEAR(sliderInDump(locked.read("watched.txt"), 0), 0.8, 1e-3);  // rain
+    EXPECT_EQ(sliderInDump(locked.read("watched.txt"), 3), 0.0);          // wind: still locked
+}
+
+TEST(MixerPlay, TheSleepTimerFadesOverThirtySecondsPausesAndTheNextStartBringsTheMixBack) {
+    const MixerLayout layout;
+    const glm::vec2 timer(layout.timer.x + layout.timer.z * 0.5f,
+                          layout.timer.y + layout.timer.w * 0.5f);
+    // Rain to full, the timer to 15 minutes, then a long hitch to 40 s before the end: the
+    // phone was in a pocket. The last 40 s play out frame by frame.
+    std::ostringstream script;
+    script << kOpenAndUnlock << layout.drag(0, 1.2f, 60) << "100 touch 0 " << at(timer)
+           << "\n101 lift 0\n"
+           << "110 stall 860\n"
+           << "2600 dump {dir}/asleep.txt\n"
+           << "2610 quit\n";
+    const GameRun r = runGame("mix_sleep", "--audio {dir}/night.wav", script.str());
+    ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+    const auto fadeFrom = r.logFramesStartingWith("sleep timer: the sounds fade out");
+    const auto pausedAt = r.logFramesStartingWith("sleep timer: the sounds are paused");
+    ASSERT_EQ(fadeFrom.size(), 1u);
+    ASSERT_EQ(pausedAt.size(), 1u);
+    // 30 s of frames at 60 Hz between the two, give or take a frame.
+    EXPECT_NEAR(static_cast<double>(pausedAt[0] - fadeFrom[0]), 1800.0, 2.0);
+    // The loops stop when it is over; their sliders stay where the player left them.
+    auto stops = r.select("audio", "action", "stop");
+    int loopStops = 0;
+    for (const auto& j : stops)
+        if (j.value("source", "").rfind("Mixer/Source_", 0) == 0) {
+            ++loopStops;
+            EXPECT_EQ(j["frame"], pausedAt[0]);
+        }
+    EXPECT_EQ(loopStops, 8);
+    EXPECT_EQ(sliderInDump(r.read("asleep.txt"), 0), 1.0);
+    EXPECT_EQ(storedValue(r, "MIXVOLUME0"), 1000);
+
+    // The sound itself: one second blocks of the rain across the fade fall all the way.
+    std::ifstream wav(r.file("night.wav"), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(wav)), {});
+    ASSERT_GT(bytes.size(), 44u);
+    const auto* pcm = reinterpret_cast<const int16_t*>(bytes.data() + 44);
+    const size_t frames = (bytes.size() - 44) / 4;
+    // The frame's sound starts at its place in the file: 800 audio frames a video frame, and
+    // the hitch's 860 s. Level in dB of the second that starts `s` seconds into the fade.
+    const auto fadeStart = static_cast<size_t>((fadeFrom[0] - 1) * 800 + 860.0 * 48000);
+    auto levelAt = [&](double s) {
+        const size_t from = fadeStart + static_cast<size_t>(s * 48000);
+        double sum = 0;
+        for (size_t i = from; i < from + 48000 && i < frames; ++i)
+            sum += static_cast<double>(pcm[2 * i]) * pcm[2 * i];
+        return 10 * std::log10(sum / 48000 + 1e-9) - 90.3;  // dBFS
+    };
+    const double before = levelAt(-5.0);
+    double last = before;
+    for (double s : {5.0, 10.0, 15.0, 20.0, 25.0}) {
+        const double l = levelAt(s);
+        EXPECT_LT(l, last) << s;  // falling all along, no step to silence at the end
+        last = l;
+    }
+    EXPECT_NEAR(levelAt(15.0), before - 12.0, 2.0);  // half way: a quarter of the level
+    EXPECT_LT(levelAt(25.0), before - 25.0);
+    EXPECT_LT(levelAt(31.0), -90.0);  // paused: silence
+
+    // The next night: the mix comes back at start-up.
+    const GameRun next =
+        runGame("mix_sleep_next", "--prefs " + r.file("prefs.txt"), "200 dump {dir}/next.txt\n");
+    ASSERT_EQ(next.status, 0) << next.read("stderr.txt");
+    EXPECT_EQ(sliderInDump(next.read("next.txt"), 0), 1.0);
+    EXPECT_EQ(volumesOf(next, "Mixer/Source_0").back()["volume"], 1.0);
 }
 
 // ------------------------------------------------------------------------ vibration
