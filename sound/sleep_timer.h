@@ -17,8 +17,9 @@ class AmbientManager;
 // time is up they pause: the sliders stay where the player left them, so the mix is there the
 // next night (and the next start). A player who moves a slider or picks a mix while it fades
 // wakes the sound and turns the timer off; Cycle() wakes it too. It counts the unscaled frame
-// time, on while the panel is closed, and shows what is left as "mm:ss" in `valueText`. Off, the label shows the caption the scene gave it, in the language the
-// interface shows ("Off" when it has none).
+// time, on while the panel is closed, and shows what is left as "mm:ss" in `valueText`. Off,
+// the label shows the caption the scene gave it, in the language the interface shows ("Off"
+// when it has none).
 class SleepTimer : public engine::Behaviour<SleepTimer> {
   public:
     static constexpr const char* kTypeName = "SleepTimer";

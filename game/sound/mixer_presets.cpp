@@ -87,8 +87,8 @@ void MixerPresets::Save() {
 }
 
 void MixerPresets::Rename() {
-    if (!mixer || selected_ < 0 ||
-        static_cast<size_t>(selected_) >= mixer->userPresets().size() || suggestions.empty())
+    if (!mixer || selected_ < 0 || static_cast<size_t>(selected_) >= mixer->userPresets().size() ||
+        suggestions.empty())
         return;
     // The next suggestion after the one it has (the first when it has none).
     const std::string& now = mixer->userPresets()[static_cast<size_t>(selected_)].name;
@@ -128,8 +128,8 @@ void MixerPresets::rebuild() {
     const auto& mine = mixer->userPresets();
     if (selected_ >= static_cast<int>(mine.size())) selected_ = -1;
     for (size_t i = 0; i < mine.size(); ++i) {
-        engine::Button& b = presetKey(engine(), userKeys, "User_" + std::to_string(i),
-                                      mine[i].name, keyLook);
+        engine::Button& b =
+            presetKey(engine(), userKeys, "User_" + std::to_string(i), mine[i].name, keyLook);
         if (auto* im = b.object().GetComponent<engine::Image>())
             im->color = static_cast<int>(i) == selected_ ? kPicked : kKey;
         b.addListener([&e = engine(), self = id(), k = static_cast<int>(i)] {

@@ -309,11 +309,11 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
     auto* presets = root.AddComponent<MixerPresets>();
     presets->mixer = mixer;
     presets->keyLook = keyLook;
-    engine::SceneObject& strip = engine::uiRect(e, "Mixes", &panel, {0, 0}, {1, 0}, {0.5f, 0},
-                                                {0, 300}, {-50, 116});
+    engine::SceneObject& strip =
+        engine::uiRect(e, "Mixes", &panel, {0, 0}, {1, 0}, {0.5f, 0}, {0, 300}, {-50, 116});
     auto* stripScroll = strip.AddComponent<engine::ScrollRect>();
-    engine::SceneObject& keys = engine::uiRect(e, "Content", &strip, {0, 0.5f}, {0, 0.5f},
-                                               {0, 0.5f}, {0, 0}, {0, 116});
+    engine::SceneObject& keys =
+        engine::uiRect(e, "Content", &strip, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0}, {0, 116});
     auto* row = keys.AddComponent<engine::HorizontalLayoutGroup>();
     row->spacing = 16.0f;
     row->paddingLeft = row->paddingRight = 8.0f;
@@ -324,8 +324,8 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
                 if (auto* am = dynamic_cast<sound::AmbientManager*>(e.componentById(id)))
                     am->ApplyPreset(k);
             });
-    engine::SceneObject& mine = engine::uiRect(e, "UserPresets", &keys, {0.5f, 0.5f},
-                                               {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 96});
+    engine::SceneObject& mine = engine::uiRect(e, "UserPresets", &keys, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                               {0.5f, 0.5f}, {0, 0}, {0, 96});
     auto* mineRow = mine.AddComponent<engine::HorizontalLayoutGroup>();
     mineRow->spacing = 16.0f;
     mineRow->paddingLeft = mineRow->paddingRight = 0.0f;
@@ -338,13 +338,13 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
     presets->deleteKey->addListener(call(e, presets->id(), &MixerPresets::Delete));
 
     // The master volume of the loops: its caption, then a slider as the rows have.
-    engine::SceneObject& masterRow = engine::uiRect(e, "Master", &panel, {0, 0}, {1, 0},
-                                                    {0.5f, 0}, {0, 200}, {-50, 84});
+    engine::SceneObject& masterRow =
+        engine::uiRect(e, "Master", &panel, {0, 0}, {1, 0}, {0.5f, 0}, {0, 200}, {-50, 84});
     engine::Text& masterCaption =
         label(e, &masterRow, "Caption", "Volume", 38, {0, 0}, {0, 1}, {110, 0}, {200, 0});
     masterCaption.alignment = engine::Text::Align::Left;
-    engine::SceneObject& masterSlider = engine::uiRect(e, "Slider", &masterRow, {0, 0}, {1, 1},
-                                                       {0.5f, 0.5f}, {100, 0}, {-340, 0});
+    engine::SceneObject& masterSlider =
+        engine::uiRect(e, "Slider", &masterRow, {0, 0}, {1, 1}, {0.5f, 0.5f}, {100, 0}, {-340, 0});
     presets->master = buildSlider(e, masterSlider);
 
     auto* anim = panel.AddComponent<engine::Animator>();
