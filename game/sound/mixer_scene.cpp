@@ -417,6 +417,17 @@ void addSoundsToMenu(engine::Engine& e, engine::SceneObject& menuPanel, MixerPan
     sw->knob = knob.GetComponent<engine::RectTransform>();
     row.AddComponent<engine::Button>()->addListener(
         call(e, sw->id(), &sound::VibrationSwitch::Toggle));
+    sw->caption = &caption;
+    // Under the switch, for a phone without a vibrator: shown by the switch.
+    engine::Text& note = label(e, &row, "Note", "This phone has no vibrator", 28, {0, 0}, {1, 0},
+                               {0, -30}, {80, 44});
+    note.color = glm::vec4(1.0f, 1.0f, 1.0f, 0.7f);
+    sw->note = &note.object();
+    note.object().SetActive(false);
+    // The phone is asked when the menu first opens.
+    if (engine::SceneObject* open = e.FindPath("Canvas/TopBar/MenuButton"))
+        if (auto* b = open->GetComponent<engine::Button>())
+            b->addListener(call(e, sw->id(), &sound::VibrationSwitch::CheckVibrator));
 }
 
 }  // namespace game

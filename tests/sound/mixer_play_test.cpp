@@ -381,6 +381,45 @@ std::vector<std::string> vibrateArgs(const GameRun& r) {
     return out;
 }
 
+// The calls of Vibration::HasVibrator taken out of a list of "android" events.
+std::vector<nlohmann::json> withoutVibratorCheck(const std::vector<nlohmann::json>& all) {
+    std::vector<nlohmann::json> out;
+    for (const auto& j : all) {
+        const std::string m = j.value("method", ""), o = j.value("object", "");
+        const bool check =
+            m == "hasVibrator" || m == "VIBRATOR_SERVICE" ||
+            (m == "getSystemService" && o == "applicationContext") ||
+            (m == "loadClass" && j["args"].dump() == "[\"android.content.Context\"]");
+        if (!check) out.push_back(j);
+    }
+    return out;
+}
+
+TEST(VibrationPlay, TheSwitchIsOfferedOnlyWhereThePhoneHasAVibrator) {
+    const std::string script =
+        "1 click Canvas/TopBar/MenuButton\n"
+        "30 click Canvas/Menu/Panel/VibrationSwitch\n"
+        "40 dump {dir}/menu.txt\n"
+        "41 screenshot {dir}/menu.png\n";
+    for (bool has : {true, false}) {
+        SCOPED_TRACE(has);
+        const GameRun r = runGame(std::string("vibrator_") + (has ? "yes" : "no"),
+                                  std::string("--vibrator ") + (has ? "yes" : "no"), script);
+        ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+        // Asked once, when the menu opened.
+        const auto asked = r.select("android", "method", "hasVibrator");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0]["frame"], 1);
+        const std::string dump = r.read("menu.txt");
+        EXPECT_NE(dump.find(has ? "VibrationSwitch(off)" : "VibrationSwitch(no vibrator)"),
+                  std::string::npos)
+            << dump;
+        EXPECT_EQ(dump.find("Note active") != std::string::npos, !has) << dump;
+        // The tap turned it off where there is a vibrator, and did nothing where there is none.
+        EXPECT_EQ(r.select("pref", "key", "VIBRATION").size(), has ? 1u : 0u);
+    }
+}
+
 TEST(VibrationPlay, ToysBuzzThroughTheBridgeUnlessTheSwitchIsOff) {
     struct Case {
         const char* name;
@@ -414,8 +453,9 @@ TEST(VibrationPlay, ToysBuzzThroughTheBridgeUnlessTheSwitchIsOff) {
         ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
         EXPECT_EQ(vibrateArgs(r), c.vibrates);
         EXPECT_EQ(static_cast<int>(r.select("android", "method", "cancel").size()), c.cancels);
-        // Wherever vibration is used, the handles come first, in their order.
-        auto all = r.select("android");
+        // Wherever vibration is used, the handles come first, in their order. (Opening the
+        // menu asks once whether there is a vibrator: those calls aside.)
+        auto all = withoutVibratorCheck(r.select("android"));
         if (!c.vibrates.empty()) {
             ASSERT_GE(all.size(), 5u);
             EXPECT_EQ(all[0]["method"], "loadClass");
@@ -424,7 +464,10 @@ TEST(VibrationPlay, ToysBuzzThroughTheBridgeUnlessTheSwitchIsOff) {
             EXPECT_EQ(all[3]["method"], "getApplicationContext");
             EXPECT_EQ(all[4]["object"], "vibrator");
         } else {
-            EXPECT_TRUE(all.empty());
+            // Nothing reaches the vibrator; only the menu's question made the handles.
+            for (const auto& j : all)
+                EXPECT_NE(j.value("object", ""), "vibrator") << j.dump();
+            EXPECT_EQ(all.empty(), c.script.find("MenuButton") == std::string::npos);
         }
     }
 }
