@@ -18,6 +18,7 @@
 #include "game/sounds/toy_sounds.h"
 #include "game/toys/toy_scenes.h"
 #include "shell/game_controller.h"
+#include "sound/ambient_manager.h"
 
 namespace game {
 
@@ -140,6 +141,7 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
         switcher = {&e, shellScene.controller->id(), soapGroup->id()};
         placeAdsInMenu(e, shellScene);
         MixerScene mixer = buildMixer(e, shellScene.menu);
+        mixer.mixer->startMix = settings.mix;
         if (engine::SceneObject* menuPanel = e.FindPath("Canvas/Menu/Panel"))
             addSoundsToMenu(e, *menuPanel, *mixer.panel);
         if (engine::SceneObject* buttons = e.FindPath("Canvas/BottomScroll/Buttons"))

@@ -54,6 +54,14 @@ void AmbientManager::Start() {
             1.0f);
         any = any || stored[k] > 0.0f;
     }
+    if (!startMix.empty()) {
+        // A shared link's mix: the player asked for it, so it is kept like a preset.
+        if (ApplyMixCode(startMix)) {
+            fadeSeconds_ = restoreSeconds;
+            return;
+        }
+        engine().log("mixer: not a mix: \"" + startMix.substr(0, 64) + "\"");
+    }
     if (any) fadeToMix(stored, restoreSeconds, false);
 }
 

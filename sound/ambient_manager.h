@@ -63,6 +63,9 @@ class AmbientManager : public engine::Behaviour<AmbientManager> {
     engine::SceneObject* soundsParentContent = nullptr;
     SoundContainer* soundContainerTemplate = nullptr;
     std::vector<MixPreset> presets;  // built in, by the scene
+    // A mix to open with in place of the stored one (a shared link's code, see MixCode); a
+    // code of the wrong form is logged and the stored mix comes back instead.
+    std::string startMix;
     float restoreSeconds = 1.5f;
     float presetSeconds = 0.8f;
     float saveDelay = 0.5f;

@@ -354,6 +354,38 @@ TEST(MixerPlay, TheSleepTimerFadesOverThirtySecondsPausesAndTheNextStartBringsTh
     EXPECT_EQ(volumesOf(next, "Mixer/Source_0").back()["volume"], 1.0);
 }
 
+TEST(MixerPlay, ALinksMixOpensTheGameWithItAndABadOneIsRefused) {
+    // Unlocked loops, a link's mix: the sliders fade to it from the start, and it is kept.
+    const GameRun opened = runGame("mix_link", "--mix 0-850-0-350",
+                                   "0 send Mixer UnlockSounds\n150 dump {dir}/link.txt\n"
+                                   "160 quit\n");
+    ASSERT_EQ(opened.status, 0) << opened.read("stderr.txt");
+    const double link[8] = {0, 0.85, 0, 0.35, 0, 0, 0, 0};
+    for (int k = 0; k < 8; ++k)
+        EXPECT_NEAR(sliderInDump(opened.read("link.txt"), k), link[k], 1e-3) << k;
+    EXPECT_EQ(storedValue(opened, "MIXVOLUME1"), 850);
+    EXPECT_EQ(storedValue(opened, "MIXVOLUME3"), 350);
+
+    struct Bad {
+        const char* code;
+        int status;  // 2: refused by the command line; 0: the game starts, without it
+    };
+    for (const Bad& b :
+         {Bad{"abc", 2}, Bad{"", 2}, Bad{"1-2-3-4-5-6-7-8-9", 0}, Bad{"5000", 0}, Bad{"5-", 0}}) {
+        SCOPED_TRACE(b.code);
+        const GameRun r = runGame("mix_link_bad", std::string("--mix '") + b.code + "'",
+                                  "0 send Mixer UnlockSounds\n100 dump {dir}/bad.txt\n");
+        EXPECT_EQ(r.status, b.status) << r.read("stderr.txt");
+        if (b.status != 0) {
+            EXPECT_NE(r.read("stderr.txt").find("--mix"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(r.logFramesStartingWith("mixer: not a mix").size(), 1u);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(sliderInDump(r.read("bad.txt"), k), 0.0) << k;
+    }
+}
+
 // ------------------------------------------------------------------------ vibration
 
 // The sheet's cell centres on the default screen (as the wrap's own picture test has them).
