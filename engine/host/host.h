@@ -28,6 +28,10 @@ class HostBridge {
     // calls it between frames, never inside one. Answers that arrive while it runs (a handler
     // that asks the host again) wait for the next gap, so a chatty host cannot stall a frame.
     virtual void deliverInbound(Engine&) {}
+    // The host's own time (a video's countdown, a toast's) moves on by one frame's unscaled
+    // `seconds`. The frame driver calls it once a frame, in its host step, just before
+    // handing over the answers; nothing else may, so that the host has one clock.
+    virtual void advance(double /*seconds*/) {}
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -66,6 +67,11 @@ class SimulatedAdHost : public HeadlessHost {
     virtual bool showing(const std::string& part) const = 0;
     double rewardSecondsLeft() const { return rewardLeft_; }
 
+    // The countdowns of the rewarded video and the toast, by the frame's unscaled time (from
+    // the frame driver's host step). A countdown started in the frame that is running counts
+    // from the next one, as the engine's delays do.
+    void advance(double seconds) override;
+
     // The player's actions on the overlay's keys.
     void closeInterstitial();
     void closeFullScreenVideo();
@@ -74,9 +80,6 @@ class SimulatedAdHost : public HeadlessHost {
 
   protected:
     void onCall(const Call& call) final;
-    // The countdowns of the rewarded video and the toast, by unscaled frame time, from the
-    // drawing host's one clock.
-    void advance(double seconds);
 
     virtual void show(const std::string& part, bool on) = 0;
     virtual void caption(Caption part, const std::string& text) = 0;
@@ -86,10 +89,12 @@ class SimulatedAdHost : public HeadlessHost {
 
   private:
     void message(const std::string& text, std::function<void()> onConfirm = {});
+    void countDown(double seconds);
 
     bool videoRunning_ = false;  // counting down, reward not yet given
     double rewardLeft_ = 0.0;    // seconds, summed in double: 300 frames of 1/60 s are 5 s
     double toastLeft_ = 0.0;
+    int64_t videoFrom_ = -1, toastFrom_ = -1;  // the frames they started in (-1: between frames)
     std::function<void()> onConfirm_;
 };
 

@@ -36,9 +36,9 @@ struct RecordingBackEnd : platform::BackEnd {
     void note(engine::Engine& e, const char* what) {
         if (steps) steps->push_back(std::string(what) + " " + std::to_string(e.frame()));
     }
-    void applyInput(engine::Engine& e) override {
-        note(e, "input");
-        if (onInput) onInput(e);
+    void applyInput(platform::FrameDriver& driver) override {
+        note(driver.engine(), "input");
+        if (onInput) onInput(driver.engine());
     }
     void playSound(const int16_t*, int frames, double) override { soundThisFrame += frames; }
     void draw(engine::Engine& e) override {
@@ -57,6 +57,9 @@ struct NotingHost : engine::HostBridge {
     void callStatic(std::string_view, std::string_view,
                     const std::vector<engine::HostArg>&) override {}
     std::optional<int> queryInt(std::string_view) override { return std::nullopt; }
+    void advance(double seconds) override {
+        steps->push_back("clock " + std::to_string(std::lround(seconds * 1000)) + " ms");
+    }
     void deliverInbound(engine::Engine& e) override {
         steps->push_back("host " + std::to_string(e.frame()));
     }
@@ -104,8 +107,9 @@ TEST(FrameDriver, OneFrameRunsInputHostTickSoundAndDrawingUnderOneNumber) {
         driver.engine().setHost(nullptr);
     }
     EXPECT_THAT(steps, ElementsAre("start 0",  // start-up, before frame 0
-                                   "input 0", "host 0", "update 0", "sound 0 800", "draw 0",
-                                   "input 1", "host 1", "update 1", "sound 1 800", "draw 1"));
+                                   "input 0", "clock 17 ms", "host 0", "update 0", "sound 0 800",
+                                   "draw 0", "input 1", "clock 17 ms", "host 1", "update 1",
+                                   "sound 1 800", "draw 1"));
 }
 
 TEST(FrameDriver, EachFrameGetsItsShareOfSoundWithoutDriftAtAnyRate) {
@@ -304,10 +308,12 @@ TEST(ScriptPlayer, PlaysAScriptFrameByFrameThroughTheDriver) {
         "5 quit\n9 touch 1 0 0\n",
         "s", error);
     ASSERT_TRUE(script) << error;
-    platform::ScriptPlayer player(std::move(*script), 20, std::nullopt);
+    platform::HeadlessHost host;
+    platform::ScriptPlayer player(std::move(*script), 20, std::nullopt, &host);
     struct Seen : platform::BackEnd {
         platform::ScriptPlayer* player = nullptr;
         std::vector<std::string> frames;
+        void applyInput(platform::FrameDriver& d) override { player->applyInput(d); }
         void draw(engine::Engine& e) override {
             const engine::Input& in = e.input();
             std::string s = std::to_string(e.frame()) + ":" + std::to_string(in.touchCount());
@@ -317,12 +323,11 @@ TEST(ScriptPlayer, PlaysAScriptFrameByFrameThroughTheDriver) {
         }
     } backEnd;
     backEnd.player = &player;
-    platform::HeadlessHost host;
     platform::FrameDriver driver(backEnd);
     driver.engine().setHost(&host);
     driver.init({});
     while (!player.finished()) {  // one animation callback each
-        driver.frame(player.beginFrame(driver, &host));
+        driver.frame(player.frameSeconds(driver));
         player.endFrame(driver);
     }
     // 1/20 s a frame, 0.25 s for frame 3; the finger is the engine's finger 0.
