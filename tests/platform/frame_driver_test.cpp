@@ -15,6 +15,7 @@
 #include "engine/audio/mixer.h"
 #include "engine/host/host.h"
 #include "engine/scene/engine.h"
+#include "engine/scene/routine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
 #include "platform/driver/frame_driver.h"
@@ -339,6 +340,95 @@ TEST(ScriptPlayer, PlaysAScriptFrameByFrameThroughTheDriver) {
                 testing::Contains("SendMessage: no active object named \"ADManager\" for "
                                   "onVideoShow"));
     driver.engine().setHost(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Starts a routine and a delayed call, both noted frame by frame: the routine steps a value
+// down by a tenth a frame, as the mixer's Clear does, until it is 0 (45 steps from 1).
+struct Fader : engine::Behaviour<Fader> {
+    static constexpr const char* kTypeName = "Fader";
+    std::vector<std::string>* steps = nullptr;
+    static void describeMethods(engine::MethodTable& t) {
+        t.add("Fade", &Fader::Fade);
+        t.add("Late", &Fader::Late);
+    }
+    void Fade() {
+        StartCoroutine(fade());
+        Invoke("Late", 0.05f);
+    }
+    void Late() { steps->push_back("late " + std::to_string(engine().frame())); }
+    engine::Routine fade() {
+        float v = 1.0f;
+        while (v > 0.0f) {
+            v = v > 0.01f ? v * 0.9f : 0.0f;
+            steps->push_back("fade " + std::to_string(engine().frame()) + " " +
+                             std::to_string(v));
+            co_await engine::NextFrame{};
+        }
+    }
+};
+
+// Whatever reaches the game in a frame (a tap, or the script's click, send or host line)
+// starts its routine and its delayed call in that frame: the same steps in the same frames.
+TEST(FrameInput, ATapAndEveryScriptedInputStartARoutineInTheSameFrames) {
+    struct Case {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"tap", "4 touch 1 540 960\n5 lift 1\n"},  // the click is the lift's, in frame 5
+        {"click", "5 click Canvas/ADManager\n"},
+        {"send", "5 send Canvas/ADManager Fade\n"},
+        {"host", "5 host Fade\n"},
+    };
+    std::vector<std::string> first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        auto script = platform::parseScript(std::string(c.script) + "70 quit\n", "s", error);
+        ASSERT_TRUE(script) << error;
+        platform::HeadlessHost host;
+        platform::ScriptPlayer player(std::move(*script), 60, std::nullopt, &host);
+        struct Played : platform::BackEnd {
+            platform::ScriptPlayer* player = nullptr;
+            void applyInput(platform::FrameDriver& d) override { player->applyInput(d); }
+            void draw(engine::Engine& e) override { player->afterDraw(e, {}); }
+        } backEnd;
+        backEnd.player = &player;
+        std::vector<std::string> steps;
+        platform::FrameDriver driver(backEnd);
+        driver.engine().setHost(&host);
+        driver.init([&](engine::Engine& e) {
+            e.LoadScene([&](engine::Engine& en) {
+                auto& canvas = en.CreateObject("Canvas");
+                canvas.AddComponent<engine::Canvas>();
+                auto& o = engine::uiRect(en, "ADManager", &canvas, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                         {0.5f, 0.5f}, {0, 0}, {400, 400});
+                o.AddComponent<engine::Image>();
+                auto* fader = o.AddComponent<Fader>();
+                fader->steps = &steps;
+                o.AddComponent<engine::Button>()->addListener([fader] { fader->Fade(); });
+            });
+        });
+        while (!player.finished()) {
+            driver.frame(player.frameSeconds(driver));
+            player.endFrame(driver);
+        }
+        driver.engine().setHost(nullptr);
+        const auto fades = std::count_if(steps.begin(), steps.end(),
+                                         [](const std::string& s) { return s.rfind("fade", 0) == 0; });
+        EXPECT_EQ(fades, 45);
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.front(), "fade 5 0.900000");  // up to its first wait at once
+        EXPECT_THAT(steps, testing::Contains("fade 6 0.810000"));
+        EXPECT_THAT(steps, testing::Contains("fade 49 0.000000"));
+        if (first.empty())
+            first = steps;
+        else
+            EXPECT_EQ(steps, first);
+    }
 }
 
 }  // namespace
