@@ -848,8 +848,8 @@ void Renderer::collectScene(Engine& engine, const View& view) {
         particles_.clear();
         particleSource_(engine, particles_);
         for (const ParticleQuad& p : particles_)
-            addBillboard(p.position, p.size, p.color, p.sortingOrder, whiteTexture_,
-                         QuadMode::Disc, view.position, view.forward);
+            addBillboard(p.position, p.size, p.color, p.sortingOrder, whiteTexture_, QuadMode::Disc,
+                         view.position, view.forward);
     }
 }
 

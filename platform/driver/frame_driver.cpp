@@ -53,13 +53,13 @@ void FrameDriver::event(const InputEvent& e) {
 void FrameDriver::frame(double seconds) {
     if (!engine_) return;
     if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
-    engine_->beginFrame();         // the frame is open: all below carries its number
+    engine_->beginFrame();         // open: all below is this frame's and carries its number
     readInput();                   // the back end's own input, then the pointers as left
-    deliverHostMessages(seconds);  // the host's clock moves on; the answers it queued
+    deliverHostMessages(seconds);  // the host's clock moves on, then its queued answers
     pollDownloads();               // transfers moved on without waiting; pictures decoded
-    tickEngine(seconds);    // Engine::tick: starts, physics, pointers, updates, calls, routines
-    mixSound(seconds);      // the frame's share of sound, to the device or the file
-    draw();                 // the picture, and what looks at it
+    tickEngine(seconds);           // Engine::tick: starts, physics, updates, calls, routines
+    mixSound(seconds);             // the frame's share of sound, to the device or the file
+    draw();                        // the picture, and what looks at it
 }
 
 double FrameDriver::clockFrame(double measured, int rate, bool first) {

@@ -10,8 +10,7 @@ struct Options;
 // reports use it (the contract is the README's). Reads and checks the script first: a bad
 // line or file is an error (exit status 2) before anything runs. `texts` serves the script's
 // collect-texts lines. Returns the exit status.
-int runHeadless(const Options& options, const SceneBuilder& build,
-                const TextCollector& texts = {});
+int runHeadless(const Options& options, const SceneBuilder& build, const TextCollector& texts = {});
 
 // The exit status and message of a command-line error: "slimetoys: error: MESSAGE" on stderr.
 int commandLineError(const std::string& message);

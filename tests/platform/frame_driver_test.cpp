@@ -364,8 +364,7 @@ struct Fader : engine::Behaviour<Fader> {
         float v = 1.0f;
         while (v > 0.0f) {
             v = v > 0.01f ? v * 0.9f : 0.0f;
-            steps->push_back("fade " + std::to_string(engine().frame()) + " " +
-                             std::to_string(v));
+            steps->push_back("fade " + std::to_string(engine().frame()) + " " + std::to_string(v));
             co_await engine::NextFrame{};
         }
     }
@@ -417,8 +416,9 @@ TEST(FrameInput, ATapAndEveryScriptedInputStartARoutineInTheSameFrames) {
             player.endFrame(driver);
         }
         driver.engine().setHost(nullptr);
-        const auto fades = std::count_if(steps.begin(), steps.end(),
-                                         [](const std::string& s) { return s.rfind("fade", 0) == 0; });
+        const auto fades = std::count_if(steps.begin(), steps.end(), [](const std::string& s) {
+            return s.rfind("fade", 0) == 0;
+        });
         EXPECT_EQ(fades, 45);
         ASSERT_FALSE(steps.empty());
         EXPECT_EQ(steps.front(), "fade 5 0.900000");  // up to its first wait at once

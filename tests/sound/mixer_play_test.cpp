@@ -165,8 +165,7 @@ TEST(MixerPlay, ClearByTapClickOrSendFadesInTheSameFrames) {
            << "40 click Canvas/Menu/Panel/SoundsButton\n"
            << "90 touch 0 " << at(lock) << "\n91 lift 0\n"
            << "100 host onVideoComplete\n"
-           << "110 touch 0 " << at({x0, y}) << "\n120 touch 0 " << at({x1, y})
-           << "\n121 lift 0\n";
+           << "110 touch 0 " << at({x0, y}) << "\n120 touch 0 " << at({x1, y}) << "\n121 lift 0\n";
     const glm::vec2 clear(layout.clear.x + layout.clear.z * 0.5f,
                           layout.clear.y + layout.clear.w * 0.5f);
     struct Case {
