@@ -51,7 +51,7 @@ struct SimulatedAdOptions {
 // closed early; a second one while one plays fails at once with onVideoFailed), toasts for a
 // few seconds, and the game center, privacy policy, more games, rating and age notice as a
 // message. exitGame ends the game. Its own words follow the phone's language (Chinese when
-// it reports 1). Answers are queued and handed over between frames (deliverInbound).
+// it reports 1). Answers are queued and handed over in the next host step (deliverInbound).
 //
 // A drawing host says how its parts are shown and captioned; the rules are all here.
 class SimulatedAdHost : public HeadlessHost {

@@ -297,7 +297,7 @@ TEST_F(DesktopHostTest, OverlaySurvivesSceneLoadsAndOutlivesTheHostSafely) {
     ASSERT_TRUE(insert->activeSelf());
     e.setHost(nullptr);
     host.reset();
-    e.tick(0.5f);  // the overlay's countdown driver finds no host
+    e.tick(0.5f);  // a frame of the overlay alone
     EXPECT_TRUE(insert->Find("Panel/Close")->GetComponent<engine::Button>()->Click());
     EXPECT_TRUE(insert->activeSelf());  // nobody left to close it
 }
