@@ -56,7 +56,7 @@ class Project : public ::testing::Test {
     fs::path manifest() const { return dir / "Assets/Plugins/Android/AndroidManifest.xml"; }
     fs::path settings() const { return dir / "ProjectSettings/ProjectSettings.asset"; }
     static std::string fixture(const std::string& name) {
-        return readFile(fs::path(SLIMETOYS_SOURCE_DIR) / "tests/tools/fixtures" / name);
+        return readFile(fs::path(SLIMETOYS_SOURCE_DIR) / "tests/tools/fixtures/projects/portrait_game" / name);
     }
 
     struct Run {
