@@ -11,6 +11,31 @@ namespace fs = std::filesystem;
 
 AndroidMainfestScript* AndroidMainfestScript::_instance = nullptr;
 
+namespace {
+
+// A manifest value stands between quotes on one line.
+void checkManifestValue(const std::string& value) {
+    for (char c : value)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '"' || c == '<' || c == '&')
+            throw ValueError("the manifest value '" + value.substr(0, 64) +
+                             "' holds a control character or one of \" < &");
+}
+
+// A settings value stands on one line, quoted as YAML needs.
+void checkSettingsValue(const std::string& value) {
+    std::string problem;
+    if (!settingsScalar(value, &problem))
+        throw ValueError("the settings value '" + value.substr(0, 64) + "' " + problem);
+}
+
+// A value given as it goes into the file: it must not break the line.
+void checkLineValue(const std::string& value) {
+    if (value.find_first_of("\r\n") != std::string::npos)
+        throw ValueError("the value '" + value.substr(0, 64) + "' holds a line break");
+}
+
+}  // namespace
+
 AndroidMainfestScript& AndroidMainfestScript::getInstance() {
     if (!_instance) _instance = new AndroidMainfestScript();
     return *_instance;
@@ -68,6 +93,8 @@ void AndroidMainfestScript::rewriteFile(
 
 void AndroidMainfestScript::init_pkg_value(const std::string& pkg, const std::string& key) {
     unplaced_.clear();
+    checkManifestValue(pkg);
+    checkManifestValue(key);
     for (const std::string& v :
          {pkg, key, std::string(islandscape ? "sensorLandscape" : "portrait")})
         log_.write(v);
@@ -80,6 +107,8 @@ void AndroidMainfestScript::init_pkg_value(const std::string& pkg, const std::st
 void AndroidMainfestScript::init_pkg_value1(const std::string& gamename, const std::string& company,
                                             const std::string& pacakagename) {
     unplaced_.clear();
+    for (const std::string* v : {&gamename, &company, &pacakagename})
+        checkSettingsValue(*v);
     for (const std::string& v :
          {company, gamename, pacakagename, std::string("1.0"), std::string("1")})
         log_.write(v);
@@ -100,6 +129,7 @@ void AndroidMainfestScript::ReplaceValue(const fs::path& path, const std::string
                                          const std::string& bfStr, const std::string& afStr,
                                          const std::string& rpconent) {
     unplaced_.clear();
+    checkLineValue(rpconent);
     log_.write(rpconent);
     rewriteFile(path, [&](std::vector<std::string>& lines, RewriteReport& report) {
         if (rewriteManifestLines(lines, bjStr, bfStr, afStr, rpconent, report) == 0)
@@ -110,6 +140,7 @@ void AndroidMainfestScript::ReplaceValue(const fs::path& path, const std::string
 void AndroidMainfestScript::ReplaceValue1(const fs::path& path, const std::string& bjStr,
                                           const std::string& fgf, const std::string& rpconent) {
     unplaced_.clear();
+    checkLineValue(rpconent);
     log_.write(rpconent);
     rewriteFile(path, [&](std::vector<std::string>& lines, RewriteReport& report) {
         if (rewriteSettingsLines(lines, bjStr, fgf, rpconent, report) == 0)

@@ -4,6 +4,7 @@
 // line by line, changing only the value part of the lines it recognises.
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,13 @@
 namespace tools {
 
 struct RewriteReport;
+
+// A value the files cannot carry (a line break in it, a quote in a manifest attribute, text
+// that is not UTF-8); nothing is written.
+class ValueError : public std::invalid_argument {
+  public:
+    using std::invalid_argument::invalid_argument;
+};
 
 class AndroidMainfestScript {
   public:
@@ -33,7 +41,8 @@ class AndroidMainfestScript {
 
     // The operations below rewrite a file only when its text changes, in one write of all
     // their rewrites (each on the lines the one before made), through replaceFiles: a file the
-    // user may not write, or any failure, throws FileError with the file as it was. Each
+    // user may not write, or any failure, throws FileError with the file as it was; a value
+    // the file cannot carry throws ValueError before anything is read. Each
     // line that names a marker but is left is logged, with the file and line number.
 
     // The manifest: package name, analytics key, then every orientation attribute.

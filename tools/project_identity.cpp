@@ -116,6 +116,8 @@ int projectIdentity(const std::vector<std::string>& args) {
         std::fprintf(stderr, "project-identity: error: %s\n", e.what());
         std::fprintf(stderr, "project-identity: no file was changed\n");
         return 1;
+    } catch (const ValueError& e) {
+        return usage(e.what());
     } catch (const fs::filesystem_error& e) {
         std::fprintf(stderr, "project-identity: error: %s\n", e.what());
         return 1;

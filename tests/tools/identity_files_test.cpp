@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <regex>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/android_mainfest_script.h"
 #include "tools/identity_rewrite.h"
 #include "tools/text_file.h"
 
@@ -753,4 +755,34 @@ TEST(IdentityMarkers, OnlyWhereTheMarkerStartsAnAttributeOrAKey) {
             EXPECT_TRUE(report.notes.empty()) << report.notes[0].text;
         }
     }
+}
+
+// Called as a library, the operations refuse a value their file cannot carry before anything
+// is read or written.
+TEST_F(ProjectFiles, TheOperationsRefuseValuesTheFilesCannotCarry) {
+    auto& script = tools::AndroidMainfestScript::getInstance();
+    script.setProjectDir(dir);
+    fs::copy_file(fixtures() / "portrait_game/AndroidManifest.xml", manifest());
+    fs::copy_file(fixtures() / "portrait_game/ProjectSettings.asset", settings());
+    const std::string m0 = readFile(manifest()), s0 = readFile(settings());
+    const std::vector<std::function<void()>> calls = {
+        [&] { script.init_pkg_value("com.a\"b", "key"); },
+        [&] { script.init_pkg_value("com.a", "k\ney"); },
+        [&] { script.init_pkg_value("com.a", "k<y"); },
+        [&] { script.init_pkg_value1("two\nlines", "Co", "com.a"); },
+        [&] { script.init_pkg_value1("G", "", "com.a"); },
+        [&] { script.init_pkg_value1("G", "Co", "bad\xFF"); },
+        [&] { script.ReplaceValue(manifest(), "Package_Name", "android:value=\"", "\"", "a\rb"); },
+        [&] { script.ReplaceValue1(settings(), "companyName", ": ", "a\nb"); },
+    };
+    for (size_t i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_THROW(calls[i](), tools::ValueError);
+        EXPECT_EQ(readFile(manifest()), m0);
+        EXPECT_EQ(readFile(settings()), s0);
+    }
+    // The same operations with values they can carry.
+    script.init_pkg_value1("Co #1", "Toy Works", "com.a");
+    EXPECT_NE(readFile(settings()).find("  productName: 'Co #1'\n"), std::string::npos);
+    EXPECT_TRUE(script.unplaced().empty());
 }
