@@ -149,7 +149,6 @@ void prepare(Prepared& p, const std::string& text) {
     };
     if (t.exists && (t.st.st_uid != ::geteuid() || t.st.st_gid != ::getegid()) &&
         ::fchown(fd, t.st.st_uid, t.st.st_gid) != 0) {
-        errno = 0;
         std::string message = "will not write " + t.file.string() +
                               ": it belongs to another user or group (" +
                               std::to_string(t.st.st_uid) + ":" + std::to_string(t.st.st_gid) +

@@ -239,6 +239,16 @@ TEST_F(ProjectFiles, FilesTheUserMayNotWriteAreRefused) {
         {"writable by all but another user's", false, 0666, true, false, "belongs to another user"},
         {"unwritable folder", true, 0644, false, true, "may not write in the folder"},
     };
+    if (root) {
+        // Root may write anything: the tool runs as nobody, who must be able to start it.
+        RunOptions probe;
+        probe.asNobody = true;
+        const int status = runTool({"--help"}, probe).status;
+        if (status != 0)
+            GTEST_SKIP() << "the tool cannot run as the unprivileged user nobody (status " << status
+                         << ": 126 when the user cannot be switched to, 127 when "
+                         << "nobody may not reach " << PROJECT_IDENTITY_BINARY << ")";
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.rootOwned && !root) {
