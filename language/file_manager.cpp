@@ -211,6 +211,10 @@ bool replaceWith(const OutputFile& out, const std::string& text, std::string* er
 
 }  // namespace
 
+std::string FileManager::outputProblem(const std::string& path) {
+    return outputFile(path).refusal;
+}
+
 void FileManager::addRootText(engine::SceneObject* gopart) {
     OutputFile out = outputFile(outputPath);
     std::string error;

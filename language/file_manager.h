@@ -32,6 +32,9 @@ class FileManager : public engine::Behaviour<FileManager> {
     // folder, a FIFO, a device, a link to one of them or to nothing) is no earlier text file:
     // it is refused with a clear error and left alone.
 
+    // Why the tool would refuse to write at `path` (it holds no earlier text file), or empty.
+    static std::string outputProblem(const std::string& path);
+
     // Starts a new output: deletes the output file if it exists (through a link, the file it
     // names starts empty and the link stays). A refusal is logged to `gopart`'s engine.
     static void addRootText(engine::SceneObject* gopart);

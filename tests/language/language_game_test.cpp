@@ -329,4 +329,20 @@ TEST(LanguageInGame, TheAgeBadgeAndTheLoadingCoverKeepToTheChineseRegion) {
     }
 }
 
+// A --texts-out that names a folder (here the run's own) is refused at once on standard error
+// and at each collection in the log; the folder and what it holds stay.
+TEST(LanguageInGame, TextsOutAtAFolderIsRefusedAndTheFolderKept) {
+    GameRun r = runGame("texts_out_folder", "--locale EN --texts-out {dir}",
+                        "0 collect-texts Canvas\n", /*firstStart=*/true);
+    ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+    EXPECT_NE(r.read("stderr.txt")
+                  .find("--texts-out " + r.dir + " is refused: a folder, not a text file"),
+              std::string::npos)
+        << r.read("stderr.txt");
+    EXPECT_EQ(r.logFramesStartingWith("FileManager: cannot write " + r.dir + ": a folder"),
+              (std::vector<int64_t>{0}));
+    EXPECT_TRUE(std::filesystem::is_directory(r.dir));
+    EXPECT_TRUE(std::filesystem::exists(r.file("script.txt")));
+}
+
 }  // namespace
