@@ -377,14 +377,18 @@ TEST_F(Project, KilledHalfWayItLeavesAWholeFile) {
         return pid;
     };
     // Kill moments spread over the tool's measured running time, so the test is as strong on
-    // a slow disk as on a fast one.
-    writeFile(manifest(), big);
-    auto t0 = std::chrono::steady_clock::now();
+    // a slow disk as on a fast one. Measured warm, as the killed runs will be (the first run
+    // of a fresh binary is slower, and most kills would then come after the end).
     int status = 0;
-    ::waitpid(runTool(), &status, 0);
-    const auto full = std::chrono::steady_clock::now() - t0;
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_EQ(readFile(manifest()), whole.back());
+    std::chrono::steady_clock::duration full{};
+    for (int warm = 0; warm < 2; ++warm) {
+        writeFile(manifest(), big);
+        auto t0 = std::chrono::steady_clock::now();
+        ::waitpid(runTool(), &status, 0);
+        full = std::chrono::steady_clock::now() - t0;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(readFile(manifest()), whole.back());
+    }
 
     std::mt19937 rng(12345);
     int killedMidway = 0;
