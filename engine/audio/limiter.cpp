@@ -21,9 +21,10 @@ double bessel0(double v) {
 }
 }  // namespace
 
-TruePeakLimiter::TruePeakLimiter(int sampleRate, float ceiling)
+TruePeakLimiter::TruePeakLimiter(int sampleRate, float ceiling, bool quietShortcut)
     : ceiling_(ceiling),
       release_(1.0f - std::exp(-1.0f / (kReleaseSeconds * static_cast<float>(sampleRate)))),
+      quietShortcut_(quietShortcut),
       queue_(kHoldFrames + 1),
       delay_(static_cast<size_t>(latencyFrames() + 1) * 2, 0.0f) {
     // Phase j estimates the signal j / kOversample of a frame after the centre from the kTaps
@@ -40,10 +41,16 @@ TruePeakLimiter::TruePeakLimiter(int sampleRate, float ceiling)
             c[static_cast<size_t>(k)] = sinc * w;
             sum += sinc * w;
         }
-        for (int k = 0; k < kTaps; ++k)
+        double gain = 0;  // the most this phase can make of samples no larger than 1
+        for (int k = 0; k < kTaps; ++k) {
             phase_[static_cast<size_t>(j)][static_cast<size_t>(k)] =
                 static_cast<float>(c[static_cast<size_t>(k)] / sum);
+            gain += std::fabs(c[static_cast<size_t>(k)] / sum);
+        }
+        // With a margin for the float sums.
+        quietBelow_ = std::max(quietBelow_, static_cast<float>(gain * 1.001));
     }
+    quietBelow_ = ceiling_ / quietBelow_;
     reset();
 }
 
@@ -53,6 +60,7 @@ void TruePeakLimiter::reset() {
     qHead_ = qSize_ = 0;
     frameIndex_ = 0;
     released_ = 1.0f;
+    left_ = 0.0f;
     box_.fill(1.0f);
     boxAt_ = 0;
     boxSum_ = kLookAheadFrames;
@@ -81,7 +89,43 @@ float TruePeakLimiter::truePeakAtCentre() const {
     return peak;
 }
 
+bool TruePeakLimiter::passThrough(float* s, int frames) {
+    // Only with the gain at rest: nothing held, nothing to release, the average at 1.
+    if (!quietShortcut_ || released_ < 1.0f || queue_[static_cast<size_t>(qHead_)].gain < 1.0f)
+        return false;
+    for (float g : box_)
+        if (g < 1.0f) return false;
+    // The block and the history the interpolator would read with it, all under the bound (a
+    // NaN fails the test and takes the full path, which silences it).
+    for (int i = 0; i < 2 * frames; ++i)
+        if (!(std::fabs(s[i]) < quietBelow_)) return false;
+    for (float h : hist_)
+        if (!(std::fabs(h) < quietBelow_)) return false;
+    boxSum_ = kLookAheadFrames;
+    const int delayFrames = latencyFrames() + 1;
+    for (int f = 0; f < frames; ++f) {
+        const float l = s[2 * f], r = s[2 * f + 1];
+        hist_[static_cast<size_t>(2 * histAt_)] = l;
+        hist_[static_cast<size_t>(2 * histAt_ + 1)] = r;
+        histAt_ = (histAt_ + 1) % kTaps;
+        const size_t out = static_cast<size_t>(2 * ((delayAt_ + 1) % delayFrames));
+        delay_[static_cast<size_t>(2 * delayAt_)] = l;
+        delay_[static_cast<size_t>(2 * delayAt_ + 1)] = r;
+        delayAt_ = (delayAt_ + 1) % delayFrames;
+        s[2 * f] = delay_[out];
+        s[2 * f + 1] = delay_[out + 1];
+    }
+    // What the full path would hold now: one entry of gain 1, the latest.
+    frameIndex_ += frames;
+    qHead_ = 0;
+    qSize_ = 1;
+    queue_[0] = {frameIndex_ - 1, 1.0f};
+    lastGain_ = 1.0f;
+    return true;
+}
+
 void TruePeakLimiter::process(float* s, int frames) {
+    if (passThrough(s, frames)) return;
     const int delayFrames = latencyFrames() + 1;
     const int queueCap = static_cast<int>(queue_.size());
     for (int f = 0; f < frames; ++f) {
@@ -110,8 +154,13 @@ void TruePeakLimiter::process(float* s, int frames) {
         }
         const float held = queue_[static_cast<size_t>(qHead_)].gain;
 
-        // Down at once, back up slowly.
-        released_ = std::min(held, released_ + (1.0f - released_) * release_);
+        // Down at once, back up slowly. The way left to 1 is what shrinks (near 1 a float step
+        // of the gain itself would be rounded away and the gain would stall short of it);
+        // within a ten-thousandth of 1 it is at rest.
+        left_ *= 1.0f - release_;
+        if (left_ < 1e-4f) left_ = 0.0f;
+        if (held < 1.0f - left_) left_ = 1.0f - held;
+        released_ = 1.0f - left_;
 
         // Smoothed over the look-ahead: the average reaches the held gain by the time the
         // frame that needed it comes out of the delay line.

@@ -30,7 +30,11 @@ class TruePeakLimiter {
     // interpolator's own error and the 16-bit rounding.
     static constexpr float kDefaultCeiling = 0.8414f;
 
-    explicit TruePeakLimiter(int sampleRate = 48000, float ceiling = kDefaultCeiling);
+    // `quietShortcut`: a block whose samples cannot reach the ceiling even between them (its
+    // peak times the interpolator's largest gain stays under it), met with the gain fully
+    // released, only passes through the delay line. Off only to test that it changes nothing.
+    explicit TruePeakLimiter(int sampleRate = 48000, float ceiling = kDefaultCeiling,
+                             bool quietShortcut = true);
 
     // `frames` stereo frames, interleaved L R, replaced by the limited and delayed output.
     void process(float* samples, int frames);
@@ -43,9 +47,12 @@ class TruePeakLimiter {
 
   private:
     float truePeakAtCentre() const;
+    bool passThrough(float* samples, int frames);
 
     float ceiling_;
     float release_;  // per-frame step toward 1 of the released gain
+    bool quietShortcut_;
+    float quietBelow_ = 0.0f;  // a sample peak under this cannot make a true peak over ceiling_
     // Interpolator: phase p (1..3) of kOversample, coefficient k applies to history[k].
     std::array<std::array<float, kTaps>, kOversample> phase_{};
     // Input history for the interpolator, both channels, a ring of kTaps frames.
@@ -60,6 +67,7 @@ class TruePeakLimiter {
     int qHead_ = 0, qSize_ = 0;
     long long frameIndex_ = 0;
     float released_ = 1.0f;
+    float left_ = 0.0f;  // 1 - released_, kept apart: near 1 the gain's own steps would round away
     // Moving average of the released gain over the look-ahead.
     std::array<float, kLookAheadFrames> box_{};
     int boxAt_ = 0;

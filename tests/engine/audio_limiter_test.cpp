@@ -104,6 +104,25 @@ TEST(Limiter, LoudInputComesOutUnderItsTruePeakCeiling) {
     }
 }
 
+// The shortcut for quiet blocks changes nothing: quiet, loud, quiet again, in blocks of every
+// size, the output is the full path's bit for bit, and the gain comes back to rest after.
+TEST(Limiter, TheQuietShortcutGivesTheFullPathsOutputBitForBit) {
+    std::vector<float> v = noise(48000 * 3, 0.2f, 21);
+    const std::vector<float> burst = noise(9600, 2.5f, 22);
+    std::copy(burst.begin(), burst.end(), v.begin() + 2 * 30000);
+    v[2 * 100000] = std::nanf("");  // in a quiet stretch
+    TruePeakLimiter quick, full(48000, TruePeakLimiter::kDefaultCeiling, false);
+    std::vector<float> a = v, b = v;
+    for (size_t at = 0, k = 7; at < v.size() / 2; at += k, k = k * 5 % 1601 + 1) {
+        const int n = static_cast<int>(std::min(k, v.size() / 2 - at));
+        quick.process(a.data() + 2 * at, n);
+        full.process(b.data() + 2 * at, n);
+    }
+    for (size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(a[i], b[i]) << i / 2;
+    EXPECT_EQ(quick.gain(), 1.0f);
+}
+
 TEST(Limiter, ANanOrInfinityComesOutAsSilenceAndLeavesTheGainAlone) {
     TruePeakLimiter lim;
     std::vector<float> v = noise(2000, 0.2f, 3);

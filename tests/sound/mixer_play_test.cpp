@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -299,7 +297,7 @@ TEST(MixerPlay, TheSleepTimerFadesOverThirtySecondsPausesAndTheNextStartBringsTh
            << "110 stall 860\n"
            << "2600 dump {dir}/asleep.txt\n"
            << "2610 quit\n";
-    const GameRun r = runGame("mix_sleep", "--audio {dir}/night.wav", script.str());
+    const GameRun r = runGame("mix_sleep", "", script.str());
     ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
     const auto fadeFrom = r.logFramesStartingWith("sleep timer: the sounds fade out");
     const auto pausedAt = r.logFramesStartingWith("sleep timer: the sounds are paused");
@@ -319,32 +317,8 @@ TEST(MixerPlay, TheSleepTimerFadesOverThirtySecondsPausesAndTheNextStartBringsTh
     EXPECT_EQ(sliderInDump(r.read("asleep.txt"), 0), 1.0);
     EXPECT_EQ(storedValue(r, "MIXVOLUME0"), 1000);
 
-    // The sound itself: one second blocks of the rain across the fade fall all the way.
-    std::ifstream wav(r.file("night.wav"), std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(wav)), {});
-    ASSERT_GT(bytes.size(), 44u);
-    const auto* pcm = reinterpret_cast<const int16_t*>(bytes.data() + 44);
-    const size_t frames = (bytes.size() - 44) / 4;
-    // The frame's sound starts at its place in the file: 800 audio frames a video frame, and
-    // the hitch's 860 s. Level in dB of the second that starts `s` seconds into the fade.
-    const auto fadeStart = static_cast<size_t>((fadeFrom[0] - 1) * 800 + 860.0 * 48000);
-    auto levelAt = [&](double s) {
-        const size_t from = fadeStart + static_cast<size_t>(s * 48000);
-        double sum = 0;
-        for (size_t i = from; i < from + 48000 && i < frames; ++i)
-            sum += static_cast<double>(pcm[2 * i]) * pcm[2 * i];
-        return 10 * std::log10(sum / 48000 + 1e-9) - 90.3;  // dBFS
-    };
-    const double before = levelAt(-5.0);
-    double last = before;
-    for (double s : {5.0, 10.0, 15.0, 20.0, 25.0}) {
-        const double l = levelAt(s);
-        EXPECT_LT(l, last) << s;  // falling all along, no step to silence at the end
-        last = l;
-    }
-    EXPECT_NEAR(levelAt(15.0), before - 12.0, 2.0);  // half way: a quarter of the level
-    EXPECT_LT(levelAt(25.0), before - 25.0);
-    EXPECT_LT(levelAt(31.0), -90.0);  // paused: silence
+    // The sound of the fade itself is measured in the mixer's own tests (sleep_timer_test):
+    // an audio file here would hold the whole quarter of an hour.
 
     // The next night: the mix comes back at start-up.
     const GameRun next =

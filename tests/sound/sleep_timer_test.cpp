@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/audio_source.h"
+#include "engine/audio/mixer.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
@@ -104,6 +107,35 @@ TEST_F(MixerScene, SleepTimerFadesTheLoopsOverItsLastThirtySeconds) {
     }
     EXPECT_FALSE(loop.isPlaying());
     EXPECT_EQ(m.mixer->sliders()[2]->value(), 0.8f);
+}
+
+// What the player hears: the master output over the fade, one second at a time, falls all
+// the way down without a step, a quarter of the way (-12 dB) half way through, to silence.
+TEST_F(MixerScene, TheFadeIsHeardFallingEvenlyToSilence) {
+    build(true);
+    m.mixer->sliders()[0]->setValue(1.0f);  // rain, at full
+    m.timer->Cycle();                       // 15 minutes
+    e.tick(15.0f * 60.0f - 35.0f);          // a hitch to 35 s before the end, nothing mixed
+    std::vector<double> seconds;            // mean square of each second, left channel
+    std::vector<float> block(2 * 800);
+    for (int s = 0; s < 37; ++s) {
+        double sum = 0;
+        for (int f = 0; f < 60; ++f) {
+            e.tick(1.0f / 60);
+            e.audio().mix(block.data(), 800);
+            for (size_t i = 0; i < block.size(); i += 2)
+                sum += static_cast<double>(block[i]) * block[i];
+        }
+        seconds.push_back(10.0 * std::log10(sum / 48000.0 + 1e-20));
+    }
+    // Second s covers 35 - s to 34 - s seconds before the end: the fade is seconds 5 to 34.
+    const double full = seconds[2];
+    EXPECT_NEAR(seconds[4], full, 0.5);  // before the fade
+    for (int s = 6; s < 34; ++s)
+        EXPECT_LT(seconds[static_cast<size_t>(s)], seconds[static_cast<size_t>(s) - 1]) << s;
+    EXPECT_NEAR(seconds[20], full - 12.0, 1.5);  // half way: a quarter of the level
+    EXPECT_LT(seconds[32], full - 30.0);
+    EXPECT_LT(seconds[36], -150.0);  // paused: nothing at all
 }
 
 TEST_F(MixerScene, MovingASliderWhileTheTimerFadesWakesTheSoundAndTurnsTheTimerOff) {
