@@ -17,7 +17,7 @@
 // built with -ffp-contract=off), so all give the rounding of the plain per-vertex code (the
 // power function aside, see powApprox). The library is built without math errno and FP traps
 // (see CMakeLists.txt), which lets sqrt and the selects vectorise.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(SLIME_NO_CLONES)
 #define SLIME_MULTIVERSION __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define SLIME_MULTIVERSION
