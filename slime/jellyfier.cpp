@@ -16,9 +16,20 @@ void Jellyfier::Start() {
         engine().log("Jellyfier: " + std::to_string(jellyVertices.droppedTriangles()) +
                      " triangles of mesh '" + mesh->name + "' index past its " +
                      std::to_string(mesh->vertexCount()) + " vertices; left out");
-    // Sized once here, so that the frames only overwrite.
+    // Sized once here, so that the frames only overwrite; the tangents when asked for.
     mesh->normals.resize(mesh->vertices.size());
-    mesh->tangents.resize(mesh->vertices.size());
+    if (mesh->tangentsWanted)
+        mesh->tangents.resize(mesh->vertices.size());
+    else
+        mesh->tangents.clear();
+}
+
+const std::vector<glm::vec4>& Jellyfier::tangents() {
+    static const std::vector<glm::vec4> none;
+    if (!ready()) return none;
+    mesh->tangentsWanted = true;
+    jellyVertices.makeTangents(*mesh);
+    return mesh->tangents;
 }
 
 void Jellyfier::UpdateVertices() {

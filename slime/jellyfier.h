@@ -1,5 +1,8 @@
 #pragma once
 #include <string>
+#include <vector>
+
+#include <glm/vec4.hpp>
 
 #include <glm/vec3.hpp>
 
@@ -39,7 +42,8 @@ class Jellyfier : public engine::Behaviour<Jellyfier> {
     std::string describe() const override;
 
     // Spring, damping and move for every vertex, then the mesh's positions, bounds, normals
-    // and tangents. Presses made since the last call are applied first.
+    // and, while something reads them (the mesh's tangentsWanted), tangents. Presses made
+    // since the last call are applied first.
     void UpdateVertices();
     // Pressure at world point `point`. Any number of calls per frame; their velocities add up
     // and show at the next UpdateVertices.
@@ -53,6 +57,9 @@ class Jellyfier : public engine::Behaviour<Jellyfier> {
     JellyVertex vertex(int i);
     const JellyBody& body() const { return jellyVertices; }
     engine::Mesh* ownMesh() const { return mesh; }
+    // The tangents of the current frame, for code that reads them: asking keeps them made
+    // every frame from now on (the mesh's tangentsWanted). Empty without a mesh.
+    const std::vector<glm::vec4>& tangents();
 
   private:
     // `impulse`: one push the same in a frame of any length (a landing), not a held finger.

@@ -45,7 +45,7 @@ slime::Press pressAt(const glm::vec3& point, const Params& p, float dt, bool imp
 }
 
 // Hashes of the state after the script: positions, velocities, bounds and normals in one,
-// tangents in the other.
+// tangents in the other (asked for from `tangentsFrom` on; 0 when none were made).
 struct Result {
     uint64_t state = 0, tangents = 0;
 };
@@ -53,7 +53,7 @@ struct Result {
 // Every power path (0, 1, 2, the approximation, the library's), follow on and off, frames of
 // one step and of several, an impulse, a press exactly on a vertex, and a blow-up that puts
 // vertices back at rest.
-Result runScript(bool general) {
+Result runScript(bool general, int tangentsFrom) {
     const engine::MeshRef rest = game::makeSlimeMesh(game::slimeShapeWithVertices(3000));
     JellyBody body;
     body.build(*rest, general);
@@ -78,7 +78,11 @@ Result runScript(bool general) {
             if (f == 60) body.press(pressAt({0.0f, 0.0f, -1.5f}, p, dt, true));
         }
         if (f == 140) body.setVertex(400, {1e30f, 0.0f, 0.0f}, {1e38f, 1e38f, 0.0f});
+        mesh.tangentsWanted = f >= tangentsFrom;
         body.step(p.bounce, p.stiffness, dt, mesh);
+        if (!mesh.tangentsWanted) {
+            EXPECT_TRUE(mesh.tangents.empty()) << f;
+        }
     }
     for (int i = 0; i < body.vertexCount(); ++i) {
         const glm::vec3 v = body.velocity(i);
@@ -87,24 +91,34 @@ Result runScript(bool general) {
     state.add(mesh.vertices.data(), mesh.vertices.size() * sizeof(glm::vec3));
     state.add(mesh.normals.data(), mesh.normals.size() * sizeof(glm::vec3));
     state.add(&mesh.bounds, sizeof mesh.bounds);
+    if (mesh.tangents.empty()) return {state.h, 0};
+    EXPECT_EQ(mesh.tangents.size(), mesh.vertices.size());
     tangents.add(mesh.tangents.data(), mesh.tangents.size() * sizeof(glm::vec4));
     EXPECT_GT(body.maxDisplacement(), 0.01f);
     return {state.h, tangents.h};
 }
 
 TEST(JellyDeterminism, AScriptedRunGivesThePinnedBits) {
+    // Tangents asked for throughout, from a frame in the middle (made from the positions of
+    // that frame on, the same bits), and never: the positions and normals do not change.
+    constexpr uint64_t kState = 0x2ba4a1c3d53f1fa4ull, kTangents = 0x282de57346a8abe6ull;
     struct Case {
         const char* name;
         bool general;
+        int tangentsFrom;
         uint64_t state, tangents;
     };
     const Case cases[] = {
-        {"the grid's row pass", false, 0x2ba4a1c3d53f1fa4ull, 0x282de57346a8abe6ull},
-        {"the general triangle pass", true, 0x2ba4a1c3d53f1fa4ull, 0x282de57346a8abe6ull},
+        {"the grid's row pass", false, 0, kState, kTangents},
+        {"the general triangle pass", true, 0, kState, kTangents},
+        {"the grid, tangents asked for late", false, 150, kState, kTangents},
+        {"the general pass, tangents asked for late", true, 150, kState, kTangents},
+        {"the grid without tangents", false, 1000, kState, 0},
+        {"the general pass without tangents", true, 1000, kState, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Result r = runScript(c.general);
+        const Result r = runScript(c.general, c.tangentsFrom);
         EXPECT_EQ(r.state, c.state) << std::hex << "0x" << r.state;
         EXPECT_EQ(r.tangents, c.tangents) << std::hex << "0x" << r.tangents;
     }

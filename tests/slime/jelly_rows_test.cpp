@@ -43,6 +43,7 @@ TEST(JellyRows, RowPassIsBitIdenticalToTheGeneralPassForEveryCatalogueSlime) {
             ASSERT_TRUE(rows.isGrid());
             ASSERT_FALSE(general.isGrid());
             engine::Mesh a = *rest, b = *rest;
+            a.tangentsWanted = b.tangentsWanted = true;
             for (int f = 0; f < 150; ++f) {
                 // Fingers on the front and near a pole; a frame of 0.1 s and one of a hitch.
                 const float dt = f == 40 ? 0.1f : f == 90 ? 0.5f : 1.0f / 60.0f;
@@ -66,6 +67,7 @@ TEST(JellyRows, RowPassIsBitIdenticalToTheGeneralPassForEveryCatalogueSlime) {
                 }
                 rows.step(s.bounceSpeed, s.stiffness, dt, a);
                 general.step(s.bounceSpeed, s.stiffness, dt, b);
+                ASSERT_EQ(a.tangents.size(), a.vertices.size());
                 ASSERT_TRUE(sameBits(a, b)) << "frame " << f;
             }
             EXPECT_GT(rows.maxDisplacement(), 0.0f);

@@ -126,6 +126,7 @@ TEST(JellyfierKernel, MatchesThePerVertexReferenceAfterAScriptedRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SlimeRig rig(slimetest::smallBlob(), c.place);
+        rig.jelly->ownMesh()->tangentsWanted = true;  // read below
         slime::JellyReference ref(*rig.rest);
         runScript(rig, c.params, &ref, 95);
         const engine::Mesh& fast = *rig.jelly->ownMesh();
@@ -170,13 +171,18 @@ TEST(JellyfierKernel, TwoRunsOfTheSameScriptAreBitIdentical) {
 
 TEST(Jellyfier, AtRestStaysExactlyPutFrameAfterFrame) {
     SlimeRig rig;
-    rig.frames(600);
+    rig.frames(300);
     const engine::Mesh& m = *rig.jelly->ownMesh();
     EXPECT_EQ(m.vertices, rig.rest->vertices);
     for (int i = 0; i < rig.jelly->vertexCount(); ++i)
         ASSERT_EQ(rig.jelly->vertex(i).currentVelocity, glm::vec3(0.0f)) << i;
-    // The rebuilt normals are those of the rest mesh.
+    // The rebuilt normals are those of the rest mesh; nothing read the tangents, so none were
+    // made (and none of the rest mesh's were left standing for positions they may not fit).
     EXPECT_EQ(m.normals, rig.rest->normals);
+    EXPECT_TRUE(m.tangents.empty());
+    // Asked for, they are made at once, and every frame from then on.
+    EXPECT_EQ(rig.jelly->tangents(), rig.rest->tangents);
+    rig.frames(300);
     EXPECT_EQ(m.tangents, rig.rest->tangents);
 }
 
