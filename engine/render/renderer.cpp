@@ -309,11 +309,23 @@ void Renderer::collectEntry(const DrawEntry& d, const glm::vec3& camPos,
             auto* mr = static_cast<MeshRenderer*>(comp);
             MeshFilter* mf = o.GetComponent<MeshFilter>();
             if (!mf || !mf->sharedMesh) return;
-            const MeshCache::Entry* entry = meshes_->get(mf->sharedMesh);
+            const Material* material = mr->material ? mr->material.get() : &defaultMaterial();
+            Mesh& mesh = *mf->sharedMesh;
+            if (material->needsTangents) {
+                // From now on a soft body makes them each frame; this frame, if it has none
+                // yet, the mesh's own solve.
+                mesh.tangentsWanted = true;
+                if (mesh.tangents.size() != mesh.vertices.size() &&
+                    mesh.normals.size() == mesh.vertices.size()) {
+                    mesh.RecalculateTangents();
+                    mesh.markVerticesChanged();
+                }
+            }
+            const MeshCache::Entry* entry = meshes_->get(mf->sharedMesh, material->needsTangents);
             if (!entry) return;
             MeshItem item;
             item.entry = entry;
-            item.material = mr->material ? mr->material.get() : &defaultMaterial();
+            item.material = material;
             item.model = o.transform().localToWorldMatrix();
             glm::vec3 centre =
                 glm::vec3(item.model * glm::vec4(mf->sharedMesh->bounds.center, 1.0f));
