@@ -16,6 +16,7 @@
 #include "game/sound/mixer_scene.h"
 #include "game/sounds/slime_sounds.h"
 #include "game/sounds/toy_sounds.h"
+#include "game/toys/toy_pictures.h"
 #include "game/toys/toy_scenes.h"
 #include "shell/game_controller.h"
 
@@ -99,6 +100,7 @@ void prepareStartup() {
     sounds::startToySynthesis();
     startCatalogueIcons();
     startShellPictures();
+    startToyPictures();
 }
 
 void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
