@@ -65,6 +65,10 @@ class RectTransform final : public Behaviour<RectTransform> {
 
     // Screen rectangle in pixels: x, y of the bottom-left corner, width, height.
     glm::vec4 screenRect() const;
+    // The same from its parent's screen rectangle (the screen's for a parent without one) and
+    // its canvasScale(), for a walk down the tree that has both at hand: screenRect() asks
+    // every ancestor again.
+    glm::vec4 screenRectWithin(const glm::vec4& parentRect, float canvasScale) const;
     // Corners in screen pixels (z 0): bottom left, top left, top right, bottom right.
     std::array<glm::vec3, 4> GetWorldCorners() const;
     bool contains(const glm::vec2& screenPoint) const;

@@ -251,3 +251,28 @@ TEST(UiEvents, AMouseClickWithinOneFrameStillClicks) {
     ui.e.tick(1.0f / 60.0f);
     EXPECT_EQ(ui.clicks[0], 1);
 }
+
+TEST(UiEvents, WhatAClickChangesIsSeenByTheSameFramesOtherPresses) {
+    // Finger 0 lifts off button 0, whose listener shows or hides the cover over the Under
+    // button; finger 1 lands on them in that same frame, after the click.
+    struct Case {
+        const char* what;
+        bool coverBefore;
+        bool underPressed;
+    };
+    const Case cases[] = {{"the click hides the cover", true, true},
+                          {"the click shows the cover", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ui ui;
+        ui.cover->object().SetActive(c.coverBefore);
+        ui.buttons[0]->addListener([&ui, &c] { ui.cover->object().SetActive(!c.coverBefore); });
+        const glm::vec2 a = ui.centreOf(ui.buttons[0]), u = ui.centreOf(ui.under);
+        ui.frame({{0, a}});
+        ui.frame({{1, u}});
+        EXPECT_EQ(ui.clicks[0], 1);
+        EXPECT_EQ(ui.under->isPressed(), c.underPressed);
+        // Either way the interface holds the finger: it landed on one of the two.
+        EXPECT_TRUE(ui.e.sceneInput().touches.empty());
+    }
+}
