@@ -93,7 +93,7 @@ class Image final : public Behaviour<Image> {
 // overlaps the screen, the interface holds every pointer, wherever it is, so that no toy and no
 // 2D collider under the panel sees a touch (a dialog on a phone). A panel that slides in holds
 // the pointers from its first pixel on screen; one slid fully off screen holds none.
-class ModalPanel : public Behaviour<ModalPanel> {
+class ModalPanel final : public Behaviour<ModalPanel> {
   public:
     static constexpr const char* kTypeName = "ModalPanel";
 };
@@ -151,7 +151,7 @@ class HorizontalLayoutGroup final : public Behaviour<HorizontalLayoutGroup> {
 // Places the active children of its object in a column, top to bottom, each at its own height
 // and horizontally centred, and (with controlParentHeight) sets the object's own height to fit
 // them: the content of a vertical list. The children's vertical anchors are set to the top.
-class VerticalLayoutGroup : public Behaviour<VerticalLayoutGroup> {
+class VerticalLayoutGroup final : public Behaviour<VerticalLayoutGroup> {
   public:
     static constexpr const char* kTypeName = "VerticalLayoutGroup";
     float spacing = 24.0f;  // canvas units between neighbours
