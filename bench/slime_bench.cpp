@@ -297,12 +297,11 @@ int main(int argc, char** argv) {
     const slimetest::ScriptHashes grid = slimetest::runJellyScript(false, 0, nullptr),
                                   general = slimetest::runJellyScript(true, 0, nullptr),
                                   none = slimetest::runJellyScript(false, 1000, nullptr);
-    std::printf("soft-body bits: state %016llx %016llx %016llx tangents %016llx %016llx\n",
-                static_cast<unsigned long long>(grid.state),
-                static_cast<unsigned long long>(general.state),
-                static_cast<unsigned long long>(none.state),
-                static_cast<unsigned long long>(grid.tangents),
-                static_cast<unsigned long long>(general.tangents));
+    std::printf(
+        "soft-body bits: state %016llx %016llx %016llx tangents %016llx %016llx\n",
+        static_cast<unsigned long long>(grid.state), static_cast<unsigned long long>(general.state),
+        static_cast<unsigned long long>(none.state), static_cast<unsigned long long>(grid.tangents),
+        static_cast<unsigned long long>(general.tangents));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

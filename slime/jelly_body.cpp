@@ -108,12 +108,12 @@ SLIME_INLINE f4 zxy(f4 v) {
 // SIMD and NEON), so that the interleaved stores of the mesh's arrays need no per-lane code
 // where there are no general permutes.
 SLIME_INLINE void store3x4(float* out, f4 x, f4 y, f4 z) {
-    const f4 xyLo = __builtin_shufflevector(x, y, 0, 4, 1, 5);  // x0 y0 x1 y1
-    const f4 xyHi = __builtin_shufflevector(x, y, 2, 6, 3, 7);  // x2 y2 x3 y3
-    const f4 zx01 = __builtin_shufflevector(z, x, 0, 0, 5, 5);  // z0 z0 x1 x1
-    const f4 yz11 = __builtin_shufflevector(y, z, 1, 1, 5, 5);  // y1 y1 z1 z1
-    const f4 zx23 = __builtin_shufflevector(z, x, 2, 2, 7, 7);  // z2 z2 x3 x3
-    const f4 yz33 = __builtin_shufflevector(y, z, 3, 3, 7, 7);  // y3 y3 z3 z3
+    const f4 xyLo = __builtin_shufflevector(x, y, 0, 4, 1, 5);         // x0 y0 x1 y1
+    const f4 xyHi = __builtin_shufflevector(x, y, 2, 6, 3, 7);         // x2 y2 x3 y3
+    const f4 zx01 = __builtin_shufflevector(z, x, 0, 0, 5, 5);         // z0 z0 x1 x1
+    const f4 yz11 = __builtin_shufflevector(y, z, 1, 1, 5, 5);         // y1 y1 z1 z1
+    const f4 zx23 = __builtin_shufflevector(z, x, 2, 2, 7, 7);         // z2 z2 x3 x3
+    const f4 yz33 = __builtin_shufflevector(y, z, 3, 3, 7, 7);         // y3 y3 z3 z3
     store4(out, __builtin_shufflevector(xyLo, zx01, 0, 1, 4, 6));      // x0 y0 z0 x1
     store4(out + 4, __builtin_shufflevector(yz11, xyHi, 0, 2, 4, 5));  // y1 z1 x2 y2
     store4(out + 8, __builtin_shufflevector(zx23, yz33, 0, 2, 4, 6));  // z2 x3 y3 z3
@@ -615,18 +615,15 @@ float uvReciprocal(float au, float av, float bu, float bv, float cu, float cv) {
 // from the uv edges and the triangle's reciprocal `rr` (uvReciprocal: NaN gives zero terms).
 // Every column a parameter of its own, so that the compiler knows none of them overlap.
 template <bool Tangents>
-SLIME_INLINE void triangleTermsRow(const float* __restrict ax, const float* __restrict ay,
-                                   const float* __restrict az, const float* __restrict bx,
-                                   const float* __restrict by, const float* __restrict bz,
-                                   const float* __restrict cx, const float* __restrict cy,
-                                   const float* __restrict cz, const float* __restrict au,
-                                   const float* __restrict av, const float* __restrict bu,
-                                   const float* __restrict bv, const float* __restrict cu,
-                                   const float* __restrict cv, const float* __restrict rr,
-                                   float* __restrict nx,
-                                   float* __restrict ny, float* __restrict nz, float* __restrict sx,
-                                   float* __restrict sy, float* __restrict sz, float* __restrict tx,
-                                   float* __restrict ty, float* __restrict tz, int count) {
+SLIME_INLINE void triangleTermsRow(
+    const float* __restrict ax, const float* __restrict ay, const float* __restrict az,
+    const float* __restrict bx, const float* __restrict by, const float* __restrict bz,
+    const float* __restrict cx, const float* __restrict cy, const float* __restrict cz,
+    const float* __restrict au, const float* __restrict av, const float* __restrict bu,
+    const float* __restrict bv, const float* __restrict cu, const float* __restrict cv,
+    const float* __restrict rr, float* __restrict nx, float* __restrict ny, float* __restrict nz,
+    float* __restrict sx, float* __restrict sy, float* __restrict sz, float* __restrict tx,
+    float* __restrict ty, float* __restrict tz, int count) {
     for (int j = 0; j < count; ++j) {
         float e1x = bx[j] - ax[j], e1y = by[j] - ay[j], e1z = bz[j] - az[j];
         float e2x = cx[j] - ax[j], e2y = cy[j] - ay[j], e2z = cz[j] - az[j];
@@ -935,8 +932,8 @@ void JellyBody::build(const engine::Mesh& mesh, bool general) {
         uvR_.assign(2 * (static_cast<size_t>(rings_) + 1) * segs, 0.0f);
         auto solve = [&](size_t at, uint32_t a, uint32_t b, uint32_t c) {
             for (size_t j = 0; j < segs; ++j)
-                uvR_[at + j] = uvReciprocal(u_[a + j], v_[a + j], u_[b + j], v_[b + j], u_[c + j],
-                                            v_[c + j]);
+                uvR_[at + j] =
+                    uvReciprocal(u_[a + j], v_[a + j], u_[b + j], v_[b + j], u_[c + j], v_[c + j]);
         };
         const uint32_t* row = rowStart_.data();
         for (int q = 0; q < rings_; ++q) {

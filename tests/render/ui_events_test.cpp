@@ -302,8 +302,7 @@ TEST(UiEvents, ACanvasMadeShownOrEnabledBetweenFramesTakesPointersAtOnce) {
     };
     const Case cases[] = {
         {"made", false, false,
-         [](engine::Engine& e, engine::SceneObject*& o) { o = &makeOverlay(e, true, true); },
-         true},
+         [](engine::Engine& e, engine::SceneObject*& o) { o = &makeOverlay(e, true, true); }, true},
         {"shown", false, true, [](engine::Engine&, engine::SceneObject*& o) { o->SetActive(true); },
          true},
         {"its canvas enabled", true, false,
@@ -311,10 +310,10 @@ TEST(UiEvents, ACanvasMadeShownOrEnabledBetweenFramesTakesPointersAtOnce) {
              o->GetComponent<engine::Canvas>()->setEnabled(true);
          },
          true},
-        {"hidden", true, true, [](engine::Engine&, engine::SceneObject*& o) { o->SetActive(false); },
+        {"hidden", true, true,
+         [](engine::Engine&, engine::SceneObject*& o) { o->SetActive(false); }, false},
+        {"destroyed", true, true, [](engine::Engine& e, engine::SceneObject*& o) { e.Destroy(*o); },
          false},
-        {"destroyed", true, true,
-         [](engine::Engine& e, engine::SceneObject*& o) { e.Destroy(*o); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -31,7 +31,8 @@ TEST(JellyDeterminism, AScriptedRunGivesThePinnedBits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         float moved = 0.0f;
-        const slimetest::ScriptHashes r = slimetest::runJellyScript(c.general, c.tangentsFrom, &moved);
+        const slimetest::ScriptHashes r =
+            slimetest::runJellyScript(c.general, c.tangentsFrom, &moved);
         EXPECT_GT(moved, 0.01f);
         EXPECT_EQ(r.state, c.state) << std::hex << "0x" << r.state;
         EXPECT_EQ(r.tangents, c.tangents) << std::hex << "0x" << r.tangents;
