@@ -16,7 +16,12 @@
 // and the loader picks one at start-up. No fused multiply-add is used in any (the library is
 // built with -ffp-contract=off), so all give the rounding of the plain per-vertex code (the
 // power function aside, see powApprox). The library is built without math errno and FP traps
-// (see CMakeLists.txt), which lets sqrt and the selects vectorise.
+// (see CMakeLists.txt), which lets sqrt and the selects vectorise. Loops compute columns only;
+// where the mesh wants x y z (or x y z w) per vertex, the columns are interleaved by explicit
+// 4-lane shuffles (store3x4), which the 128-bit builds (SSE2, the page's wasm SIMD, NEON) would
+// otherwise do lane by lane, having no general permute for the vectoriser to use.
+// SLIME_NO_CLONES builds one copy for the compiler's flags alone, to measure one instruction
+// set (-DSLIME_NO_CLONES for the baseline, with -march=x86-64-v3 for AVX2).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(SLIME_NO_CLONES)
 #define SLIME_MULTIVERSION __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
