@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "game/ads/ad_scenes.h"
 #include "game/language/language_scene.h"
+#include "game/language/word_pictures.h"
 #include "game/prepared.h"
 #include "game/shell/shell_pictures.h"
 #include "game/shell/shell_scene.h"
@@ -96,6 +97,8 @@ void bindToySwitches(const ToySwitcher& toys, engine::SceneObject& buttons,
 }  // namespace
 
 void prepareStartup() {
+    // In the order the scene asks: the language manager's pictures come first.
+    startWordPictures({kGameName, kGameNameChinese});
     sounds::startSlimeSynthesis();
     sounds::startToySynthesis();
     startCatalogueIcons();
