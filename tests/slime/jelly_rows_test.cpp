@@ -15,11 +15,16 @@ namespace {
 
 using slime::JellyBody;
 
+// Byte for byte, sizes included (memcmp of empty arrays is not asked: their data may be null).
+template <class T>
+bool sameArray(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
 bool sameBits(const engine::Mesh& a, const engine::Mesh& b) {
-    return a.vertices.size() == b.vertices.size() &&
-           std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * 12) == 0 &&
-           std::memcmp(a.normals.data(), b.normals.data(), a.normals.size() * 12) == 0 &&
-           std::memcmp(a.tangents.data(), b.tangents.data(), a.tangents.size() * 16) == 0 &&
+    return sameArray(a.vertices, b.vertices) && sameArray(a.normals, b.normals) &&
+           sameArray(a.tangents, b.tangents) &&
            std::memcmp(&a.bounds, &b.bounds, sizeof a.bounds) == 0;
 }
 

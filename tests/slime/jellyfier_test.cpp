@@ -161,11 +161,13 @@ TEST(JellyfierKernel, TwoRunsOfTheSameScriptAreBitIdentical) {
     p.aoe = 1.7f;
     const Placement moved{{0.5f, 0.2f, 0.0f}, {0.0f, 25.0f, 0.0f}, {1.1f, 1.1f, 1.0f}};
     SlimeRig a(slimetest::smallBlob(), moved), b(slimetest::smallBlob(), moved);
+    a.jelly->ownMesh()->tangentsWanted = b.jelly->ownMesh()->tangentsWanted = true;
     RunResult ra = runScript(a, p, nullptr, 150), rb = runScript(b, p, nullptr, 150);
     ASSERT_EQ(ra.state.size(), rb.state.size());
     EXPECT_EQ(std::memcmp(ra.state.data(), rb.state.data(), ra.state.size() * sizeof(float)), 0);
     const engine::Mesh &ma = *a.jelly->ownMesh(), &mb = *b.jelly->ownMesh();
     EXPECT_EQ(std::memcmp(ma.normals.data(), mb.normals.data(), ma.normals.size() * 12), 0);
+    ASSERT_EQ(ma.tangents.size(), ma.vertices.size());
     EXPECT_EQ(std::memcmp(ma.tangents.data(), mb.tangents.data(), ma.tangents.size() * 16), 0);
 }
 
