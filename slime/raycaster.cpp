@@ -1,6 +1,7 @@
 #include "slime/raycaster.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/java/haptics.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/control_at.h"
 #include "shell/game_state.h"
 #include "slime/jellyfier.h"
-#include "sound/haptics.h"
 
 namespace slime {
 
@@ -141,7 +141,7 @@ void Raycaster::pressAt(const glm::vec2& screenPoint, Finger* f) {
     if (!playingSound) {
         if (engine::AudioSource* loop = source(0)) loop->Play();
         playingSound = true;
-        sound::Haptics::Pulse(engine());  // the first press of a touch: a soft pulse
+        engine::Haptics::Pulse(engine());  // the first press of a touch: a soft pulse
     }
 }
 

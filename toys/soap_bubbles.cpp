@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/input/pointer_events.h"
+#include "engine/java/haptics.h"
 #include "engine/scene/engine.h"
-#include "sound/haptics.h"
 
 namespace toys {
 
@@ -95,7 +95,7 @@ void SoapBubble::Explode() {
     if (renderer) renderer->setEnabled(false);
     if (collider) collider->setEnabled(false);
     if (auto* gun = object().GetComponentInParent<SoapBubblesGun>()) gun->PlayPopSound();
-    sound::Haptics::Tick(engine());
+    engine::Haptics::Tick(engine());
     // Ageing goes on meanwhile: a lifetime that ends first destroys the bubble then.
     engine().Destroy(object(), kBurstLinger);
 }
