@@ -55,22 +55,39 @@ void Haptics::guarded(Engine& e, F&& call) {
     }
 }
 
+// The calls' arguments, made once: a tap's feedback allocates nothing.
+namespace {
+const std::vector<JavaArg>& tickArgs() {
+    static const std::vector<JavaArg> args{Haptics::kTickMs};
+    return args;
+}
+const std::vector<JavaArg>& pulseArgs() {
+    static const std::vector<JavaArg> args{Haptics::kPulseMs};
+    return args;
+}
+const std::vector<JavaArg>& cutArgs() {
+    static const std::vector<JavaArg> args{
+        JavaLongArray(std::begin(Haptics::kCutPattern), std::end(Haptics::kCutPattern)),
+        int32_t{0}};
+    return args;
+}
+}  // namespace
+
 void Haptics::Tick(Engine& e) {
     if (enabled(e))
-        guarded(e, [&] { javaCall(e, vibrator(e), "vibrate", JavaType::Void, {kTickMs}); });
+        guarded(e, [&] { javaCall(e, vibrator(e), "vibrate", JavaType::Void, tickArgs()); });
 }
 
 void Haptics::Pulse(Engine& e) {
     if (enabled(e))
-        guarded(e, [&] { javaCall(e, vibrator(e), "vibrate", JavaType::Void, {kPulseMs}); });
+        guarded(e, [&] { javaCall(e, vibrator(e), "vibrate", JavaType::Void, pulseArgs()); });
 }
 
 void Haptics::StartCutting(Engine& e) {
     if (isCutting(e) || !enabled(e)) return;
     cuttingEngine_ = &e;
     cuttingSerial_ = serialOf(e);
-    static const JavaLongArray pattern(std::begin(kCutPattern), std::end(kCutPattern));
-    guarded(e, [&] { javaCall(e, vibrator(e), "vibrate", JavaType::Void, {pattern, int32_t{0}}); });
+    guarded(e, [&] { javaCall(e, vibrator(e), "vibrate", JavaType::Void, cutArgs()); });
 }
 
 void Haptics::StopCutting(Engine& e) {
