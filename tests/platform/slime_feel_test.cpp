@@ -78,6 +78,52 @@ TEST(SlimeFeel, EverySlimeDentsClearlyUnderAHeldFinger) {
     }
 }
 
+// Over a square `half` px either side of (x, y) (pixels from the top left): the root mean
+// square of the RGB difference (0 to 1) and how much darker `b` is than `a` on average (0 to
+// 255 of luminance).
+struct RegionChange {
+    double rmse = 0.0, darker = 0.0;
+};
+RegionChange regionChange(const engine::PixelImage& a, const engine::PixelImage& b, int x0, int y0,
+                          int half = 50) {
+    double sum = 0.0, dl = 0.0;
+    int n = 0;
+    for (int y = y0 - half; y < y0 + half; ++y)
+        for (int x = x0 - half; x < x0 + half; ++x, ++n) {
+            const uint8_t* p = a.at(x, y);
+            const uint8_t* q = b.at(x, y);
+            for (int c = 0; c < 3; ++c) {
+                double d = (double(p[c]) - double(q[c])) / 255.0;
+                sum += d * d;
+            }
+            auto lum = [](const uint8_t* v) { return 0.3 * v[0] + 0.59 * v[1] + 0.11 * v[2]; };
+            dl += lum(p) - lum(q);
+        }
+    return {std::sqrt(sum / (3.0 * n)), dl / n};
+}
+
+TEST(SlimeFeel, TwoFingersMakeTwoDentsThatReadOnEverySlime) {
+    // Two fingers held a second, 280 px apart: each one's own region, against the rest picture,
+    // changes and darkens (a hollow, not only the whole slime swelling), on the pale and matte
+    // slimes as on the glossy ones.
+    for (int slime = 0; slime < 6; ++slime) {
+        SCOPED_TRACE("slime " + std::to_string(slime));
+        auto r = game_run::runGame("slime_feel_two_" + std::to_string(slime), "",
+                                   "2 click " + slimetest::pickerButton(slime) +
+                                       "\n30 screenshot {dir}/rest.png\n31 touch 0 400 1000\n"
+                                       "31 touch 1 680 1000\n90 screenshot {dir}/held.png\n"
+                                       "90 quit\n");
+        ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+        const engine::PixelImage rest = load(r, "rest.png"), held = load(r, "held.png");
+        for (int x : {400, 680}) {
+            SCOPED_TRACE("the finger at x " + std::to_string(x));
+            const RegionChange c = regionChange(rest, held, x, 1920 - 1000);
+            EXPECT_GE(c.rmse, 0.08);
+            EXPECT_GE(c.darker, 12.0);
+        }
+    }
+}
+
 TEST(SlimeFeel, ADragPullsEverySlimesOutlineAlongAndItComesBackToRest) {
     // A finger pressed at the middle and dragged 250 px to the right in half a second: the
     // surface under it is pulled along, so the outline's right side follows it by at least 8 %
