@@ -209,3 +209,17 @@ TEST(SlimeFeel, AMarbleLandingIsHeard) {
     EXPECT_EQ(plays[0]["source"], "SlimeToy/Slime/Marbles/Marble");
     EXPECT_LT(plays[0]["frame"].get<int>(), 90) << "heard as it lands, not later";
 }
+
+TEST(SlimeFeel, AFingerFromAnotherToyNeverPressesTheSlime) {
+    // A finger cutting the soap stays down while a second one taps "Next toy" (to the slime),
+    // then moves over the slime: it belongs to the soap until it lifts. A new finger presses.
+    auto r = game_run::runGame("slime_feel_foreign", "--toy soap",
+                               "10 touch 0 540 1000\n11 touch 0 560 1000\n20 touch 1 540 1840\n"
+                               "24 lift 1\n60 touch 0 570 1000\n90 lift 0\n100 touch 2 540 1000\n"
+                               "110 lift 2\n120 quit\n");
+    ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+    auto loops = r.select("audio", "source", "SlimeToy/Slime/SlimeInput/LoopSound");
+    ASSERT_FALSE(loops.empty()) << "the slime was shown and pressed";
+    EXPECT_EQ(loops.front()["action"], "play");
+    EXPECT_EQ(loops.front()["frame"], 100);
+}
