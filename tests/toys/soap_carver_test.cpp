@@ -213,7 +213,7 @@ TEST(SoapCarver, ItBuzzesFromTheFirstMoveToTheLiftOnceAStrokeAtAnySpeedAndFrameR
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.fps) + " fps, " + std::to_string(c.pxPerFrame) + " px");
         Bar b;
-        REQUIRE_RAYS(b);
+        ASSERT_RAYS_HIT(b);
         const float dt = 1.0f / c.fps;
         const glm::vec2 from = b.at(-1.8f, 0.0f);
         const float span = b.at(1.8f, 0.0f).x - from.x;
@@ -241,7 +241,7 @@ TEST(SoapCarver, ItBuzzesFromTheFirstMoveToTheLiftOnceAStrokeAtAnySpeedAndFrameR
 
 TEST(SoapCarver, ARealPauseEndsTheBuzzAndHidingStopsIt) {
     Bar b;
-    REQUIRE_RAYS(b);
+    ASSERT_RAYS_HIT(b);
     auto move = [&](float x) {
         b.w.pointer.touch(b.at(x, 0.0f));
         b.w.frame();
