@@ -48,6 +48,9 @@ struct PressPlan {
     PowerKind power;
     bool follows;  // maxFollow > 0: otherwise no length is below it
     bool once;     // an impulse: pressed in a frame's first step only
+    // The drag of a moving finger: acceleration at the point and 1 / reach^2.
+    float dragX, dragY, dragZ, dragInvReach2;
+    bool drags;  // a moving finger; never for a still one
 };
 
 PressPlan plan(const Press& p) {
@@ -73,6 +76,12 @@ PressPlan plan(const Press& p) {
     k.aoeLow = p.aoe - k.aoeHigh;
     k.followZ = 0.0f * p.follow;
     k.follows = k.maxFollow > 0.0f;
+    k.dragX = p.drag.x;
+    k.dragY = p.drag.y;
+    k.dragZ = p.drag.z;
+    k.dragInvReach2 = p.dragReach > 0.0f ? 1.0f / (p.dragReach * p.dragReach) : 0.0f;
+    k.drags = !p.impulse && p.dragReach > 0.0f &&
+              (p.drag.x != 0.0f || p.drag.y != 0.0f || p.drag.z != 0.0f);
     if (p.aoe == 0.0f)
         k.power = PowerKind::Zero;
     else if (p.aoe == 1.0f)
@@ -292,6 +301,23 @@ SLIME_INLINE void pressBlock(const float* __restrict px, const float* __restrict
     }
 }
 
+// The pull of a dragging finger for one block, after its press (rr holds the distances from
+// the press point): v += drag * (dt * w), w = 1 / (1 + r^2 / reach^2)^2, a soft bell around
+// the finger that a drag along the surface stretches toward the finger's way, and the springs
+// pull back. Only for a moving finger (plan.drags), so a still one is pressed bit for bit as
+// before.
+SLIME_INLINE void dragBlock(float* __restrict vx, float* __restrict vy, float* __restrict vz,
+                            const float* __restrict rr, const PressPlan& p) {
+    const float ax = p.dragX, ay = p.dragY, az = p.dragZ, inv = p.dragInvReach2, dt = p.dt;
+    for (int j = 0; j < kBlock; ++j) {
+        float s = 1.0f + rr[j] * rr[j] * inv;
+        float w = dt / (s * s);
+        vx[j] = vx[j] + ax * w;
+        vy[j] = vy[j] + ay * w;
+        vz[j] = vz[j] + az * w;
+    }
+}
+
 // Spring, damping and move for one block, one step of `dt` (semi-implicit Euler); ex ey ez
 // hold the displacement from rest. Returns kNotFinite when a lane's position or velocity is no
 // longer finite, kMoved when a position changed.
@@ -412,8 +438,10 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
         float* vz = c.vz + base;
         if (!out3) {
             displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
-            for (int k = 0; k < pressCount; ++k)
+            for (int k = 0; k < pressCount; ++k) {
                 pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
+                if (presses[k].drags) dragBlock(vx, vy, vz, rr, presses[k]);
+            }
             continue;
         }
         // Each step presses with the frame's fingers for its part of the frame (an impulse in
@@ -422,8 +450,10 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
         for (int s = 0; s < steps; ++s) {
             displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
             for (int k = 0; k < pressCount; ++k)
-                if (s == 0 || !presses[k].once)
+                if (s == 0 || !presses[k].once) {
                     pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
+                    if (presses[k].drags) dragBlock(vx, vy, vz, rr, presses[k]);
+                }
             got |= integrateBlock(px, py, pz, ex, ey, ez, vx, vy, vz, bounce, damp, dt);
         }
         flags |= got;

@@ -25,6 +25,12 @@ struct Press {
     float sum = 0.0f;
     float deltaTime = 0.0f;
     bool impulse = false;
+    // A dragging finger pulls the surface near it along: `drag` is the acceleration it gives
+    // at the finger (local units a second squared, along the finger's motion), falling off as
+    // 1 / (1 + (r / dragReach)^2)^2 with the distance r from the point. Zero for a still
+    // finger, which then presses exactly as without it.
+    glm::vec3 drag{0.0f};
+    float dragReach = 1.0f;  // local units
 };
 
 // A triangle of the soft body with the uv terms of its tangent solve, fixed with the uvs

@@ -47,6 +47,8 @@ const std::string kGlitter = "glitter";
 const std::string kGlitterColor = "glitterColor";
 const std::string kSwirl = "swirl";
 const std::string kSwirlColor = "swirlColor";
+const std::string kDent = "dent";
+const std::string kDentShape = "dentShape";
 
 glm::vec4 param(const Material& m, const std::string& key, const glm::vec4& fallback) {
     auto it = m.params.find(key);
@@ -127,7 +129,7 @@ bool Renderer::init(std::string* error, int samples) {
                 u("uSwirl"),        u("uSwirlColor"), u("uTime"),         u("uLightCount"),
                 u("uLightDir"),     u("uLightColor"), u("uEnv"),          u("uEnvMaxLod"),
                 u("uEnvIntensity"), u("uAlbedoMap"),  u("uUseAlbedoMap"), u("uExposure"),
-                u("uPass")};
+                u("uPass"),         u("uDent"),       u("uDentShape")};
     }
     quad_ = std::make_unique<gl::Program>();
     if (!quad_->build("quad", shaders::kQuadVertex, shaders::kQuadFragment, error)) return false;
@@ -431,6 +433,8 @@ void Renderer::setMaterialUniforms(const LitProgram& program, const Material& m)
     glUniform4fv(u.swirl, 1, glm::value_ptr(param(m, kSwirl, glm::vec4(0.0f))));
     glm::vec3 sc = toLinear(glm::vec3(param(m, kSwirlColor, glm::vec4(1.0f))));
     glUniform3f(u.swirlColor, sc.r, sc.g, sc.b);
+    glUniform4fv(u.dent, 1, glm::value_ptr(param(m, kDent, glm::vec4(0.0f))));
+    glUniform4fv(u.dentShape, 1, glm::value_ptr(param(m, kDentShape, glm::vec4(1.0f))));
     GLuint albedo = m.texture ? textures_->get(m.texture, whiteTexture_) : whiteTexture_;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, albedo);
