@@ -1,11 +1,13 @@
 #include "sound/vibration_switch.h"
 
+#include "engine/java/haptics.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/widgets.h"
-#include "sound/haptics.h"
 #include "sound/vibration.h"
 
 namespace sound {
+
+using engine::Haptics;
 
 void VibrationSwitch::describeMethods(engine::MethodTable& t) {
     t.add("Toggle", &VibrationSwitch::Toggle);
