@@ -7,6 +7,7 @@
 #include "engine/ui/widgets.h"
 #include "game/screen_canvas.h"
 #include "game/screen_layout.h"
+#include "game/slime/marble_dropper.h"
 #include "game/slime/picker_row.h"
 
 namespace game {
@@ -16,9 +17,9 @@ namespace {
 using P = Placement;
 
 constexpr glm::vec2 kMiddle{0.5f, 0.5f};
-constexpr glm::vec2 kKey{390.0f, kMinKey};       // a key of a row of two
-constexpr glm::vec2 kWideKey{800.0f, kMinKey};   // a key across a panel's column
-constexpr glm::vec2 kCard{240.0f, 220.0f};       // a toy card of the picker
+constexpr glm::vec2 kKey{390.0f, kMinKey};      // a key of a row of two
+constexpr glm::vec2 kWideKey{800.0f, kMinKey};  // a key across a panel's column
+constexpr glm::vec2 kCard{240.0f, 220.0f};      // a toy card of the picker
 // The panels a player opens lie between the banner's strip and the top bar, both ways round:
 // portrait 176 to 1760, landscape 176 to 912 of the reference screens, each centred on the
 // canvas's middle plus this.
@@ -48,23 +49,23 @@ void arrangeMenu(ScreenLayout& l, engine::Engine& e) {
     place(l, e, m, P::centred(kMiddle, {0, kPortraitPanelY}, {900, kPortraitPanelH}),
           P::centred(kMiddle, {0, kLandscapePanelY}, {1800, kLandscapePanelH}));
     place(l, e, m + "/Wordmark", P::at({0.5f, 1.0f}, {-450, -24}, {640, 160}));
-    place(l, e, m + "/Icon", P::centred(kMiddle, {0, 482}, {180, 180}),
+    place(l, e, m + "/Icon", P::centred(kMiddle, {0, 572}, {180, 180}),
           P::centred(kMiddle, {-780, 96}, {140, 140}));
-    place(l, e, m + "/ResumeButton", P::centred(kMiddle, {0, 302}, {420, kMinKey}),
+    place(l, e, m + "/ResumeButton", P::centred(kMiddle, {0, 402}, {420, kMinKey}),
           P::centred(kMiddle, {-450, 96}, {420, kMinKey}));
-    place(l, e, m + "/SoundsButton", P::centred(kMiddle, {-205, 132}, kKey),
+    place(l, e, m + "/SoundsButton", P::centred(kMiddle, {-205, 252}, kKey),
           P::centred(kMiddle, {-655, -74}, kKey));
-    place(l, e, m + "/VibrationSwitch", P::centred(kMiddle, {205, 132}, kKey),
+    place(l, e, m + "/VibrationSwitch", P::centred(kMiddle, {205, 252}, kKey),
           P::centred(kMiddle, {-245, -74}, kKey));
-    place(l, e, m + "/MoreButton", P::centred(kMiddle, {-205, -38}, kKey),
+    place(l, e, m + "/MoreButton", P::centred(kMiddle, {-205, 102}, kKey),
           P::centred(kMiddle, {245, -214}, kKey));
-    place(l, e, m + "/PrivacyButton", P::centred(kMiddle, {205, -38}, kKey),
+    place(l, e, m + "/PrivacyButton", P::centred(kMiddle, {205, 102}, kKey),
           P::centred(kMiddle, {655, -214}, kKey));
-    place(l, e, m + "/GameCenterRow", P::centred(kMiddle, {0, -198}, kWideKey),
+    place(l, e, m + "/GameCenterRow", P::centred(kMiddle, {0, -48}, kWideKey),
           P::centred(kMiddle, {-450, -244}, kWideKey));
     const P wide = P::centred(kMiddle, {0, 0}, kWideKey);
     place(l, e, m + "/GameCenterRow/GameCenterButton", wide, wide);
-    place(l, e, m + "/NativeAd", P::centred(kMiddle, {0, -538}, {800, 470}),
+    place(l, e, m + "/NativeAd", P::centred(kMiddle, {0, -458}, {800, 470}),
           P::centred(kMiddle, {450, 109}, {800, 470}));
 }
 
@@ -146,6 +147,30 @@ void arrangeSlime(ScreenLayout& l, engine::Engine& e) {
         }
 }
 
+// On a landscape screen the slime has the room of the middle to itself: it comes half as
+// large again (10 world units from the camera rather than 15), its middle at the middle of the
+// room between the marble key's row and the top bar (615 of the 1080 units; 75 units above the
+// screen's middle are 0.8 world units at that distance, with the 60 degree view). The marbles
+// fall onto it from the same height over it.
+void arrangeSlimeStage(ScreenLayout& l, engine::Engine& e) {
+    constexpr glm::vec3 kLandscapeShift{0.0f, 0.8f, -5.0f};
+    engine::SceneObject* slime = find(e, "SlimeToy/Slime");
+    engine::SceneObject* key = find(e, "SlimeToy/SlimeCanvas/SlimeScrollView/MarbleButton");
+    auto* dropper = key ? key->GetComponent<MarbleDropper>() : nullptr;
+    if (!slime) return;
+    const uint64_t slimeId = slime->id(), dropperId = dropper ? dropper->id() : 0;
+    const glm::vec3 rest = slime->transform().localPosition();
+    const glm::vec3 drop = dropper ? dropper->dropPoint : glm::vec3(0.0f);
+    engine::Engine* eng = &e;
+    l.onTurn([=](bool landscape) {
+        const glm::vec3 shift = landscape ? kLandscapeShift : glm::vec3(0.0f);
+        if (engine::SceneObject* o = eng->objectById(slimeId))
+            o->transform().setLocalPosition(rest + shift);
+        if (auto* d = dynamic_cast<MarbleDropper*>(eng->componentById(dropperId)))
+            d->dropPoint = drop + shift;
+    });
+}
+
 // The consent panel: wider and lower on a landscape screen, its text over the wider lines.
 void arrangeConsent(ScreenLayout& l, engine::Engine& e) {
     place(l, e, "GDPR/Panel", P::centred(kMiddle, {0, 0}, {1500, 900}));
@@ -160,6 +185,7 @@ ScreenLayout& arrangeScreens(engine::Engine& e) {
     arrangeMixer(*layout, e);
     arrangePicker(*layout, e);
     arrangeSlime(*layout, e);
+    arrangeSlimeStage(*layout, e);
     arrangeConsent(*layout, e);
     // The top bar's age badge of the domestic build, beside the menu key.
     const P badge = P::centred({0, 0.5f}, {280, 0}, {kMinKey, kMinKey});

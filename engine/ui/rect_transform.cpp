@@ -7,8 +7,7 @@ namespace engine {
 
 float Canvas::scaleFactor(const Screen& screen, const glm::vec2& reference, float match) {
     const Screen::Rect area = screen.safeRect();
-    if (reference.x <= 0.0f || reference.y <= 0.0f || area.w <= 0.0f || area.h <= 0.0f)
-        return 1.0f;
+    if (reference.x <= 0.0f || reference.y <= 0.0f || area.w <= 0.0f || area.h <= 0.0f) return 1.0f;
     // Blend in log space, so that a screen twice as wide and half as high gives 1 at 0.5.
     float lw = std::log2(area.w / reference.x);
     float lh = std::log2(area.h / reference.y);
@@ -18,15 +17,14 @@ float Canvas::scaleFactor(const Screen& screen, const glm::vec2& reference, floa
 
 float Canvas::shrinkFactor(const Screen& screen, const glm::vec2& reference) {
     const Screen::Rect area = screen.safeRect();
-    if (reference.x <= 0.0f || reference.y <= 0.0f || area.w <= 0.0f || area.h <= 0.0f)
-        return 1.0f;
+    if (reference.x <= 0.0f || reference.y <= 0.0f || area.w <= 0.0f || area.h <= 0.0f) return 1.0f;
     return std::fmin(area.w / reference.x, area.h / reference.y);
 }
 
 float Canvas::shrinkFactor(const Screen& screen, const glm::vec2& portraitReference,
                            const glm::vec2& landscapeReference) {
-    const bool wide = screen.landscape() && landscapeReference.x > 0.0f &&
-                      landscapeReference.y > 0.0f;
+    const bool wide =
+        screen.landscape() && landscapeReference.x > 0.0f && landscapeReference.y > 0.0f;
     return shrinkFactor(screen, wide ? landscapeReference : portraitReference);
 }
 

@@ -60,8 +60,8 @@ class Canvas final : public Behaviour<Canvas> {
 };
 
 // Layout rectangle of an interface object, relative to its parent rectangle (the screen's safe
-// rectangle for a canvas). Anchors are fractions of the parent; sizeDelta is added to the anchored span.
-// anchoredPosition and sizeDelta are in canvas units (pixels at the reference resolution).
+// rectangle for a canvas). Anchors are fractions of the parent; sizeDelta is added to the anchored
+// span. anchoredPosition and sizeDelta are in canvas units (pixels at the reference resolution).
 class RectTransform final : public Behaviour<RectTransform> {
   public:
     static constexpr const char* kTypeName = "RectTransform";

@@ -213,8 +213,8 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     const uint64_t sid = scroll->id();
     // The handle strip: a tab that opens the picker and a round key that closes it.
     {
-        engine::Button& open = button(e, looks, "OpenButton", &picker, {0.5f, 1}, kTabClosed,
-                                      kTab, "", call(e, sid, &BottomScroll::OpenBottomScroll));
+        engine::Button& open = button(e, looks, "OpenButton", &picker, {0.5f, 1}, kTabClosed, kTab,
+                                      "", call(e, sid, &BottomScroll::OpenBottomScroll));
         engine::SceneObject& o = open.object();
         icon(e, &o, makeIconSprite(ShellIcon::Up), {0, 0.5f}, {60, 0}, 48);
         o.Find("Text")->GetComponent<engine::Text>()->text = "  Toys";

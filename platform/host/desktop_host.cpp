@@ -17,7 +17,9 @@ class HostOverlayClock : public engine::Behaviour<HostOverlayClock> {
     static constexpr const char* kTypeName = "HostOverlay";
     std::shared_ptr<DesktopHost*> host;
     void Update() override {
-        if (host && *host) (*host)->advance(engine().time().unscaledDeltaTime);
+        if (!host || !*host) return;
+        (*host)->arrange(engine().screen().landscape());
+        (*host)->advance(engine().time().unscaledDeltaTime);
     }
 };
 
@@ -168,9 +170,10 @@ void DesktopHost::build() {
     e.DontDestroyOnLoad(root);
     auto* canvas = root.AddComponent<engine::Canvas>();
     canvas->sortingOrder = 1000;  // above every game canvas
-    // Shrunk to fit as the game's canvases are: on a landscape window the banner keeps to the
+    // Shrunk to fit as the game's canvases are, portrait or landscape: the banner keeps to the
     // strip the game leaves it and the cards stay whole on the screen.
     canvas->shrinkToFit = true;
+    canvas->landscapeReferenceResolution = {1920.0f, 1080.0f};
     auto* rt = root.AddComponent<engine::RectTransform>();
     rt->anchorMin = {0, 0};
     rt->anchorMax = {1, 1};
@@ -235,6 +238,28 @@ void DesktopHost::build() {
     for (const char* name : {"Banner", "Interstitial", "FullScreenVideo", "RewardedVideo", "Native",
                              "Message", "Toast"})
         show(name, false);
+}
+
+void DesktopHost::arrange(bool landscape) {
+    if (arranged_ == static_cast<int>(landscape)) return;
+    arranged_ = static_cast<int>(landscape);
+    // The cards that are taller than a landscape screen's 1080 units turn wide and low there.
+    auto set = [this](const std::string& path, glm::vec2 pos, glm::vec2 size) {
+        engine::SceneObject* o = part(path);
+        if (auto* rt = o ? o->GetComponent<engine::RectTransform>() : nullptr) {
+            rt->anchoredPosition = pos;
+            rt->sizeDelta = size;
+        }
+    };
+    if (landscape) {
+        set("Interstitial/Panel", {0, 0}, {1300, 900});
+        set("Interstitial/Panel/Picture", {0, -250}, {900, 340});
+        set("Native", {0, 250}, {700, 300});
+    } else {
+        set("Interstitial/Panel", {0, 0}, {860, 1200});
+        set("Interstitial/Panel/Picture", {0, -340}, {740, 480});
+        set("Native", {0, 500}, {700, 300});
+    }
 }
 
 engine::SceneObject* DesktopHost::overlay() const {

@@ -51,9 +51,12 @@ class DesktopHost : public SimulatedAdHost {
     // else may (a second caller made the video pay in half its time).
     friend class HostOverlayClock;
     void build();
+    // Fits the cards to the screen's shape (true: wider than tall), when it changed.
+    void arrange(bool landscape);
     void setText(const std::string& name, const std::string& text);
 
     uint64_t rootId_ = 0;
+    int arranged_ = -1;  // the shape arranged last: 0 portrait, 1 landscape, -1 none yet
     std::shared_ptr<DesktopHost*> self_;  // cleared on destruction; the overlay holds copies
     std::unique_ptr<AdPictureServer> pictures_;
 };
