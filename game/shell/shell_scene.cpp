@@ -153,6 +153,10 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     game::addScreenCanvas(canvas, 10);
     s.canvas = &canvas;
 
+    // The banner's strip, kept clear of keys: an empty rectangle, where a host that draws its
+    // banner itself (the page) finds its place.
+    engine::uiRect(e, "BannerStrip", &canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, kBannerStrip});
+
     // The view's frame: four bars that fade in for the windowed view.
     engine::SceneObject& view = stretch(e, "GameView", &canvas);
     engine::SceneObject& frame = stretch(e, "WindowFrame", &view);

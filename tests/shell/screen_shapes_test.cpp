@@ -200,6 +200,10 @@ void checkKeys(engine::Engine& e, const Phone& phone, const std::string& screen,
     const engine::Screen::Rect safe = e.screen().safeRect();
     const engine::Screen::Rect banner = game::bannerStrip(e.screen());
     const glm::vec4 strip(banner.x, banner.y, banner.w, banner.h);
+    // The shell marks the same strip, for a host that draws its banner itself.
+    const glm::vec4 marked = rectOf(e, "Canvas/BannerStrip");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(marked[i], strip[i], 0.5f) << "the marked banner strip";
     for (const Key& k : keys) {
         const float side = std::min(k.rect.z, k.rect.w) / phone.ratio;
         EXPECT_GE(side, kFingertipCss) << k.path << " is " << k.rect.z / phone.ratio << "x"
