@@ -11,8 +11,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { launchBrowser, servePage, openGame, canvasPoint, clickKey, agreeConsent } =
-  require('./page');
+const { launchBrowser, servePage, openGame, clickKey, agreeConsent } = require('./page');
 
 const args = process.argv.slice(2);
 function opt(name, fallback) {
@@ -55,36 +54,39 @@ async function closeAds(game) {
 }
 
 async function open(game, key) {
-  const ok = await clickKey(game, key, 500);
+  const ok = await clickKey(game, key, 300);
   await closeAds(game);
   return ok;
 }
 
 // Every key of the list: its rectangle from the game, its size in CSS pixels, and the element
-// the page has at its middle.
+// the page has at its middle (all read in one go: the page's frames are slow in software).
 async function checkKeys(game, shape, screen, keys) {
   // An interstitial asked for on opening may come a little later.
-  await game.page.waitForTimeout(400);
+  await game.page.waitForTimeout(250);
   await closeAds(game);
-  const s = game.canvas.cssWidth / game.canvas.width;  // CSS pixels per canvas pixel
-  for (const key of keys) {
-    const r = await game.page.evaluate((p) => window.slimetoys.rect(p), key);
-    if (!check(r !== null, shape + ' ' + screen + ': ' + key + ' is in the scene')) continue;
-    const w = r.width * s, h = r.height * s;
-    check(Math.min(w, h) >= FINGERTIP - 0.01, shape + ' ' + screen + ': ' + key + ' takes a fingertip',
-      w.toFixed(1) + 'x' + h.toFixed(1) + ' CSS px');
-    const mid = canvasPoint(game, { x: r.x + r.width / 2, y: r.y + r.height / 2 });
-    const at = await game.page.evaluate(([x, y]) => {
+  const found = await game.page.evaluate((paths) => {
+    const c = document.getElementById('canvas'), box = c.getBoundingClientRect();
+    const s = box.width / c.width;  // CSS pixels per canvas pixel
+    return paths.map((p) => {
+      const r = window.slimetoys.rect(p);
+      if (!r) return { path: p };
+      const x = box.left + (r.x + r.width / 2) * s, y = box.top + (c.height - r.y - r.height / 2) * s;
       const el = document.elementFromPoint(x, y);
-      return el ? (el.id || el.tagName) : 'nothing';
-    }, [mid.x, mid.y]);
-    check(at === 'canvas', shape + ' ' + screen + ': the page leaves ' + key + ' uncovered',
-      'at its middle: ' + at);
+      return { path: p, w: r.width * s, h: r.height * s, at: el ? (el.id || el.tagName) : 'nothing' };
+    });
+  }, keys);
+  for (const k of found) {
+    const what = shape + ' ' + screen + ': ' + k.path;
+    if (!check(k.w !== undefined, what + ' is in the scene')) continue;
+    check(Math.min(k.w, k.h) >= FINGERTIP - 0.01, what + ' takes a fingertip',
+      k.w.toFixed(1) + 'x' + k.h.toFixed(1) + ' CSS px');
+    check(k.at === 'canvas', what + ': the page leaves its middle to the canvas', 'there: ' + k.at);
   }
 }
 
 async function shot(game, name) {
-  await game.page.waitForTimeout(400);
+  await game.page.waitForTimeout(200);
   await closeAds(game);
   await game.page.screenshot({ path: path.join(outDir, name + '.png') });
 }
