@@ -131,9 +131,9 @@ namespace {
 // it used to cover the toys' bottom row and the "Toys" tab, and the interstitial ran off the
 // top).
 TEST(HostOverlayLayout, EveryPartStaysOnTheScreenAndTheBannerInItsStrip) {
-    for (glm::ivec2 size : {glm::ivec2(1080, 1920), glm::ivec2(480, 800), glm::ivec2(1920, 1080),
-                            glm::ivec2(2400, 1080), glm::ivec2(1080, 1080),
-                            glm::ivec2(2532, 1170)}) {
+    for (glm::ivec2 size :
+         {glm::ivec2(1080, 1920), glm::ivec2(480, 800), glm::ivec2(1920, 1080),
+          glm::ivec2(2400, 1080), glm::ivec2(1080, 1080), glm::ivec2(2532, 1170)}) {
         SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
         engine::Engine e;
         e.screen() = {size.x, size.y};
