@@ -171,9 +171,10 @@ void arrangeSlimeStage(ScreenLayout& l, engine::Engine& e) {
     });
 }
 
-// The consent panel: wider and lower on a landscape screen, its text over the wider lines.
+// The consent panel: wider and lower on a landscape screen, its text over the wider lines, its
+// key clear of the banner's strip.
 void arrangeConsent(ScreenLayout& l, engine::Engine& e) {
-    place(l, e, "GDPR/Panel", P::centred(kMiddle, {0, 0}, {1500, 900}));
+    place(l, e, "GDPR/Panel", P::centred(kMiddle, {0, 40}, {1500, 880}));
     place(l, e, "GDPR/Panel/Consent", P{{0, 0}, {1, 1}, kMiddle, {0, 50}, {-120, -400}});
 }
 

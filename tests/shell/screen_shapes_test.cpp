@@ -310,6 +310,23 @@ TEST(ScreenShapes, EveryKeyTakesAFingertipOnEveryPhoneShape) {
         }
 }
 
+// A first start: the consent panel's key, the only one a finger reaches until it is pressed.
+TEST(ScreenShapes, TheConsentKeyTakesAFingertipOnEveryPhoneShape) {
+    for (const Phone& phone : kPhones) {
+        SCOPED_TRACE(phone.name());
+        engine::Engine e;
+        engine::UiEvents::install(e);
+        e.worker().setInline(true);
+        e.screen() = {phone.w, phone.h};
+        e.screen().insets = phone.insets;
+        game::buildGameScene(e, {});
+        frames(e, 5);
+        checkKeys(e, phone, "the consent", {"GDPR/Panel/OKButton"});
+        const std::vector<Key> keys = reachableKeys(e);
+        EXPECT_EQ(keys.size(), 1u) << "a key beside the consent panel's can be reached";
+    }
+}
+
 // A phone turned in the middle of play, and back: the toy, the open panel and the game's
 // state stay as they were; the keys take their places for the new shape at once.
 TEST(ScreenShapes, TurningThePhoneRearrangesTheScreenAndKeepsTheGame) {
