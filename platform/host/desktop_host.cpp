@@ -11,15 +11,13 @@
 
 namespace platform {
 
-// Drives the host's countdowns from inside the frame, on unscaled time.
-class HostOverlayClock : public engine::Behaviour<HostOverlayClock> {
+// Fits the overlay's cards to the screen's shape, portrait or landscape, whenever it turns.
+class HostOverlayArrangement : public engine::Behaviour<HostOverlayArrangement> {
   public:
-    static constexpr const char* kTypeName = "HostOverlay";
+    static constexpr const char* kTypeName = "HostOverlayArrangement";
     std::shared_ptr<DesktopHost*> host;
     void Update() override {
-        if (!host || !*host) return;
-        (*host)->arrange(engine().screen().landscape());
-        (*host)->advance(engine().time().unscaledDeltaTime);
+        if (host && *host) (*host)->arrange(engine().screen().landscape());
     }
 };
 
@@ -179,7 +177,7 @@ void DesktopHost::build() {
     rt->anchorMin = {0, 0};
     rt->anchorMax = {1, 1};
     rt->sizeDelta = {0, 0};
-    root.AddComponent<HostOverlayClock>()->host = self_;
+    root.AddComponent<HostOverlayArrangement>()->host = self_;
 
     auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, 80}, {0, 160}, &kPanel);
     label(e, &banner, hostWord(settings(), "banner"), 44, kInk);

@@ -46,10 +46,7 @@ class DesktopHost : public SimulatedAdHost {
     void caption(Caption part, const std::string& text) override;
 
   private:
-    // The host's one clock: the overlay's own component advances the countdowns of the
-    // rewarded video and the toast by each frame's unscaled time, inside the frame. Nothing
-    // else may (a second caller made the video pay in half its time).
-    friend class HostOverlayClock;
+    friend class HostOverlayArrangement;
     void build();
     // Fits the cards to the screen's shape (true: wider than tall), when it changed.
     void arrange(bool landscape);
