@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/prefs/prefs.h"
 #include "game/game.h"
@@ -36,6 +39,14 @@ platform::DesktopOptions windowOptions(const platform::Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Start-up makes large buffers that live briefly (sounds being synthesised, pictures being
+    // painted): with the threshold fixed, each one of 4 MB or more has a mapping of its own,
+    // given back when freed. Left to itself glibc raises the threshold after the first frees,
+    // and the freed buffers stay in the workers' heaps: about 4 MB more at the peak. (128 kB
+    // saves 2 MB more but costs about 5 % of start-up in fresh pages.)
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+#endif
     std::string error;
     auto opt = platform::parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!opt) {

@@ -47,6 +47,8 @@ const std::string kGlitter = "glitter";
 const std::string kGlitterColor = "glitterColor";
 const std::string kSwirl = "swirl";
 const std::string kSwirlColor = "swirlColor";
+const std::string kDent = "dent";
+const std::string kDentShape = "dentShape";
 
 glm::vec4 param(const Material& m, const std::string& key, const glm::vec4& fallback) {
     auto it = m.params.find(key);
@@ -127,7 +129,7 @@ bool Renderer::init(std::string* error, int samples) {
                 u("uSwirl"),        u("uSwirlColor"), u("uTime"),         u("uLightCount"),
                 u("uLightDir"),     u("uLightColor"), u("uEnv"),          u("uEnvMaxLod"),
                 u("uEnvIntensity"), u("uAlbedoMap"),  u("uUseAlbedoMap"), u("uExposure"),
-                u("uPass")};
+                u("uPass"),         u("uDent"),       u("uDentShape")};
     }
     quad_ = std::make_unique<gl::Program>();
     if (!quad_->build("quad", shaders::kQuadVertex, shaders::kQuadFragment, error)) return false;
@@ -309,11 +311,23 @@ void Renderer::collectEntry(const DrawEntry& d, const glm::vec3& camPos,
             auto* mr = static_cast<MeshRenderer*>(comp);
             MeshFilter* mf = o.GetComponent<MeshFilter>();
             if (!mf || !mf->sharedMesh) return;
-            const MeshCache::Entry* entry = meshes_->get(mf->sharedMesh);
+            const Material* material = mr->material ? mr->material.get() : &defaultMaterial();
+            Mesh& mesh = *mf->sharedMesh;
+            if (material->needsTangents) {
+                // From now on a soft body makes them each frame; this frame, if it has none
+                // yet, the mesh's own solve.
+                mesh.tangentsWanted = true;
+                if (mesh.tangents.size() != mesh.vertices.size() &&
+                    mesh.normals.size() == mesh.vertices.size()) {
+                    mesh.RecalculateTangents();
+                    mesh.markVerticesChanged();
+                }
+            }
+            const MeshCache::Entry* entry = meshes_->get(mf->sharedMesh, material->needsTangents);
             if (!entry) return;
             MeshItem item;
             item.entry = entry;
-            item.material = mr->material ? mr->material.get() : &defaultMaterial();
+            item.material = material;
             item.model = o.transform().localToWorldMatrix();
             glm::vec3 centre =
                 glm::vec3(item.model * glm::vec4(mf->sharedMesh->bounds.center, 1.0f));
@@ -419,6 +433,8 @@ void Renderer::setMaterialUniforms(const LitProgram& program, const Material& m)
     glUniform4fv(u.swirl, 1, glm::value_ptr(param(m, kSwirl, glm::vec4(0.0f))));
     glm::vec3 sc = toLinear(glm::vec3(param(m, kSwirlColor, glm::vec4(1.0f))));
     glUniform3f(u.swirlColor, sc.r, sc.g, sc.b);
+    glUniform4fv(u.dent, 1, glm::value_ptr(param(m, kDent, glm::vec4(0.0f))));
+    glUniform4fv(u.dentShape, 1, glm::value_ptr(param(m, kDentShape, glm::vec4(1.0f))));
     GLuint albedo = m.texture ? textures_->get(m.texture, whiteTexture_) : whiteTexture_;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, albedo);

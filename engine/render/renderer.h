@@ -168,7 +168,8 @@ class Renderer {
     struct LitUniforms {
         GLint model, viewProj, normalMatrix, cameraPos, base, subsurface, surface, translucency,
             rim, pearl, glitter, glitterColor, swirl, swirlColor, time, lightCount, lightDir,
-            lightColor, env, envMaxLod, envIntensity, albedoMap, useAlbedoMap, exposure, pass;
+            lightColor, env, envMaxLod, envIntensity, albedoMap, useAlbedoMap, exposure, pass, dent,
+            dentShape;
     };
     struct LitProgram {
         std::unique_ptr<gl::Program> program;

@@ -289,6 +289,9 @@ class Engine {
     std::vector<Component*> updateList_;  // creation order; null slots compacted at frame end
     bool updateListHoles_ = false;
     std::vector<Component*> pendingStarts_;
+    // Ids of the subtrees being shown or hidden, nested activations stacked (see
+    // activateSubtree).
+    std::vector<uint64_t> subtreeIds_;
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;

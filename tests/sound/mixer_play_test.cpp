@@ -256,15 +256,15 @@ TEST(VibrationPlay, ToysBuzzThroughTheBridgeUnlessTheSwitchIsOff) {
         ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
         EXPECT_EQ(vibrateArgs(r), c.vibrates);
         EXPECT_EQ(static_cast<int>(r.select("android", "method", "cancel").size()), c.cancels);
-        // Wherever vibration is used, the handles come first, in their order.
+        // Wherever vibration is used, the handles come first, in their order: the toys' feedback
+        // needs the vibrator service alone.
         auto all = r.select("android");
         if (!c.vibrates.empty()) {
-            ASSERT_GE(all.size(), 5u);
+            ASSERT_GE(all.size(), 4u);
             EXPECT_EQ(all[0]["method"], "loadClass");
             EXPECT_EQ(all[1]["method"], "currentActivity");
             EXPECT_EQ(all[2]["method"], "getSystemService");
-            EXPECT_EQ(all[3]["method"], "getApplicationContext");
-            EXPECT_EQ(all[4]["object"], "vibrator");
+            EXPECT_EQ(all[3]["object"], "vibrator");
         } else {
             EXPECT_TRUE(all.empty());
         }
