@@ -56,9 +56,11 @@ glm::vec4 RectTransform::screenRect() const {
 }
 
 glm::vec4 RectTransform::screenRectWithin(const glm::vec4& parentRect, float k) const {
-    if (object().GetComponent<Canvas>())
-        return {0.0f, 0.0f, static_cast<float>(engine().screen().width),
-                static_cast<float>(engine().screen().height)};
+    if (object().GetComponent<Canvas>()) {
+        // As screenRect(): a canvas root covers the screen inside its insets.
+        const Screen::Rect safe = engine().screen().safeRect();
+        return {safe.x, safe.y, safe.w, safe.h};
+    }
     glm::vec2 pmin(parentRect.x, parentRect.y), psize(parentRect.z, parentRect.w);
     glm::vec2 amin = pmin + anchorMin * psize;
     glm::vec2 amax = pmin + anchorMax * psize;
