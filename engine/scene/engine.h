@@ -33,9 +33,37 @@ class UiEvents;
 
 struct Screen {
     enum class Orientation { Portrait, Landscape, AutoRotation };
+    // The edges of the screen that the interface keeps clear of, in pixels: a notch, rounded
+    // corners, the system's bars, as the back end reports them (none on the desktop and
+    // headless).
+    struct Insets {
+        float left = 0.0f, bottom = 0.0f, right = 0.0f, top = 0.0f;
+    };
     int width = 1080;
     int height = 1920;
     Orientation orientation = Orientation::Portrait;
+    Insets insets;
+
+    Screen() = default;
+    Screen(int w, int h) : width(w), height(h) {}
+
+    // The rectangle inside the insets, pixels from the bottom left: x, y, width, height (never
+    // negative, however large the insets).
+    struct Rect {
+        float x, y, w, h;
+    };
+    Rect safeRect() const {
+        auto clampPos = [](float v) { return v > 0.0f ? v : 0.0f; };
+        float l = clampPos(insets.left), b = clampPos(insets.bottom);
+        float w = clampPos(static_cast<float>(width) - l - clampPos(insets.right));
+        float h = clampPos(static_cast<float>(height) - b - clampPos(insets.top));
+        return {l, b, w, h};
+    }
+    // Wider than tall inside the insets: the interface takes its landscape arrangement.
+    bool landscape() const {
+        Rect r = safeRect();
+        return r.w > r.h;
+    }
 };
 
 // The engine: the scene tree, the frame loop and the services behaviours reach (time, input,

@@ -5,6 +5,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/screen_canvas.h"
 #include "language/language_manager.h"
 
 namespace game {
@@ -30,8 +31,9 @@ std::vector<sound::MixPreset> builtInMixes() {
 
 engine::Button& presetKey(engine::Engine& e, engine::SceneObject* parent, const std::string& name,
                           const std::string& caption, const engine::SpriteRef& look) {
+    // Four across the portrait panel's strip exactly, a fingertip tall.
     engine::SceneObject& o = engine::uiRect(e, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                            {0.5f, 0.5f}, {0, 0}, {250, 96});
+                                            {0.5f, 0.5f}, {0, 0}, {220, kMinKey});
     auto* im = o.AddComponent<engine::Image>();
     im->color = kKey;
     if (look) {

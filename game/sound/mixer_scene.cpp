@@ -157,7 +157,7 @@ sound::SoundContainer& buildRowTemplate(engine::Engine& e, engine::SceneObject* 
     c->soundNameText = &name;
 
     engine::SceneObject& sliderObject =
-        engine::uiRect(e, "Slider", &row, {0, 0}, {1, 0}, {0.5f, 0}, {0, 14}, {-130, 96});
+        engine::uiRect(e, "Slider", &row, {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-130, kMinKey});
     engine::Slider* slider = buildSlider(e, sliderObject);
     // What the template shows; no loop hears it until its slider first moves.
     slider->setValueWithoutNotify(0.0f);
@@ -167,7 +167,7 @@ sound::SoundContainer& buildRowTemplate(engine::Engine& e, engine::SceneObject* 
     // The lock lies over the slider (drawn after it, a little larger), so a finger on it
     // reaches the lock and never the slider.
     engine::SceneObject& lock =
-        engine::uiRect(e, "Lock", &row, {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-24, 108});
+        engine::uiRect(e, "Lock", &row, {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-24, kMinKey});
     image(lock, glm::vec4(0.08f, 0.05f, 0.12f, 0.86f), rounded);
     engine::SceneObject& icon =
         engine::uiRect(e, "Icon", &lock, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {60, 0}, {60, 60});
@@ -278,7 +278,7 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
 
     // From the top: the title, the rows, the mixes, the master volume, Clear and the timer.
     engine::SceneObject& list =
-        engine::uiRect(e, "List", &panel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 130}, {-50, -560});
+        engine::uiRect(e, "List", &panel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 170}, {-50, -660});
     image(list, glm::vec4(0.0f, 0.0f, 0.0f, 0.18f), panelLook);
     auto* scroll = list.AddComponent<engine::ScrollRect>();
     scroll->horizontal = false;
@@ -309,11 +309,11 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
     auto* presets = root.AddComponent<MixerPresets>();
     presets->mixer = mixer;
     presets->keyLook = keyLook;
-    engine::SceneObject& strip =
-        engine::uiRect(e, "Mixes", &panel, {0, 0}, {1, 0}, {0.5f, 0}, {0, 300}, {-50, 116});
+    engine::SceneObject& strip = engine::uiRect(e, "Mixes", &panel, {0, 0}, {1, 0}, {0.5f, 0},
+                                                {0, 340}, {-50, kMinKey + 10});
     auto* stripScroll = strip.AddComponent<engine::ScrollRect>();
-    engine::SceneObject& keys =
-        engine::uiRect(e, "Content", &strip, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0}, {0, 116});
+    engine::SceneObject& keys = engine::uiRect(e, "Content", &strip, {0, 0.5f}, {0, 0.5f},
+                                               {0, 0.5f}, {0, 0}, {0, kMinKey + 10});
     auto* row = keys.AddComponent<engine::HorizontalLayoutGroup>();
     row->spacing = 16.0f;
     row->paddingLeft = row->paddingRight = 8.0f;
@@ -325,7 +325,7 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
                     am->ApplyPreset(k);
             });
     engine::SceneObject& mine = engine::uiRect(e, "UserPresets", &keys, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                               {0.5f, 0.5f}, {0, 0}, {0, 96});
+                                               {0.5f, 0.5f}, {0, 0}, {0, kMinKey});
     auto* mineRow = mine.AddComponent<engine::HorizontalLayoutGroup>();
     mineRow->spacing = 16.0f;
     mineRow->paddingLeft = mineRow->paddingRight = 0.0f;
@@ -339,12 +339,12 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
 
     // The master volume of the loops: its caption, then a slider as the rows have.
     engine::SceneObject& masterRow =
-        engine::uiRect(e, "Master", &panel, {0, 0}, {1, 0}, {0.5f, 0}, {0, 200}, {-50, 84});
+        engine::uiRect(e, "Master", &panel, {0, 0}, {1, 0}, {0.5f, 0}, {0, 185}, {-50, kMinKey});
     engine::Text& masterCaption =
-        label(e, &masterRow, "Caption", "Volume", 38, {0, 0}, {0, 1}, {110, 0}, {200, 0});
+        label(e, &masterRow, "Caption", "Volume", 38, {0, 0}, {0, 1}, {85, 0}, {150, 0});
     masterCaption.alignment = engine::Text::Align::Left;
     engine::SceneObject& masterSlider =
-        engine::uiRect(e, "Slider", &masterRow, {0, 0}, {1, 1}, {0.5f, 0.5f}, {100, 0}, {-340, 0});
+        engine::uiRect(e, "Slider", &masterRow, {0, 0}, {1, 1}, {0.5f, 0.5f}, {75, 0}, {-190, 0});
     presets->master = buildSlider(e, masterSlider);
 
     auto* anim = panel.AddComponent<engine::Animator>();

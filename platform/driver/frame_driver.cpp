@@ -38,7 +38,11 @@ void FrameDriver::event(const InputEvent& e) {
     if (!engine_) return;
     switch (e.kind) {
         case InputEvent::Kind::Resize:
-            if (e.size.x > 0 && e.size.y > 0) engine_->screen() = {e.size.x, e.size.y};
+            // The size only: the insets are the back end's to report.
+            if (e.size.x > 0 && e.size.y > 0) {
+                engine_->screen().width = e.size.x;
+                engine_->screen().height = e.size.y;
+            }
             break;
         case InputEvent::Kind::Quit:
             engine_->Quit();

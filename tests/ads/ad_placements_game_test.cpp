@@ -42,7 +42,7 @@ TEST(AdPlacementsGame, TheMenuAsksForItsNativeAdOnceOpenAndHidesItWithoutAds) {
             EXPECT_GT(requests[0]["frame"].get<int>(), 150 + 15);
             EXPECT_EQ(requests[0]["args"],
                       nlohmann::json::parse(R"(["menu","140;1185;800;450",)"
-                                            R"("620;1535;300;90;native_btn",0])"));
+                                            R"("620;1490;300;140;native_btn",0])"));
             EXPECT_NE(scene.find("NativeAd active RectTransform Native_Selfad(shown posid=menu)"),
                       std::string::npos)
                 << scene;

@@ -62,8 +62,8 @@ struct MixerLayout {
     }
     // A finger that drags slider k from its left end to `fraction` of its travel, from frame
     // `f` on (11 frames), and lifts.
-    std::string drag(int k, float fraction, int f) const {
-        const glm::vec4 r = sliders[k];
+    std::string drag(int k, float fraction, int f) const { return drag(sliders[k], fraction, f); }
+    static std::string drag(glm::vec4 r, float fraction, int f) {
         // The knob travels the track less its own width: 33 px in from each end.
         const float x0 = r.x + 33.0f, x1 = r.x + r.z - 33.0f, y = r.y + r.w * 0.5f;
         std::ostringstream out;
@@ -199,14 +199,45 @@ double sliderInDump(const std::string& dump, int row) {
     return std::stod(dump.substr(at + 13));
 }
 
+// A finger that scrolls the mixer's list up by a third of a screen from frame `f` (on the
+// second row's picture, clear of its slider), then rests before lifting: no fling.
+std::string scrollList(int f) {
+    std::ostringstream out;
+    for (int i = 0; i <= 15; ++i)
+        out << f + i << " touch 0 800 " << 1080 + 20 * i << "\n";
+    for (int i = 16; i <= 30; ++i)
+        out << f + i << " touch 0 800 1380\n";
+    out << f + 31 << " lift 0\n";
+    return out.str();
+}
+
+// The screen rectangle of the first "Slider" under the row `row` in a dump.
+glm::vec4 sliderRectInDump(const std::string& dump, int row) {
+    size_t at = dump.find("Row_" + std::to_string(row) + " ");
+    at = dump.find("Slider(value=", at);
+    at = dump.find("rect=(", at);
+    glm::vec4 r(0.0f);
+    if (at == std::string::npos) return r;
+    std::istringstream in(dump.substr(at + 6));
+    char comma;
+    in >> r.x >> comma >> r.y >> comma >> r.z >> comma >> r.w;
+    return r;
+}
+
 TEST(MixerPlay, ThreeSlidersSetThenQuitAndTheNextStartBringsTheMixBackWithAFade) {
     const MixerLayout layout;
+    // The third row lies below the list's fold: where its slider comes to after the scroll.
+    const GameRun probe =
+        runGame("mix_probe", "",
+                std::string(kOpenAndUnlock) + scrollList(100) + "140 dump {dir}/scrolled.txt\n");
+    const glm::vec4 third = sliderRectInDump(probe.read("scrolled.txt"), 2);
+    ASSERT_GT(third.z, 0.0f);
     // The last drag ends four frames before the quit: what the player set is stored on the way
     // out, not only once a slider has rested.
     const GameRun first =
         runGame("mix_set", "",
                 std::string(kOpenAndUnlock) + layout.drag(0, 0.3f, 60) + layout.drag(1, 0.6f, 80) +
-                    layout.drag(2, 0.9f, 100) + "115 quit\n");
+                    scrollList(100) + MixerLayout::drag(third, 0.9f, 140) + "155 quit\n");
     ASSERT_EQ(first.status, 0) << first.read("stderr.txt");
     // Stored: where each slider ended, as its loop's last volume says, per mille.
     const double want[3] = {0.3, 0.6, 0.9};
