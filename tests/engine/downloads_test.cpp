@@ -183,10 +183,13 @@ TEST(PictureDecode, FormatsDecodeBottomRowFirstAndOthersAreRefused) {
                                    t, error));
         EXPECT_NE(error.find(b.reason), std::string::npos) << error;
     }
-    // A picture larger than allowed is refused before it is decoded.
+    // A picture that no scale brings within the cap is refused, the texture left as it was.
+    const uint64_t version = t.version;
     EXPECT_FALSE(decodePicture(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), t, error,
-                               800 * 449));
+                               {50, 50}));
     EXPECT_NE(error.find("800x450"), std::string::npos) << error;
+    EXPECT_EQ(t.version, version);
+    EXPECT_EQ(t.width, 800);
 }
 
 }  // namespace
