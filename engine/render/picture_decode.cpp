@@ -100,6 +100,26 @@ enum class Outcome { Ok, Broken, TooLarge };
 // Nothing here has a destructor: a longjmp from libpng may leave it at any point.
 Outcome pngDecode(const uint8_t* data, size_t size, Decoded* out, bool headerOnly,
                   const PictureCap* cap) {
+    if (headerOnly) {
+        // The header chunk comes first, at a fixed place: read without libpng, which would
+        // read on to the first pixel data.
+        if (size < 33 || std::memcmp(data + 12, "IHDR", 4) != 0) {
+            std::snprintf(out->message, sizeof out->message, "no header");
+            return Outcome::Broken;
+        }
+        auto be32 = [&](size_t at) {
+            return (uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) |
+                   (uint32_t{data[at + 2]} << 8) | uint32_t{data[at + 3]};
+        };
+        const uint32_t w = be32(16), h = be32(20);
+        if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) {
+            std::snprintf(out->message, sizeof out->message, "bad size in its header");
+            return Outcome::Broken;
+        }
+        out->width = static_cast<int>(w);
+        out->height = static_cast<int>(h);
+        return Outcome::Ok;
+    }
     PngSource src{data, size, 0};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, out, pngError, pngWarning);
     if (!png) return Outcome::Broken;
@@ -112,18 +132,14 @@ Outcome pngDecode(const uint8_t* data, size_t size, Decoded* out, bool headerOnl
         png_destroy_read_struct(&png, &info, nullptr);
         return Outcome::Broken;
     }
-    png_set_user_limits(png, kMaxSourceSide, kMaxSourceSide);
+    // Any declared size is read, and refused by the caller with its own words.
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
     png_set_chunk_malloc_max(png, 4u << 20);  // text and other side chunks
     png_set_read_fn(png, &src, pngRead);
     png_read_info(png, info);
     const int w = static_cast<int>(png_get_image_width(png, info));
     const int h = static_cast<int>(png_get_image_height(png, info));
-    out->width = w;
-    out->height = h;
-    if (headerOnly) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return Outcome::Ok;
-    }
+    if (w != out->width || h != out->height || w <= 0 || h <= 0) png_error(png, "bad header");
     // Any kind of PNG as 8-bit RGBA.
     png_set_expand(png);
     png_set_strip_16(png);

@@ -67,11 +67,17 @@ TEST(NativeAdGame, BrokenPictureAddressesEndAsLoggedErrorsWhileTheFramesGoOn) {
         {server.url("/big"), "larger than"},
         {server.url("/drip"), "Timeout"},
     };
+    // A second apart: a description that comes while the last one's picture is still on its
+    // way gives that download up (each of these ends within the second on a loopback server,
+    // but the dripping one, which comes last).
     std::string script = "10 click Canvas/Menu/Keys/showNativeImg\n";
     int frame = 20;
-    for (const Case& c : cases)
-        script += std::to_string(frame++) + " host onRetrurnBtnStr " + description(c.url) + "\n";
-    script += "479 dump {dir}/end.txt\n";
+    for (const Case& c : cases) {
+        script += std::to_string(frame) + " host onRetrurnBtnStr " + description(c.url) + "\n";
+        frame += 60;
+    }
+    const int last = frame - 60;
+    script += std::to_string(last + 6 * 60) + " dump {dir}/end.txt\n";
     GameRun r = runGame("native_broken", "--scene adtest --locale CN --realtime", script);
     ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
     for (const Case& c : cases) {
@@ -87,7 +93,7 @@ TEST(NativeAdGame, BrokenPictureAddressesEndAsLoggedErrorsWhileTheFramesGoOn) {
     // ran on meanwhile at 60 a second, so the error is stamped five seconds' worth of frames
     // after the request.
     int64_t dripEnd = r.select("download", "url", server.url("/drip"))[0]["frame"];
-    EXPECT_GE(dripEnd, 24 + 5 * 60);
+    EXPECT_GE(dripEnd, last + 5 * 60);
     // The run reached its last frame, with the card still shown and its picture unchanged.
     std::string end = r.read("end.txt");
     EXPECT_NE(end.find("Ad active RectTransform Image(sprite=none)"), std::string::npos) << end;

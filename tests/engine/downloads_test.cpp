@@ -140,9 +140,22 @@ TEST_F(DownloadsTest, RawFilesAreReadOnlyFromInsideTheirFolder) {
     auto escaping = e.downloads().get((root / "raw" / ".." / "secret.png").string());
     auto outside = e.downloads().get((root / "secret.png").string());
     auto missing = e.downloads().get((root / "raw" / "none.png").string());
-    runUntilDone({inside, escaping, outside, missing});
+    // By its name in the package, as the game asks for them.
+    auto named = e.downloads().get("raw/btn.png");
+    auto namedEscaping = e.downloads().get("raw/../secret.png");
+    runUntilDone({inside, escaping, outside, missing, named, namedEscaping});
     EXPECT_TRUE(inside->ok()) << inside->error();
     EXPECT_EQ(inside->texture()->width, 256);
+    EXPECT_TRUE(named->ok()) << named->error();
+    EXPECT_FALSE(namedEscaping->ok());
+    // Traced by the name in the package, whatever folder holds the package on this machine.
+    size_t tracedByName = 0;
+    for (const Ended& x : trace.ended) {
+        if (!x.error.empty()) continue;
+        EXPECT_EQ(x.url, "raw/btn.png");
+        ++tracedByName;
+    }
+    EXPECT_EQ(tracedByName, 2u);
     EXPECT_FALSE(escaping->ok());
     EXPECT_FALSE(outside->ok());
     EXPECT_NE(missing->error().find("cannot read"), std::string::npos) << missing->error();
