@@ -31,6 +31,7 @@ struct Downloads::Transfer {
     // What this poll may still copy, shared by the transfers: the bytes counted are those
     // kept, after the transfer's compression is undone.
     size_t* budget = nullptr;
+    size_t* copied = nullptr;  // what this poll has copied
     std::string refused;  // why the body was cut off, when it was
     bool sniffed = false;
     bool paused = false;  // held by the poll's budget; let go at the next poll
@@ -45,6 +46,7 @@ struct Downloads::Transfer {
             return CURL_WRITEFUNC_PAUSE;
         }
         *t->budget -= std::min(*t->budget, n);
+        *t->copied += n;
         if (t->body.size() + n > t->maxBytes) {
             t->refused = "body larger than " + std::to_string(t->maxBytes) + " bytes refused";
             return 0;  // makes curl stop with a write error
@@ -113,6 +115,7 @@ void Downloads::startTransfer(const DownloadRef& d, const std::string& address) 
     t->download = d;
     t->maxBytes = limits.maxBytes;
     t->budget = &pollBudget_;
+    t->copied = &copiedLastPoll_;
     if (!multi_ || !easy) {
         if (easy) curl_easy_cleanup(easy);
         finish(d, t->body, "the HTTP client could not start");
@@ -177,6 +180,7 @@ void Downloads::pollTransfers() {
     if (!multi_) return;
     auto* multi = static_cast<CURLM*>(multi_);
     pollBudget_ = limits.maxBytesPerPoll;
+    copiedLastPoll_ = 0;
     // Transfers held by the last poll's budget go on (which may hand bytes over at once).
     for (size_t i = 0; i < transfers_.size(); ++i) {
         Transfer& t = *transfers_[i];

@@ -103,6 +103,8 @@ class Downloads {
     // ended. Called by the engine once per frame.
     void poll();
     size_t inFlight() const;
+    // The body bytes the last poll copied, all transfers together (for tests and benchmarks).
+    size_t copiedLastPoll() const { return copiedLastPoll_; }
 
     DownloadLimits limits;
     // The packaged raw-file folder (absolute), or empty when the build has none: "raw" beside
@@ -140,6 +142,7 @@ class Downloads {
     std::vector<DownloadRef> pendingFiles_;
     std::vector<Decode> decodes_;
     size_t pollBudget_ = 0;  // body bytes the poll under way may still copy
+    size_t copiedLastPoll_ = 0;
 };
 
 // A sprite covering the whole texture with its pivot at the centre.

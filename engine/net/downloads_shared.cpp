@@ -130,6 +130,7 @@ void Downloads::poll() {
     // as a download would end.
     for (auto files = std::exchange(pendingFiles_, {}); auto& d : files)
         finishFile(d);
+    copiedLastPoll_ = 0;
     if (!transfers_.empty()) pollTransfers();
     startQueued();
     putDecodedInPlace();

@@ -80,6 +80,7 @@ void Downloads::pollTransfers() {
     for (size_t i = 0; i < ended.size(); ++i) {
         std::vector<uint8_t> body(static_cast<size_t>(sizes[i]));
         st_fetch_take(ended[i]->handle, body.data());
+        copiedLastPoll_ += body.size();
         std::string error = std::move(errors[i]);
         // The same refusal as natively, where the first twelve bytes are looked at as they come.
         if (error.empty() && body.size() >= 12 &&
