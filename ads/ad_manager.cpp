@@ -110,6 +110,10 @@ void ADManager::Start() {
 void ADManager::Update() {
     // Ad periods run on unscaled time: a paused game still gets its banner and cooldown.
     float dt = engine().time().unscaledDeltaTime;
+    if (videoPlaying_ && (videoWaited_ += dt) >= videoResultSeconds) {
+        engine().log("==video result never came: counted as closed==");
+        onVideoClose();
+    }
     releaseHeldInsert(dt);
     if (insertTimeCount > 0.0f) insertTimeCount -= dt;
     bjgcount += dt;
@@ -222,7 +226,10 @@ void ADManager::run(Callback<A...>& slot, P&&... args) {
 
 ADCallback* ADManager::liveAdCallback() const {
     if (!adcallback) return nullptr;
-    if (adcallbackOwner_ != 0 && !targetAlive(adcallbackOwner_)) return nullptr;
+    if (adcallbackOwner_ != 0 && !targetAlive(adcallbackOwner_)) {
+        engine().log("==callback target destroyed==");
+        return nullptr;
+    }
     return adcallback;
 }
 
@@ -255,6 +262,12 @@ void ADManager::showInsert() {
     if (!passInsertGuards()) return;
     engine().log("==showInsert==");
     callHost("showInsert");
+}
+
+void ADManager::showInsertFor(const engine::Component& panel) {
+    askingPanel_ = panel.object().id();
+    showInsert();
+    askingPanel_ = 0;
 }
 
 void ADManager::showInsertId(const std::string& id) {
@@ -336,6 +349,7 @@ void ADManager::showVideo(ADCallback* adc, int index) {
         return;
     }
     videoPlaying_ = true;
+    videoWaited_ = 0.0f;
     callHost("showVideo");
 }
 
@@ -348,6 +362,7 @@ void ADManager::showVideo(Callback<> action1, Callback<> failcb) {
     }
     engine().log("==showVideo==");
     videoPlaying_ = true;
+    videoWaited_ = 0.0f;
     callHost("showVideo");
 }
 
@@ -471,6 +486,7 @@ bool ADManager::holdInsert(std::function<void()> replay) {
     if (!touching && !videoPlaying_ && !heldInsert_) return false;
     if (!heldInsert_) engine().log("==插屏等待玩家==");
     heldInsert_ = std::move(replay);  // one interstitial at most follows, the latest asked
+    heldFor_ = askingPanel_;
     return true;
 }
 
@@ -480,6 +496,13 @@ void ADManager::releaseHeldInsert(float dt) {
     fingersUpFor_ = touching_ ? 0.0f : fingersUpFor_ + dt;
     if (!heldInsert_ || touching_ || videoPlaying_ || fingersUpFor_ < holdSeconds) return;
     std::function<void()> replay = std::exchange(heldInsert_, {});
+    if (const uint64_t panel = std::exchange(heldFor_, 0)) {
+        engine::SceneObject* o = engine().objectById(panel);
+        if (!o || !o->activeInHierarchy()) {
+            engine().log("==held interstitial dropped: its panel has closed==");
+            return;
+        }
+    }
     replay();
 }
 

@@ -77,6 +77,10 @@ class ADManager : public engine::Behaviour<ADManager> {
     // decided at once.
     bool holdWhileTouching = false;
     float holdSeconds = 1.0f;
+    // A rewarded video whose result has not come after this many unscaled seconds of the
+    // game running counts as closed (some ad SDKs never answer): its failure path runs and
+    // held interstitials go on.
+    float videoResultSeconds = 90.0f;
 
     // ---- lifecycle
     void Awake() override;
@@ -95,6 +99,9 @@ class ADManager : public engine::Behaviour<ADManager> {
     void showInsertId(const std::string& id);
     void showInsertIdIndex(int id);
     void showInsertCloseSize(int size);
+    // showInsert() on behalf of a panel: held for the player, it is dropped when the panel's
+    // object has closed (is inactive or gone) by the time it would go out.
+    void showInsertFor(const engine::Component& panel);
     void showFullScreenVideo();
     void showNative(int x, int y, int size);
     void hideNative();
@@ -156,6 +163,9 @@ class ADManager : public engine::Behaviour<ADManager> {
     bool holdInsert(std::function<void()> replay);
     void releaseHeldInsert(float dt);
     std::function<void()> heldInsert_;  // the latest request held
+    uint64_t heldFor_ = 0;              // the object of the panel that asked for it, or 0
+    uint64_t askingPanel_ = 0;          // set while showInsertFor asks
+    float videoWaited_ = 0.0f;          // unscaled seconds since "showVideo" went out
     float fingersUpFor_ = 0.0f;         // unscaled seconds since the last finger lifted
     bool touching_ = false;
     bool videoPlaying_ = false;  // "showVideo" went out and no result came back yet
