@@ -14,6 +14,8 @@ namespace ads {
 namespace {
 
 constexpr std::string_view kShortWebp = ".short.webp";
+// The description's addresses come from the ad network: a log line shows this much of one.
+constexpr size_t kLoggedAddressBytes = 2048;
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> parts;
@@ -152,16 +154,16 @@ void Native_Selfad::onDescription(std::optional<std::string> description) {
     };
     if (adtext && ad.count("clickBnText")) adtext->text = value("clickBnText");
     if (std::string logoUrl = value("logo"); !logoUrl.empty()) {
-        engine().log(logoUrl);
+        engine().log(engine::cutText(logoUrl, kLoggedAddressBytes));
         startDownload(logo, logoUrl, true);
     }
     std::string picture = value("img");
     if (!picture.empty()) {
-        engine().log("img：" + picture);
+        engine().log("img：" + engine::cutText(picture, kLoggedAddressBytes));
     } else {
         picture = value("icon");
         if (picture.empty()) return;
-        engine().log("icon:" + picture);
+        engine().log("icon:" + engine::cutText(picture, kLoggedAddressBytes));
     }
     startDownload(bg, picture, true);
 }

@@ -30,6 +30,8 @@ struct DownloadLimits {
     // Each transfer's pace, so that the bytes one frame copies stay few (0: unlimited).
     long maxBytesPerSecond = 2l << 20;
     long maxRedirects = 5;
+    // A longer address is refused (browsers and servers give up near here too).
+    size_t maxAddressBytes = 8192;
     // Transfers at once; the rest wait their turn in the order asked.
     size_t maxTransfers = 4;
     // The body bytes all transfers together hand over in one poll, counted as they are kept

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <utility>
 
+#include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "engine/core/worker.h"
 #include "engine/net/downloads.h"
@@ -95,7 +96,10 @@ std::string Downloads::rawFile(const std::string& url) const {
 
 DownloadRef Downloads::get(std::string url, PictureCap cap) {
     auto d = std::make_shared<Download>(std::move(url), cap);
-    if (isWebAddress(d->url())) {
+    if (d->url().size() > limits.maxAddressBytes) {
+        end(*d, "address longer than " + std::to_string(limits.maxAddressBytes) +
+                    " bytes refused");
+    } else if (isWebAddress(d->url())) {
         queued_.push_back(d);
         startQueued();
     } else if (!rawFile(d->url()).empty()) {
@@ -213,8 +217,10 @@ void Downloads::end(Download& d, std::string error) {
             traced = std::string(kRawPrefix) +
                      std::filesystem::path(path).lexically_relative(root).generic_string();
     }
+    // An address is shown in full up to the longest one that goes out.
+    traced = cutText(traced, limits.maxAddressBytes);
     engine_.trace().download(traced, d.status(), d.bytes(), d.error());
-    if (!d.error_.empty()) engine_.log("download failed: " + d.url() + ": " + d.error_);
+    if (!d.error_.empty()) engine_.log("download failed: " + traced + ": " + d.error_);
 }
 
 SpriteRef spriteFromTexture(const TextureRef& texture, std::string name) {

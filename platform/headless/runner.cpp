@@ -137,12 +137,16 @@ int runHeadless(const Options& opt, const SceneBuilder& build) {
         due += seconds;
         player.endFrame(driver);
     }
-    driver.shutdown();
+    // A preference write that failed in the last frames (a full disk) loses the player's
+    // changes: said on standard error, and the run fails.
+    const std::vector<std::string> unsaved = driver.shutdown();
+    for (const std::string& fault : unsaved)
+        std::fprintf(stderr, "slimetoys: preferences not saved: %s\n", fault.c_str());
     std::string error;
     if (backEnd.wav.isOpen() && !backEnd.wav.close(error)) return commandLineError(error);
     if (traceFile && std::fflush(traceFile.get()) != 0)
         return commandLineError("cannot write trace " + opt.trace);
-    return 0;
+    return unsaved.empty() ? 0 : 1;
 }
 
 }  // namespace platform

@@ -840,3 +840,31 @@ TEST_F(AdManagerTest, HostIntegerArgumentsAreReadWholeOrRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdManagerTest, HugeHostMessagesAreEchoedCutInTheLogAndTrace) {
+    make(gnhw::CN, 1);
+    size_t longest = 0;
+    std::vector<std::string> lines;
+    e.log().addSink([&](std::string_view line) {
+        longest = std::max(longest, line.size());
+        lines.emplace_back(line.substr(0, 80));
+    });
+    const std::string huge(10u << 20, '7');
+    const std::string hugeName(1u << 20, 'm');
+    host.post("showInsertIdIndex", huge);  // a number too long for an int
+    host.post(hugeName, "x");              // no such method
+    host.post("onRetrurnBtnStr", "clickBnText,Go;img,http://a/" + huge);  // nobody asked
+    host.deliverInbound(e);
+    EXPECT_EQ(host.count("showInsertIdIndex"), 0);
+    EXPECT_LT(longest, 1000u);
+    auto seen = [&](const char* prefix) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.starts_with(prefix); });
+    };
+    EXPECT_EQ(seen("SendMessage showInsertIdIndex: argument \"777"), 1);
+    EXPECT_EQ(seen("SendMessage mmm"), 1);
+}
+
+}  // namespace
