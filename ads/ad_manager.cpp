@@ -273,7 +273,7 @@ void ADManager::showInsertFor(const engine::Component& panel) {
 void ADManager::showInsertId(const std::string& id) {
     if (holdInsert([this, id] { showInsertId(id); })) return;
     if (!passInsertGuards()) return;
-    engine().log("==showInsertId==" + id);
+    engine().log("==showInsertId==" + engine::cutText(id, engine::Engine::kEchoedBytes));
     callHost("showInsertId", {id});
 }
 
@@ -379,7 +379,7 @@ void ADManager::gameOver() {
 }
 
 void ADManager::onEvent(const std::string& str) {
-    engine().log("====kiln=====onEvent:" + str);
+    engine().log("====kiln=====onEvent:" + engine::cutText(str, engine::Engine::kEchoedBytes));
     callHost("onEvent", {str});
 }
 

@@ -50,25 +50,28 @@ std::string encodeAddress(std::string_view url) {
     for (char c : url)
         if (c != '\t' && c != '\n' && c != '\r') in.push_back(c);
     if (size_t hash = in.find('#'); hash != std::string::npos) in.resize(hash);
-    // The host is left as it is: only what follows it is encoded.
-    size_t from = 0;
+    // The host is the resolver's (a name outside ASCII is its to refuse): in it only blanks and
+    // controls are encoded, so that nothing invisible goes out; everything after it is.
+    size_t hostEnd = 0;
     if (size_t scheme = in.find("://"); scheme != std::string::npos) {
-        from = in.find_first_of("/?", scheme + 3);
-        if (from == std::string::npos) from = in.size();
+        hostEnd = in.find_first_of("/?", scheme + 3);
+        if (hostEnd == std::string::npos) hostEnd = in.size();
     }
     static const char kHex[] = "0123456789ABCDEF";
-    std::string out = in.substr(0, from);
-    for (size_t i = from; i < in.size(); ++i) {
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
         const auto b = static_cast<unsigned char>(in[i]);
-        const bool encode = b <= 0x20 || b >= 0x7f || b == '"' || b == '<' || b == '>' ||
-                            b == '`' || b == '{' || b == '}';
-        if (!encode) {
+        const bool invisible = b <= 0x20 || b == 0x7f;
+        const bool outsideGrammar =
+            b >= 0x7f || b == '"' || b == '<' || b == '>' || b == '`' || b == '{' || b == '}';
+        if (invisible || (i >= hostEnd && outsideGrammar)) {
+            out.push_back('%');
+            out.push_back(kHex[b >> 4]);
+            out.push_back(kHex[b & 15]);
+        } else {
             out.push_back(static_cast<char>(b));
-            continue;
         }
-        out.push_back('%');
-        out.push_back(kHex[b >> 4]);
-        out.push_back(kHex[b & 15]);
     }
     return out;
 }
@@ -79,10 +82,10 @@ size_t Downloads::inFlight() const {
 
 std::string Downloads::rawFile(const std::string& url) const {
     if (rawFilesPath.empty() || url.empty()) return {};
-    std::filesystem::path asked = url.compare(0, kRawPrefix.size(), kRawPrefix) == 0
-                                      ? std::filesystem::path(rawFilesPath) /
-                                            url.substr(kRawPrefix.size())
-                                      : std::filesystem::path(url);
+    std::filesystem::path asked =
+        url.compare(0, kRawPrefix.size(), kRawPrefix) == 0
+            ? std::filesystem::path(rawFilesPath) / url.substr(kRawPrefix.size())
+            : std::filesystem::path(url);
     std::error_code ec;
     auto root = std::filesystem::weakly_canonical(rawFilesPath, ec);
     if (ec) return {};
@@ -97,8 +100,7 @@ std::string Downloads::rawFile(const std::string& url) const {
 DownloadRef Downloads::get(std::string url, PictureCap cap) {
     auto d = std::make_shared<Download>(std::move(url), cap);
     if (d->url().size() > limits.maxAddressBytes) {
-        end(*d, "address longer than " + std::to_string(limits.maxAddressBytes) +
-                    " bytes refused");
+        end(*d, "address longer than " + std::to_string(limits.maxAddressBytes) + " bytes refused");
     } else if (isWebAddress(d->url())) {
         queued_.push_back(d);
         startQueued();

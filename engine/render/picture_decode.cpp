@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <webp/decode.h>
 
@@ -65,8 +65,8 @@ std::string refusedOverCap(int w, int h, const PictureCap& cap) {
 struct Decoded {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;  // row 0 at the bottom
-    std::vector<uint8_t> row;   // one source row, for decoders that give rows
+    std::vector<uint8_t> rgba;   // row 0 at the bottom
+    std::vector<uint8_t> row;    // one source row, for decoders that give rows
     std::vector<uint32_t> sums;  // a scaled PNG's running sums, a row of output
     char message[JMSG_LENGTH_MAX > 200 ? JMSG_LENGTH_MAX : 200] = {};
 };
@@ -342,10 +342,14 @@ Outcome webpDecode(const uint8_t* data, size_t size, Decoded* out, bool headerOn
 Outcome run(PictureFormat f, const uint8_t* data, size_t size, Decoded* out, bool headerOnly,
             const PictureCap* cap) {
     switch (f) {
-        case PictureFormat::Png: return pngDecode(data, size, out, headerOnly, cap);
-        case PictureFormat::Jpeg: return jpegDecode(data, size, out, headerOnly, cap);
-        case PictureFormat::WebP: return webpDecode(data, size, out, headerOnly, cap);
-        case PictureFormat::None: break;
+        case PictureFormat::Png:
+            return pngDecode(data, size, out, headerOnly, cap);
+        case PictureFormat::Jpeg:
+            return jpegDecode(data, size, out, headerOnly, cap);
+        case PictureFormat::WebP:
+            return webpDecode(data, size, out, headerOnly, cap);
+        case PictureFormat::None:
+            break;
     }
     return Outcome::Broken;
 }
@@ -386,8 +390,11 @@ bool decodePicture(const uint8_t* data, size_t size, Texture& out, std::string& 
     if (sourceTooLarge(d->width, d->height, error)) return false;
     const int w = d->width, h = d->height;
     switch (run(f, data, size, d.get(), false, &cap)) {
-        case Outcome::Ok: break;
-        case Outcome::TooLarge: error = refusedOverCap(w, h, cap); return false;
+        case Outcome::Ok:
+            break;
+        case Outcome::TooLarge:
+            error = refusedOverCap(w, h, cap);
+            return false;
         case Outcome::Broken:
             error = std::string("broken ") + formatName(f) + " picture: " + d->message;
             return false;
@@ -458,6 +465,7 @@ bool takeDecodedPicture(std::vector<uint8_t>& output, Texture& out, std::string&
     const uint8_t status = output[at + 8];
     if (status != 0) {
         error.assign(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(at));
+        if (error.empty()) error = "the picture decoder failed without a reason";
         return false;
     }
     if (w == 0 || h == 0 || w > PictureCap::kMaxSide || h > PictureCap::kMaxSide ||

@@ -177,7 +177,12 @@ TEST(DownloadAddress, IsEncodedAsABrowserSendsIt) {
              {"http://a.b/\xe5\x9b\xbe.png", "http://a.b/%E5%9B%BE.png"},
              {"http://a.b/x.png#frag ment", "http://a.b/x.png"},
              {"http://a.b?x=1 2", "http://a.b?x=1%202"},
-             {"https://host only", "https://host only"},  // the host is the resolver's
+             // The host is the resolver's, but nothing invisible goes out.
+             {"https://h\xc3\xa9te/x", "https://h\xc3\xa9te/x"},
+             {"https://host only", "https://host%20only"},
+             {"http://a\x01/b\x01"
+              "c\x01",
+              "http://a%01/b%01c"},
          })
         EXPECT_EQ(engine::encodeAddress(c.in), c.out) << c.in;
 }
@@ -238,8 +243,7 @@ TEST_F(DownloadsTest, APollPutsOnePictureInPlaceAndCopiesABoundedShare) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_FALSE(bomb->ok());
-    EXPECT_NE(bomb->error().find("larger than 8388608 bytes"), std::string::npos)
-        << bomb->error();
+    EXPECT_NE(bomb->error().find("larger than 8388608 bytes"), std::string::npos) << bomb->error();
     EXPECT_GT(total, 4u << 20);
     EXPECT_LE(most, 32u << 10);
 }

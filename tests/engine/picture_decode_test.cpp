@@ -58,7 +58,11 @@ TEST(PictureDecode, LargePicturesScaleDownToTheCapOrAreRefused) {
         // A few kilobytes that declare 4096x4096: averaged down as it decodes, row by row.
         {"1-bit PNG of 4096x4096", pe::png(4096, 4096, true), {1600, 900}, 820, 820, ""},
         {"interlaced PNG within the cap", pe::png(300, 200, false, true), {}, 300, 200, ""},
-        {"interlaced PNG over the cap", pe::png(300, 200, false, true), {100, 100}, 0, 0,
+        {"interlaced PNG over the cap",
+         pe::png(300, 200, false, true),
+         {100, 100},
+         0,
+         0,
          "300x200 pixels refused (at most 100x100 here)"},
         {"JPEG of 4000x4000 at an eighth", pe::jpeg(4000, 4000), {1600, 900}, 500, 500, ""},
         {"JPEG at its own size", pe::jpeg(800, 450), {800, 450}, 800, 450, ""},
@@ -100,8 +104,8 @@ std::string pngHeaderOnly(uint32_t w, uint32_t h) {
         for (int k = 3; k >= 0; --k)
             ihdr.push_back(static_cast<char>((v >> (8 * k)) & 0xff));
     ihdr += std::string("\x08\x06\x00\x00\x00", 5);
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()),
-                            static_cast<uInt>(ihdr.size()));
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), static_cast<uInt>(ihdr.size()));
     std::string out("\x89PNG\r\n\x1a\n\x00\x00\x00\x0d", 12);
     out += ihdr;
     for (int k = 3; k >= 0; --k)
@@ -177,7 +181,8 @@ TEST(PictureDecode, TheWorkersTaskGivesThePixelsOrTheError) {
     }
     // An answer that does not add up (as from a broken worker) is refused, not read past.
     for (std::vector<uint8_t> broken :
-         {std::vector<uint8_t>{}, std::vector<uint8_t>{1, 0, 0, 0, 1, 0, 0, 0, 0}}) {
+         {std::vector<uint8_t>{}, std::vector<uint8_t>{1, 0, 0, 0, 1, 0, 0, 0, 0},
+          std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0xfd}}) {
         error.clear();
         EXPECT_FALSE(engine::takeDecodedPicture(broken, t, error));
         EXPECT_FALSE(error.empty());

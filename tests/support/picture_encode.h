@@ -3,15 +3,19 @@
 // benchmark and the fuzz targets' seeds: a PNG (RGBA, or a 1-bit palette picture that stays a
 // few kilobytes however large it says it is), a JPEG and a WebP, each a simple pattern whose
 // halves can be told apart (the top half red, the bottom half blue).
-#include <jpeglib.h>
-#include <png.h>
-#include <webp/encode.h>
-
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// After the C headers it needs: jpeglib.h names size_t and FILE without including them.
+#include <jpeglib.h>
+#include <png.h>
+#include <webp/encode.h>
 
 namespace picture_encode {
 
@@ -19,9 +23,9 @@ inline std::vector<uint8_t> pattern(int w, int h) {
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) +
-                                static_cast<size_t>(x)) *
-                               4];
+            uint8_t* p =
+                &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) *
+                      4];
             const bool top = y < h / 2;
             p[0] = top ? 230 : 20;
             p[1] = static_cast<uint8_t>((x * 255) / (w > 1 ? w - 1 : 1));
