@@ -32,7 +32,7 @@ struct Downloads::Transfer {
     // kept, after the transfer's compression is undone.
     size_t* budget = nullptr;
     size_t* copied = nullptr;  // what this poll has copied
-    std::string refused;  // why the body was cut off, when it was
+    std::string refused;       // why the body was cut off, when it was
     bool sniffed = false;
     bool paused = false;  // held by the poll's budget; let go at the next poll
 

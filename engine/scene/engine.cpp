@@ -466,8 +466,8 @@ bool Engine::SendMessage(SceneObject& object, std::string_view method, std::stri
         else
             // The argument comes from outside (the host): echoed cut, whatever its size.
             log("SendMessage " + cutText(method, kEchoedBytes) + ": argument \"" +
-                cutText(arg, kEchoedBytes) + "\" does not fit " + std::string(c->typeName()) +
-                "." + std::string(method));
+                cutText(arg, kEchoedBytes) + "\" does not fit " + std::string(c->typeName()) + "." +
+                std::string(method));
     }
     if (!found) log("SendMessage " + cutText(method, kEchoedBytes) + " has no receiver!");
     return ran;

@@ -98,10 +98,10 @@ TEST(HoldWhileTouching, AHeldInterstitialOfAPanelThatClosedIsDropped) {
         bool destroy;
         int forwarded;
     };
-    for (const Case& c : {Case{"panel still open", -1, false, 1},
-                          Case{"panel closed after the finger lifted", 20, false, 0},
-                          Case{"panel closed before", 5, false, 0},
-                          Case{"panel destroyed", 20, true, 0}}) {
+    for (const Case& c :
+         {Case{"panel still open", -1, false, 1},
+          Case{"panel closed after the finger lifted", 20, false, 0},
+          Case{"panel closed before", 5, false, 0}, Case{"panel destroyed", 20, true, 0}}) {
         SCOPED_TRACE(c.what);
         AdWorld w(ads::gnhw::CN, 4, [](ads::ADManager& a) { a.holdWhileTouching = true; });
         auto* panel = w.e.CreateObject("Menu").AddComponent<Panel>();

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
-#include <optional>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
