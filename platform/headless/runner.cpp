@@ -106,9 +106,11 @@ int runHeadless(const Options& opt, const SceneBuilder& build) {
     engine.random().setSeed(opt.seed.value_or(0));
     engine.setHost(&host);
     engine.setJava(&java);
-    // Background work (the ambient loops) finishes where it is asked for: a run gives the same
-    // frames and the same sound whatever the machine's load.
-    engine.worker().setInline(true);
+    // Background work (the ambient loops, the pictures' decoding) finishes where it is asked
+    // for: a run gives the same frames and the same sound whatever the machine's load. A run
+    // paced to the wall clock meets the outside world as the window does: its worker is a
+    // thread, so that no frame waits for a picture.
+    engine.worker().setInline(!opt.realtime);
     if (!opt.trace.empty()) {
         traceFile.reset(std::fopen(opt.trace.c_str(), "wb"));
         if (!traceFile) return commandLineError("cannot write trace " + opt.trace);
