@@ -264,10 +264,10 @@ void ADManager::showInsert() {
     callHost("showInsert");
 }
 
-void ADManager::showInsertFor(const engine::Component& panel) {
-    askingPanel_ = panel.object().id();
+void ADManager::showInsertFor(const engine::Component& owner, std::function<bool()> stillWanted) {
+    asking_ = {owner.id(), std::move(stillWanted)};
     showInsert();
-    askingPanel_ = 0;
+    asking_ = {};
 }
 
 void ADManager::showInsertId(const std::string& id) {
@@ -486,7 +486,7 @@ bool ADManager::holdInsert(std::function<void()> replay) {
     if (!touching && !videoPlaying_ && !heldInsert_) return false;
     if (!heldInsert_) engine().log("==插屏等待玩家==");
     heldInsert_ = std::move(replay);  // one interstitial at most follows, the latest asked
-    heldFor_ = askingPanel_;
+    heldFor_ = asking_;
     return true;
 }
 
@@ -496,9 +496,11 @@ void ADManager::releaseHeldInsert(float dt) {
     fingersUpFor_ = touching_ ? 0.0f : fingersUpFor_ + dt;
     if (!heldInsert_ || touching_ || videoPlaying_ || fingersUpFor_ < holdSeconds) return;
     std::function<void()> replay = std::exchange(heldInsert_, {});
-    if (const uint64_t panel = std::exchange(heldFor_, 0)) {
-        engine::SceneObject* o = engine().objectById(panel);
-        if (!o || !o->activeInHierarchy()) {
+    if (InsertOwner owner = std::exchange(heldFor_, {}); owner.component != 0) {
+        engine::Component* c = engine().componentById(owner.component);
+        const bool gone = !c || c->destroyed() || !c->object().activeInHierarchy() ||
+                          (owner.stillWanted && !owner.stillWanted());
+        if (gone) {
             engine().log("==held interstitial dropped: its panel has closed==");
             return;
         }

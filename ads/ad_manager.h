@@ -99,9 +99,10 @@ class ADManager : public engine::Behaviour<ADManager> {
     void showInsertId(const std::string& id);
     void showInsertIdIndex(int id);
     void showInsertCloseSize(int size);
-    // showInsert() on behalf of a panel: held for the player, it is dropped when the panel's
-    // object has closed (is inactive or gone) by the time it would go out.
-    void showInsertFor(const engine::Component& panel);
+    // showInsert() on behalf of a panel or toy (`owner`): held for the player, it is dropped
+    // when the owner is gone or its object inactive by the time it would go out, or when
+    // `stillWanted` says the moment has passed (a menu that has closed).
+    void showInsertFor(const engine::Component& owner, std::function<bool()> stillWanted = {});
     void showFullScreenVideo();
     void showNative(int x, int y, int size);
     void hideNative();
@@ -163,10 +164,14 @@ class ADManager : public engine::Behaviour<ADManager> {
     bool holdInsert(std::function<void()> replay);
     void releaseHeldInsert(float dt);
     std::function<void()> heldInsert_;  // the latest request held
-    uint64_t heldFor_ = 0;              // the object of the panel that asked for it, or 0
-    uint64_t askingPanel_ = 0;          // set while showInsertFor asks
-    float videoWaited_ = 0.0f;          // unscaled seconds since "showVideo" went out
-    float fingersUpFor_ = 0.0f;         // unscaled seconds since the last finger lifted
+    struct InsertOwner {
+        uint64_t component = 0;  // 0: nobody's (the timed interstitial)
+        std::function<bool()> stillWanted;
+    };
+    InsertOwner heldFor_;        // of the request held
+    InsertOwner asking_;         // set while showInsertFor asks
+    float videoWaited_ = 0.0f;   // unscaled seconds since "showVideo" went out
+    float fingersUpFor_ = 0.0f;  // unscaled seconds since the last finger lifted
     bool touching_ = false;
     bool videoPlaying_ = false;  // "showVideo" went out and no result came back yet
 

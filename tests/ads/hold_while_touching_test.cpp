@@ -88,7 +88,10 @@ TEST(HoldWhileTouching, ASilentVideoHoldsTheTimedInterstitialOnlyUntilItsBound) 
 // A panel (a menu) whose opening asks for an interstitial.
 struct Panel : engine::Behaviour<Panel> {
     static constexpr const char* kTypeName = "Panel";
-    void ask() { ads::ADManager::_instance->showInsertFor(*this); }
+    bool open = true;  // a menu that closes by its animation, its object left active
+    void ask() {
+        ads::ADManager::_instance->showInsertFor(*this, [this] { return open; });
+    }
 };
 
 TEST(HoldWhileTouching, AHeldInterstitialOfAPanelThatClosedIsDropped) {
@@ -97,11 +100,13 @@ TEST(HoldWhileTouching, AHeldInterstitialOfAPanelThatClosedIsDropped) {
         int closeAt;  // frame at which the panel closes, -1 never
         bool destroy;
         int forwarded;
+        bool byItsState = false;  // closed by its own state, its object still active
     };
     for (const Case& c :
          {Case{"panel still open", -1, false, 1},
           Case{"panel closed after the finger lifted", 20, false, 0},
-          Case{"panel closed before", 5, false, 0}, Case{"panel destroyed", 20, true, 0}}) {
+          Case{"panel closed before", 5, false, 0}, Case{"panel destroyed", 20, true, 0},
+          Case{"menu closed by its state", 20, false, 0, true}}) {
         SCOPED_TRACE(c.what);
         AdWorld w(ads::gnhw::CN, 4, [](ads::ADManager& a) { a.holdWhileTouching = true; });
         auto* panel = w.e.CreateObject("Menu").AddComponent<Panel>();
@@ -116,7 +121,9 @@ TEST(HoldWhileTouching, AHeldInterstitialOfAPanelThatClosedIsDropped) {
         finger(w, false);
         for (int f = 10; f < 200; ++f) {
             if (f == c.closeAt) {
-                if (c.destroy)
+                if (c.byItsState)
+                    panel->open = false;
+                else if (c.destroy)
                     w.e.Destroy(panelObject);
                 else
                     panelObject.SetActive(false);
