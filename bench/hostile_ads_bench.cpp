@@ -110,10 +110,10 @@ void BM_HostileNativeAds(benchmark::State& state) {
         // picture in place.
         laterHttps = 0;
         for (int j = 0; j < 6; ++j) {
-            host.post("onRetrurnBtnStr",
-                      description(tls.url((j % 2 ? "/pic.png?n=" : "/pic.jpg?n=") +
-                                          std::to_string(j)),
-                                  ""));
+            host.post(
+                "onRetrurnBtnStr",
+                description(tls.url((j % 2 ? "/pic.png?n=" : "/pic.jpg?n=") + std::to_string(j)),
+                            ""));
             pollMs = 0;
             frame();
             for (int i = 0; i < 60 * 10 && e.downloads().inFlight() > 0; ++i)

@@ -1,7 +1,7 @@
 // The page's worker program (slimetoys_worker.js + .wasm, linked as a Web Worker): runs the
-// game's named tasks, and the engine's picture decoding, off the page's thread. The page sends a request through
-// emscripten_call_worker; the answer (engine/core/named_tasks.h's wire form) goes back
-// through emscripten_worker_respond, and the page's program puts it in place between frames.
+// game's named tasks, and the engine's picture decoding, off the page's thread. The page sends a
+// request through emscripten_call_worker; the answer (engine/core/named_tasks.h's wire form) goes
+// back through emscripten_worker_respond, and the page's program puts it in place between frames.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
