@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -55,13 +56,23 @@ void BM_HostileNativeAds(benchmark::State& state) {
     picture_server::PictureServer server;
     picture_server::TlsPictureServer tls(std::filesystem::temp_directory_path() /
                                          "slimetoys_bench_tls");
+    // The system's bundle with the test CA after it: the full set of certificates a phone's
+    // https set-up parses (a hundred and more), read once.
+    const std::string bundle =
+        (std::filesystem::temp_directory_path() / "slimetoys_bench_bundle.pem").string();
+    {
+        std::ifstream system("/etc/ssl/certs/ca-certificates.crt", std::ios::binary);
+        std::ifstream test(tls.caBundle(), std::ios::binary);
+        std::ofstream out(bundle, std::ios::binary | std::ios::trunc);
+        out << system.rdbuf() << "\n" << test.rdbuf();
+    }
     double maxFrame = 0, firstHttps = 0, laterHttps = 0;
     int cardW = 0, cardH = 0, logoW = 0, logoH = 0;
     for (auto _ : state) {
         engine::Engine e;
         platform::HeadlessHost host({1, 1});
         e.setHost(&host);
-        e.downloads().limits.caBundle = tls.caBundle();
+        e.downloads().limits.caBundle = bundle;
         game::GameSettings s;
         s.scene = "adtest";
         s.locale = "CN";
