@@ -1,13 +1,13 @@
 // The game's entry: reads the command line, picks the back end (the headless runner or the
-// window) and hands it the game's scene builder.
+// window) and hands it the game's scene builder (and the runner its text collection tool).
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/prefs/prefs.h"
 #include "game/game.h"
+#include "game/language/text_collection.h"
 #include "game/prepared.h"
-#include "platform/headless/collect_texts.h"
 #include "platform/headless/options.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_backend.h"
@@ -58,16 +58,16 @@ int main(int argc, char** argv) {
     game::GameSettings settings;
     settings.toy = opt->toy;
     settings.locale = opt->locale;
-    settings.printTexts = platform::useTextsOut(opt->textsOut);
+    settings.printTexts = game::useTextsOut(opt->textsOut);
     settings.scene = opt->scene;
     platform::SceneBuilder build = [settings](engine::Engine& e) {
         game::buildGameScene(e, settings);
     };
 #ifdef __EMSCRIPTEN__
     // The browser: the page's query is the command line (a ?script= is headless).
-    return platform::runWeb(*opt, build);
+    return platform::runWeb(*opt, build, game::collectTexts);
 #else
-    if (opt->headless) return platform::runHeadless(*opt, build);
+    if (opt->headless) return platform::runHeadless(*opt, build, game::collectTexts);
     return platform::runDesktop(windowOptions(*opt), build);
 #endif
 }

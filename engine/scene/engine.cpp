@@ -671,15 +671,17 @@ void Engine::startScene() {
 }
 
 void Engine::beginFrame() {
+    frameOpen_ = true;
     if (!frameTicked_) return;
     ++frame_;
     frameTicked_ = false;
 }
 
-// The whole order of one frame. The frame driver (platform/driver) applies the frame's input
-// and the host's answers before it, and mixes the frame's sound and draws the picture after.
+// The whole order of one frame. The frame driver (platform/driver) begins the frame and applies
+// its input and the host's answers before it, and mixes the frame's sound and draws the picture
+// after.
 void Engine::tick(float seconds) {
-    beginFrame();  // a no-op when the driver has begun this frame already
+    beginFrame();  // the frame is already open when the driver has begun it
     inFrame_ = true;
     time_.advance(seconds);
     runPendingStarts();               // Start, once, for everything woken since the last frame
@@ -704,6 +706,7 @@ void Engine::tick(float seconds) {
     if (prefs_) prefs_->poll();  // faults of preference writes, made off the game thread
     worker_.step();              // without a worker thread: one background task a frame
     inFrame_ = false;
+    frameOpen_ = false;
     frameTicked_ = true;
     loadPendingScene();  // a LoadScene asked for during the frame
 }

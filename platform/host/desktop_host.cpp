@@ -11,16 +11,6 @@
 
 namespace platform {
 
-// Drives the host's countdowns from inside the frame, on unscaled time.
-class HostOverlayClock : public engine::Behaviour<HostOverlayClock> {
-  public:
-    static constexpr const char* kTypeName = "HostOverlay";
-    std::shared_ptr<DesktopHost*> host;
-    void Update() override {
-        if (host && *host) (*host)->advance(engine().time().unscaledDeltaTime);
-    }
-};
-
 namespace {
 
 using HostRef = std::shared_ptr<DesktopHost*>;
@@ -152,7 +142,8 @@ DesktopHost::DesktopHost(engine::Engine& engine, HostSettings settings, DesktopH
     // gives out.
     if (options.nativeDescription.empty() && options.servePictures) {
         pictures_ = std::make_unique<AdPictureServer>();
-        options_.nativeDescription = pictures_->nativeDescription();
+        options_.nativeDescription =
+            pictures_->nativeDescription(this->settings().languageType == 1);
     }
     build();
 }
@@ -175,7 +166,6 @@ void DesktopHost::build() {
     rt->anchorMin = {0, 0};
     rt->anchorMax = {1, 1};
     rt->sizeDelta = {0, 0};
-    root.AddComponent<HostOverlayClock>()->host = self_;
 
     auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, 80}, {0, 160}, &kPanel);
     label(e, &banner, hostWord(settings(), "banner"), 44, kInk);

@@ -57,7 +57,8 @@ slimetoys_link_subsystems()
 target_compile_options(slime PRIVATE -fno-math-errno -fno-trapping-math)
 
 file(GLOB_RECURSE game_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp)
-list(FILTER game_srcs EXCLUDE REGEX ".*/main\\.cpp$")
+# The entries of programs: the game's, and the page's worker program's.
+list(FILTER game_srcs EXCLUDE REGEX ".*/(main|worker_main)\\.cpp$")
 add_library(game STATIC ${game_srcs})
 target_include_directories(game PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(game PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
@@ -73,8 +74,6 @@ list(FILTER platform_srcs EXCLUDE REGEX ".*/headless/runner\\.cpp$")
 # The desktop's simulated host (drawn in the window, with its loopback picture server) is not
 # the page's: the page has its own (web_host.cpp).
 list(FILTER platform_srcs EXCLUDE REGEX ".*/host/(desktop_host|ad_picture_server)\\.cpp$")
-# The worker program is a program of its own (below).
-list(FILTER platform_srcs EXCLUDE REGEX ".*/web/worker/.*")
 add_library(platform_web STATIC ${platform_srcs})
 target_include_directories(platform_web PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_web PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
@@ -102,10 +101,10 @@ add_custom_command(TARGET slimetoys POST_BUILD
 # The page's worker program, slimetoys_worker.js + slimetoys_worker.wasm beside the page: the
 # game's named tasks (game/named_tasks.cpp and what they call) run in a Web Worker, so that
 # making the mixer's loops and pictures, and decoding the downloaded pictures, costs the page's
-# frames nothing. Compiled from the same
-# sources with the same flags as the game's copies, so both give the same bytes. No threads and
-# no shared memory: the page talks to it with messages (emscripten_call_worker).
-add_executable(slimetoys_worker ${web_dir}/worker/named_task_worker.cpp
+# frames nothing. Compiled from the same sources with the same flags as the game's copies, so
+# both give the same bytes. No threads and no shared memory: the page talks to it with messages
+# (emscripten_call_worker).
+add_executable(slimetoys_worker ${CMAKE_SOURCE_DIR}/game/worker_main.cpp
   ${CMAKE_SOURCE_DIR}/game/named_tasks.cpp ${CMAKE_SOURCE_DIR}/game/sounds/ambient_loops.cpp
   ${CMAKE_SOURCE_DIR}/game/sounds/synth.cpp ${CMAKE_SOURCE_DIR}/game/sound/ambient_pictures.cpp
   ${CMAKE_SOURCE_DIR}/engine/render/picture_decode.cpp)

@@ -113,10 +113,10 @@ TEST(AdPlacementsGame, SceneOptionIsChecked) {
 namespace {
 
 TEST(AdPlacementsGame, AnInterstitialHeldUnderAFingerIsDroppedWhenTheMenuHasClosed) {
-    // The menu opens at frame 90 with a finger down (ad type 4: no cooldown); the finger lifts
+    // The menu opens at frame 90 with a finger down since 88 (ad type 4: no cooldown); it lifts
     // at 110 and the player resumes at 120, before the hold's second is over.
     game_run::GameRun r = game_run::runGame("held_menu_insert", "--locale CN --ggtype 4",
-                                            "90 touch 0 540 700\n"
+                                            "88 touch 0 540 700\n"
                                             "90 click Canvas/TopBar/MenuButton\n"
                                             "110 lift 0\n"
                                             "120 click Canvas/Menu/Panel/ResumeButton\n"

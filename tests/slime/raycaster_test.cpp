@@ -162,9 +162,8 @@ class RaycasterHitTest : public RaycasterTest {
   protected:
     void SetUp() override {
         InputScene probe;
-        if (!probe.raysHit())
-            GTEST_SKIP() << "3D ray casts hit nothing in this build (the physics world is still "
-                            "the engine's placeholder); these run once it lands";
+        ASSERT_TRUE(probe.raysHit()) << "a ray at the slime hits nothing: every case below "
+                                        "presses through ray casts";
     }
 };
 

@@ -77,8 +77,9 @@ struct Bar {
     }
 };
 
-#define REQUIRE_RAYS(b) \
-    if (!(b).physicsCastsRays()) GTEST_SKIP() << "this build's 3D physics casts no rays"
+// Everything below cuts through ray casts: a ray cast that hits nothing fails here first.
+#define ASSERT_RAYS_HIT(b) \
+    ASSERT_TRUE((b).physicsCastsRays()) << "a ray through the screen's middle misses the bar"
 
 }  // namespace
 
@@ -86,7 +87,7 @@ TEST(SoapCarver, AGrooveFollowsTheStrokeAtAnySpeedAndStays) {
     // The same stroke slow (3 s) and quick (5 frames) cuts the same groove: the cut goes with
     // the length of the stroke, not its speed.
     Bar slow, quick;
-    REQUIRE_RAYS(slow);
+    ASSERT_RAYS_HIT(slow);
     slow.stroke(-1.5f, 1.5f, 180);
     quick.stroke(-1.5f, 1.5f, 5);
     for (float x : {-1.0f, 0.0f, 1.0f}) {
@@ -119,7 +120,7 @@ TEST(SoapCarver, AGrooveFollowsTheStrokeAtAnySpeedAndStays) {
 
 TEST(SoapCarver, TheCuttingSoundLastsAsLongAsTheBladeMoves) {
     Bar b;
-    REQUIRE_RAYS(b);
+    ASSERT_RAYS_HIT(b);
     // Arriving on the soap is not a cut; the first move is.
     b.w.pointer.touch(b.at(-1.0f, 0.0f));
     b.w.frame();
@@ -156,7 +157,7 @@ TEST(SoapCarver, TheCuttingSoundLastsAsLongAsTheBladeMoves) {
 
 TEST(SoapCarver, CurlsComeOffInProportionToTheSoapCutAway) {
     Bar shortStroke, longStroke;
-    REQUIRE_RAYS(shortStroke);
+    ASSERT_RAYS_HIT(shortStroke);
     shortStroke.stroke(-1.0f, 0.0f, 30);
     longStroke.stroke(-2.0f, 2.0f, 120);
     const int few = shortStroke.curls->particleCount(), many = longStroke.curls->particleCount();
@@ -167,7 +168,7 @@ TEST(SoapCarver, CurlsComeOffInProportionToTheSoapCutAway) {
 
 TEST(SoapCarver, ABarCarvedAwayIsReplacedByTheNextSoapWhenTheFingerLifts) {
     Bar b;
-    REQUIRE_RAYS(b);
+    ASSERT_RAYS_HIT(b);
     auto* renderer = b.carver->object().GetComponent<engine::MeshRenderer>();
     EXPECT_EQ(renderer->material->name, "soap_a");
     // Rows of passes over the whole face until most of it is cut.
@@ -185,7 +186,7 @@ TEST(SoapCarver, ABarCarvedAwayIsReplacedByTheNextSoapWhenTheFingerLifts) {
 
 TEST(SoapCarver, HiddenMidStrokeItForgetsTheStroke) {
     Bar b;
-    REQUIRE_RAYS(b);
+    ASSERT_RAYS_HIT(b);
     b.w.pointer.touch(b.at(-1.0f, 0.0f));
     b.w.frame();
     b.w.pointer.touch(b.at(-0.5f, 0.0f));
@@ -204,7 +205,7 @@ TEST(SoapCarver, HiddenMidStrokeItForgetsTheStroke) {
 
 TEST(SoapCarver, WhenTheCarvingFingerLiftsAnotherStillDownCarvesOnlyFromItsOwnMoves) {
     Bar b;
-    REQUIRE_RAYS(b);
+    ASSERT_RAYS_HIT(b);
     // Finger 0 carves on the left while finger 1 rests on the right; then finger 0 lifts.
     b.w.pointer.touch(b.at(-2.0f, -0.8f), 0);
     b.w.pointer.touch(b.at(1.5f, 0.8f), 1);
