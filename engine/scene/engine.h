@@ -100,6 +100,10 @@ class Engine {
     UiEvents* interfaceEvents() const { return ui_.get(); }
     void setInterfaceEvents(std::unique_ptr<UiEvents> ui);
     Prefs& prefs();
+    // The scene torn down (OnDisable, OnDestroy) and the preferences' last changes written,
+    // their faults logged; the engine's services still live. Destruction does it when it has
+    // not been done.
+    void tearDown();
     void setPrefs(std::unique_ptr<Prefs> prefs);
     HostBridge* host() const { return host_; }
     void setHost(HostBridge* host) { host_ = host; }  // not owned
@@ -151,7 +155,9 @@ class Engine {
 
     // Calls `method` on every component of the first active object named `objectName` that
     // has it. Unknown objects or methods, and arguments the method cannot take, are logged and
-    // ignored. Returns whether a method ran.
+    // ignored; what the log echoes of a name or an argument (they come from the host) is cut
+    // to kEchoedBytes. Returns whether a method ran.
+    static constexpr size_t kEchoedBytes = 200;
     bool SendMessage(std::string_view objectName, std::string_view method,
                      std::string_view arg = {});
     bool SendMessage(SceneObject& object, std::string_view method, std::string_view arg = {});

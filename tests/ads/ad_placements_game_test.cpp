@@ -109,3 +109,33 @@ TEST(AdPlacementsGame, SceneOptionIsChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AdPlacementsGame, AnInterstitialHeldUnderAFingerIsDroppedWhenItsPanelHasClosed) {
+    // The panel opens at frame 90 with a finger down since 88 (ad type 4: no cooldown); the
+    // finger lifts at 110 and the panel is closed at 120, before the hold's second is over.
+    struct Case {
+        const char* name;
+        const char* open;
+        const char* close;
+    };
+    for (const Case& c :
+         {Case{"menu", "Canvas/TopBar/MenuButton", "Canvas/Menu/Panel/ResumeButton"},
+          Case{"picker", "Canvas/BottomScroll/OpenButton", "Canvas/BottomScroll/CloseButton"}}) {
+        SCOPED_TRACE(c.name);
+        game_run::GameRun r =
+            game_run::runGame(std::string("held_insert_") + c.name, "--locale CN --ggtype 4",
+                              std::string("88 touch 0 540 700\n") + "90 click " + c.open +
+                                  "\n110 lift 0\n120 click " + c.close + "\n400 quit\n");
+        ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+        EXPECT_EQ(r.logFramesStartingWith("==插屏等待玩家==").size(), 1u);
+        EXPECT_EQ(
+            r.logFramesStartingWith("==held interstitial dropped: its panel has closed==").size(),
+            1u);
+        for (const auto& call : r.select("host", "method", "showInsert"))
+            EXPECT_LT(call["frame"].get<int64_t>(), 90) << call.dump();
+    }
+}
+
+}  // namespace
