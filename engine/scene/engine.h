@@ -36,6 +36,12 @@ struct Screen {
     int width = 1080;
     int height = 1920;
     Orientation orientation = Orientation::Portrait;
+    // The edges a phone's notch, rounded corners or home bar take, in pixels from each side:
+    // the host reports them (the page from the browser's safe-area insets); 0 where none.
+    struct Insets {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    Insets safeInsets;
 };
 
 // The engine: the scene tree, the frame loop and the services behaviours reach (time, input,

@@ -177,7 +177,8 @@ void DesktopHost::build() {
     rt->sizeDelta = {0, 0};
     root.AddComponent<HostOverlayClock>()->host = self_;
 
-    auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, 80}, {0, 160}, &kPanel);
+    auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, kBannerStripHeight / 2},
+                       {0, kBannerStripHeight}, &kPanel);
     label(e, &banner, hostWord(settings(), "banner"), 44, kInk);
     adBadge(e, &banner, {0, 1}, {62, -36}, hostWord(settings(), "ad"));
     actionPill(e, &banner, {1, 0.5f}, {-130, 0}, {200, 90}, hostWord(settings(), "open"));

@@ -4,8 +4,11 @@
 
 #include "platform/host/headless_host.h"
 
+#include <glm/vec2.hpp>
+
 namespace engine {
 class Engine;
+struct Screen;
 }
 
 namespace platform {
@@ -36,6 +39,14 @@ inline constexpr HostWord kHostWords[] = {
 };
 // The word for `key` in the phone's language; the key itself for a key not in kHostWords.
 const char* hostWord(const HostSettings& s, const char* key);
+
+// The banner's strip at the foot of the screen: kBannerStripHeight pixels of the game's
+// reference screen (kHostReferenceScreen), shrunk to fit as the game's canvases are. The game
+// leaves this strip free; the desktop window and the page draw their banner in it.
+inline constexpr float kBannerStripHeight = 160.0f;
+inline constexpr glm::vec2 kHostReferenceScreen{1080.0f, 1920.0f};
+// The strip's height in pixels on `screen`.
+float bannerStripPixels(const engine::Screen& screen);
 
 struct SimulatedAdOptions {
     double rewardSeconds = 5.0;  // a rewarded video pays after this many unscaled seconds

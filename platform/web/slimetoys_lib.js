@@ -124,6 +124,36 @@ mergeInto(LibraryManager.library, {
         b.addEventListener(t, function (ev) { ev.stopPropagation(); });
       });
     });
+    // A tap on the dimmed screen around a card does what its close key does.
+    document.querySelectorAll('[data-host-backdrop]').forEach(function (d) {
+      var action = d.getAttribute('data-host-backdrop');
+      var press = function (ev) {
+        if (ev.target !== d) return;
+        ev.preventDefault();
+        Module.ccall('slimetoys_host_action', null, ['string'], [action]);
+      };
+      d.addEventListener('click', press);
+      d.addEventListener('touchend', press);
+    });
+  },
+  // The strip the game leaves the banner at the screen's foot, in CSS pixels.
+  st_host_layout: function (bannerCss) {
+    var stage = document.getElementById('stage');
+    if (stage) stage.style.setProperty('--banner-h', bannerCss + 'px');
+  },
+  // The screen's safe-area insets (a notch, rounded corners, the home bar), in CSS pixels:
+  // left, top, right, bottom at `out`.
+  st_safe_insets: function (out) {
+    var probe = document.getElementById('safe-probe');
+    var v = [0, 0, 0, 0];
+    if (probe) {
+      var cs = getComputedStyle(probe);
+      v = [cs.paddingLeft, cs.paddingTop, cs.paddingRight, cs.paddingBottom].map(function (t) {
+        var n = parseFloat(t);
+        return isFinite(n) && n > 0 ? n : 0;
+      });
+    }
+    for (var i = 0; i < 4; i++) HEAPF32[(out >> 2) + i] = v[i];
   },
 
   st_has_vibrator: function () {

@@ -40,6 +40,7 @@
 #include "platform/headless/script_player.h"
 #include "platform/headless/trace_writer.h"
 #include "platform/host/headless_host.h"
+#include "platform/host/simulated_ad_host.h"
 #include "platform/host/simulated_java.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_java.h"
@@ -53,6 +54,8 @@ void st_host_word(const char* key, const char* text);
 void st_host_bind();
 void st_prefs_sync();
 void st_canvas_fit(int fixedW, int fixedH, void* out);
+void st_host_layout(float bannerCss);
+void st_safe_insets(float* out);
 void st_page_ready();
 void st_script_done();
 void st_first_frame();
@@ -132,6 +135,7 @@ class WebApp : public platform::BackEnd {
             std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
         });
         e.screen() = {fit_.width, fit_.height};
+        placeOverlays();
         e.random().setSeed(opt.seed.value_or(0));
         // A script's background work finishes where it is asked for, as in the headless
         // runner, so that its trace is the runner's frame for frame; a player's runs one task a
@@ -201,6 +205,7 @@ class WebApp : public platform::BackEnd {
             r.kind = platform::InputEvent::Kind::Resize;
             r.size = {fit_.width, fit_.height};
             driver_.event(r);
+            placeOverlays();
         }
         if (scripted_) {
             // Frames of a script do not wait for the display: as many as fit in a slice of
@@ -280,6 +285,20 @@ class WebApp : public platform::BackEnd {
         fit_.pixelsPerCssPixel = out[2];
         fit_.left = out[3];
         fit_.top = out[4];
+    }
+
+    // The screen's safe area to the game, and the banner's strip (the one the game leaves it)
+    // to the page's overlays. A script's screen is the runner's (no insets, no page host); a
+    // fixed drawing size is shown inside the window, clear of its edges.
+    void placeOverlays() {
+        engine::Engine& e = driver_.engine();
+        if (scripted_) return;
+        float css[4] = {0, 0, 0, 0};
+        if (!fixedSize_) st_safe_insets(css);
+        float s = fit_.pixelsPerCssPixel;
+        auto px = [s](float v) { return static_cast<int>(std::lround(v * s)); };
+        e.screen().safeInsets = {px(css[0]), px(css[1]), px(css[2]), px(css[3])};
+        st_host_layout(platform::bannerStripPixels(e.screen()) / s);
     }
 
     glm::vec2 toPixels(double clientX, double clientY) const {

@@ -5,7 +5,8 @@
 //
 //   node web_test.js CASE --page build/web [--native build/release/slimetoys] [--out DIR]
 //
-// CASE: draw, squish, wrap, vibrate, picker, prefs, host, startup, errors, size, trace, downloads. Exit
+// CASE: draw, squish, wrap, vibrate, picker, prefs, host, overlays, startup, errors, size, trace,
+// downloads. Exit
 // status 0 when the case holds; each failed check is printed. The downloads case writes its
 // pictures with --fixtures (the native web_fixtures program). Chromium is found on PATH or in $SLIMETOYS_CHROMIUM.
 'use strict';
@@ -41,6 +42,8 @@ const audio = (events, suffix, action) =>
 // Where a player reaches for the slime (the native tests' press point) and a second finger.
 const SLIME_A = { x: 430, y: 1130 };
 const SLIME_B = { x: 650, y: 1010 };
+// The phone shapes the page is played on, in CSS pixels, portrait and landscape.
+const SHAPES = [[360, 800], [390, 844], [412, 915], [844, 390], [915, 412]];
 
 const cases = {
   // The slime is drawn: glossy red in the middle, the studio's pale backdrop around it.
@@ -463,6 +466,105 @@ const cases = {
       const errors = r.opened.errors.filter((e) => !/favicon|missing_worker|404/.test(e));
       check(errors.length === 0, label + ': no page errors', errors.join('; '));
       await r.page.close();
+    }
+  },
+
+  // The page's overlays on every phone shape: the banner keeps to the strip the game leaves it
+  // (the Toys tab above it is the game's to touch), the cards and videos fit inside the screen
+  // with their close keys wholly on it, and a tap closes them. Pictures of each in outDir.
+  async overlays(game, browserCtx) {
+    await game.page.close();
+    for (const [w, h] of SHAPES) {
+      const shape = w + 'x' + h;
+      const context = await browserCtx.browser.newContext({ viewport: { width: w, height: h },
+        deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+      const g = await openGame(context, browserCtx.base, '');
+      await agreeConsent(g);
+      const { page } = g;
+      const call = (m, a) => page.evaluate(([m, a]) => Module.ccall('slimetoys_host_call', null,
+        ['string', 'string'], [m, a || '']), [m, a]);
+      const onScreen = async (sel) => {
+        const r = await page.evaluate((q) => {
+          const el = document.querySelector(q);
+          const b = el && el.getBoundingClientRect();
+          return b && { left: b.left, top: b.top, right: b.right, bottom: b.bottom,
+            width: b.width, height: b.height };
+        }, sel);
+        const ok = !!r && r.width >= 44 && r.height >= 44 && r.left >= 0 && r.top >= 0 &&
+          r.right <= w && r.bottom <= h;
+        check(ok, shape + ': ' + sel + ' lies wholly on the screen, at least 44 px',
+          JSON.stringify(r));
+        return r;
+      };
+      const tapCloses = async (part, sel) => {
+        const r = await onScreen(sel);
+        if (r) await page.touchscreen.tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        await page.waitForTimeout(300);
+        check(!(await page.isVisible('#host-' + part)), shape + ': a tap on it closes the ' + part);
+      };
+      await page.waitForTimeout(300);
+      await call('showBanner');
+      await page.waitForTimeout(400);
+      check(await page.isVisible('#host-Banner'), shape + ': the banner shows');
+      // The Toys tab stands above the banner: the element at its centre is the game's canvas.
+      const tab = await page.evaluate(() => window.slimetoys.rect('Canvas/BottomScroll/OpenButton'));
+      const c = await page.evaluate(() => {
+        const el = document.getElementById('canvas'), b = el.getBoundingClientRect();
+        return { width: el.width, height: el.height, left: b.left, top: b.top, cssWidth: b.width };
+      });
+      const s = c.cssWidth / c.width;
+      const cx = c.left + (tab.x + tab.width / 2) * s, cy = c.top + (c.height - tab.y - tab.height / 2) * s;
+      const hit = await page.evaluate(([x, y]) => {
+        const el = document.elementFromPoint(x, y);
+        return el ? el.id || el.className || el.tagName : 'nothing';
+      }, [cx, cy]);
+      check(hit === 'canvas', shape + ': the banner leaves the Toys tab to the game', hit +
+        ' at ' + cx.toFixed(0) + ',' + cy.toFixed(0));
+      const banner = await page.evaluate(() => document.getElementById('host-Banner')
+        .getBoundingClientRect().toJSON());
+      check(banner.bottom <= h + 0.5 && banner.height > 20, shape + ': the banner is on the screen',
+        JSON.stringify(banner));
+      await page.screenshot({ path: path.join(outDir, shape + '_banner.png') });
+
+      await call('showInsert');
+      await page.waitForTimeout(300);
+      check(await page.isVisible('#host-Interstitial'), shape + ': the interstitial shows');
+      const card = await onScreen('#host-Interstitial .card');
+      check(!!card, shape + ': its card fits the screen');
+      await page.screenshot({ path: path.join(outDir, shape + '_interstitial.png') });
+      await tapCloses('Interstitial', '#host-Interstitial .close');
+      // A tap on the dimmed screen beside the card closes it too.
+      await call('showInsert');
+      await page.waitForTimeout(300);
+      await page.touchscreen.tap(4, 4);
+      await page.waitForTimeout(300);
+      check(!(await page.isVisible('#host-Interstitial')), shape + ': a tap beside the card closes it');
+
+      await call('showVideo');
+      await page.waitForTimeout(300);
+      await page.screenshot({ path: path.join(outDir, shape + '_video.png') });
+      await tapCloses('RewardedVideo', '#host-RewardedVideo .close');
+      await call('FullScreenVideo');
+      await page.waitForTimeout(300);
+      await tapCloses('FullScreenVideo', '#host-FullScreenVideo .close');
+
+      await call('yszc');
+      await page.waitForTimeout(300);
+      check(await page.isVisible('#host-Message'), shape + ': the message card shows');
+      await onScreen('#host-Message .card');
+      await page.screenshot({ path: path.join(outDir, shape + '_message.png') });
+      await tapCloses('Message', '#host-Message .ok');
+
+      await call('androidToast', 'A toast over the game');
+      await page.waitForTimeout(200);
+      const toast = await page.evaluate(() => document.getElementById('host-Toast')
+        .getBoundingClientRect().toJSON());
+      check(toast.top >= 0 && toast.left >= 0 && toast.right <= w && toast.bottom <= banner.top,
+        shape + ': the toast shows whole, above the banner', JSON.stringify(toast));
+      await page.screenshot({ path: path.join(outDir, shape + '_toast.png') });
+      const errors = g.errors.filter((e) => !/favicon/.test(e));
+      check(errors.length === 0, shape + ': no page errors', errors.join('; '));
+      await context.close();
     }
   },
 
