@@ -41,7 +41,7 @@ struct Screen {
     struct Insets {
         int left = 0, top = 0, right = 0, bottom = 0;
     };
-    Insets safeInsets;
+    Insets safeInsets{};
 };
 
 // The engine: the scene tree, the frame loop and the services behaviours reach (time, input,

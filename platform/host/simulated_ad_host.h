@@ -9,7 +9,7 @@
 namespace engine {
 class Engine;
 struct Screen;
-}
+}  // namespace engine
 
 namespace platform {
 
