@@ -196,27 +196,16 @@ mergeInto(LibraryManager.library, {
     if (typeof navigator.vibrate === 'function') navigator.vibrate(0);
   },
 
-  // Copies the preferences folder to IndexedDB after a write. One copy runs at a time; writes
-  // made while it runs are copied by one more run after it. Each copy is one IndexedDB
-  // transaction, so a tab closed during it leaves the store as the last finished copy left it.
-  $slimetoysPrefs: { busy: false, again: false, done: 0 },
-  st_prefs_sync__deps: ['$slimetoysPrefs'],
+  // A write of the preferences file, handed to the page's store (slimetoys_pre.js): kept in
+  // its journal before this returns, copied to IndexedDB after.
   st_prefs_sync: function () {
-    var P = slimetoysPrefs;
-    if (P.busy) {
-      P.again = true;
+    var text;
+    try {
+      text = FS.readFile('/prefs/prefs.txt', { encoding: 'utf8' });
+    } catch (e) {
       return;
     }
-    P.busy = true;
-    FS.syncfs(false, function (err) {
-      P.busy = false;
-      if (err) console.warn('slimetoys: preferences not stored: ' + err);
-      else P.done++;
-      if (P.again) {
-        P.again = false;
-        _st_prefs_sync();
-      }
-    });
+    slimetoysStore.save(text);
   },
   // The canvas's drawing buffer, and its size on the page: the whole window at the device's
   // pixel ratio, or a fixed buffer (a script's, or ?size=) shown as large as fits.
@@ -276,6 +265,7 @@ mergeInto(LibraryManager.library, {
   },
   st_first_frame: function () {
     slimetoysPage.firstFrameMs = performance.now();
+    if (slimetoysPage.firstFrame) slimetoysPage.firstFrame();
     var l = document.getElementById('loading');
     if (l) l.style.display = 'none';
   },
