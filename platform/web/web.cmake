@@ -116,7 +116,7 @@ target_link_libraries(slimetoys PRIVATE platform_web game)
 set(web_dir ${CMAKE_SOURCE_DIR}/platform/web)
 file(GLOB raw_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/raw/*)
 set_target_properties(slimetoys PROPERTIES LINK_DEPENDS
-  "${web_dir}/slimetoys_lib.js;${web_dir}/slimetoys_pre.js;${web_dir}/index.html;${web_dir}/sw.js;${raw_files};${CMAKE_SOURCE_DIR}/engine/net/downloads_web.js;${latin_font}")
+  "${web_dir}/slimetoys_lib.js;${web_dir}/slimetoys_pre.js;${web_dir}/index.html;${web_dir}/sw.js;${web_dir}/tools/finish_page.py;${raw_files};${CMAKE_SOURCE_DIR}/engine/net/downloads_web.js;${latin_font}")
 target_link_options(slimetoys PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall -sEXIT_RUNTIME=0

@@ -4,18 +4,20 @@
 // clicks, reloads). One case a run, for ctest:
 //
 //   node web_test.js CASE --page build/web [--native build/release/slimetoys] [--out DIR]
+//                    [--fixtures web_fixtures] [--server slimetoys-page-server]
 //
-// CASE: draw, squish, wrap, vibrate, picker, prefs, host, overlays, startup, errors, size, trace,
-// downloads. Exit
-// status 0 when the case holds; each failed check is printed. The downloads case writes its
-// pictures with --fixtures (the native web_fixtures program). Chromium is found on PATH or in $SLIMETOYS_CHROMIUM.
+// CASE: draw, squish, wrap, vibrate, picker, prefs, host, overlays, served, storage, offline,
+// startup, errors, size, trace, downloads. Exit status 0 when the case holds; each failed check
+// is printed. The downloads case writes its pictures with --fixtures (the native web_fixtures
+// program); served and offline play the page through its own server (--server). Chromium is
+// found on PATH or in $SLIMETOYS_CHROMIUM.
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { execFileSync } = require('child_process');
-const { launchBrowser, servePage, openGame, Touch, canvasPoint, readPng, clickKey,
+const { launchBrowser, servePage, startPageServer, openGame, Touch, canvasPoint, readPng, clickKey,
   closeInterstitial, consentShown, agreeConsent } = require('./page');
 
 const args = process.argv.slice(2);
@@ -27,6 +29,7 @@ function opt(name, fallback) {
 const pageDir = path.resolve(opt('page', 'build/web'));
 const nativeBinary = opt('native', '') && path.resolve(opt('native'));
 const fixturesBinary = opt('fixtures', '') && path.resolve(opt('fixtures'));
+const serverBinary = opt('server', '') && path.resolve(opt('server'));
 const outDir = path.resolve(opt('out', fs.mkdtempSync(path.join(os.tmpdir(), 'slimetoys-web-'))));
 fs.mkdirSync(outDir, { recursive: true });
 
@@ -568,6 +571,202 @@ const cases = {
     }
   },
 
+  // A first visit through the page's own server, as the browser counts it: the encoded bytes
+  // of every answer (the page's and its worker's), in an English and in a Chinese browser.
+  // The server hands out only the page's files, compressed.
+  async served(game, browserCtx) {
+    await game.page.close();
+    if (!check(!!serverBinary, 'the page server is given (--server)')) return;
+    const server = await startPageServer(serverBinary, pageDir);
+    try {
+      for (const [locale, region, most] of [['en-US', 'EN', 2e6], ['zh-CN', 'CN', 2.5e6]]) {
+        const context = await browserCtx.browser.newContext({ locale, viewport: { width: 390,
+          height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+        const page = await context.newPage();
+        // Every answer the page's tab receives, its worker's included, with its encoded size.
+        const got = [];
+        const sizes = [];
+        context.on('requestfinished', (req) => sizes.push((async () => {
+          const res = await req.response();
+          const sz = await req.sizes();
+          got.push({ url: req.url(), status: res.status(), encoding: res.headers()['content-encoding'] || '',
+            bytes: sz.responseBodySize + sz.responseHeadersSize });
+        })()));
+        const g = await openGame(context, server.base, '', page);
+        // The worker's program and everything of the first seconds.
+        await page.waitForTimeout(3000);
+        await Promise.all(sizes);
+        const all = got;
+        const total = all.reduce((n, r) => n + r.bytes, 0);
+        const name = (r) => new URL(r.url).pathname.slice(1) || 'index.html';
+        console.log(region + ' first visit: ' + (total / 1e6).toFixed(3) + ' MB in ' + all.length +
+          ' answers, first frame ' + g.firstFrameMs.toFixed(0) + ' ms: ' +
+          all.map((r) => name(r) + ' ' + (r.bytes / 1e3).toFixed(1) + ' kB ' + r.encoding).join(', '));
+        check(total > 0 && total <= most, region + ': the first visit transfers at most ' +
+          most / 1e6 + ' MB', (total / 1e6).toFixed(3) + ' MB');
+        const wasm = all.find((r) => name(r) === 'slimetoys.wasm');
+        check(!!wasm && wasm.encoding === 'br', region + ': the program comes compressed (brotli)',
+          wasm && wasm.encoding);
+        const cjk = all.some((r) => name(r) === 'slimetoys_cjk.ttf');
+        check(cjk === (region === 'CN'), region + ': the Chinese letters are fetched ' +
+          (region === 'CN' ? 'by a Chinese page' : 'not at all'), cjk);
+        check((await page.title()) === (region === 'CN' ? '解压史莱姆' : 'Slime Toys'),
+          region + ': the title is in the region\'s language', await page.title());
+        const manifest = await page.evaluate(() => fetch(document.getElementById('manifest').href)
+          .then((r) => r.json()));
+        check(manifest.display === 'standalone' && manifest.icons.length >= 2 &&
+          manifest.name === (await page.title()), region + ': its manifest installs the game',
+        JSON.stringify(manifest));
+        // Only the page's files; the rest of the build folder is nobody's business.
+        const status = await page.evaluate(async () => {
+          const out = {};
+          for (const u of ['/CMakeCache.txt', '/compile_commands.json', '/page_files.txt',
+            '/libgame.a', '/%2e%2e/CMakeCache.txt', '/index.html', '/icon_192.png', '/sw.js'])
+            out[u] = (await fetch(u, { cache: 'no-store' })).status;
+          return out;
+        });
+        check(status['/CMakeCache.txt'] === 404 && status['/compile_commands.json'] === 404 &&
+          status['/page_files.txt'] === 404 && status['/libgame.a'] === 404 &&
+          status['/%2e%2e/CMakeCache.txt'] === 404, region + ': the build\'s own files are 404',
+        JSON.stringify(status));
+        check(status['/index.html'] === 200 && status['/icon_192.png'] === 200 &&
+          status['/sw.js'] === 200, region + ': the page\'s are there', JSON.stringify(status));
+        const errors = g.errors.filter((e) => !/favicon|status of 404/.test(e));
+        check(errors.length === 0, region + ': no page errors', errors.join('; '));
+        await context.close();
+      }
+    } finally {
+      await server.stop();
+    }
+  },
+
+  // Storage that never holds up the page and never loses a write.
+  async storage(game, browserCtx) {
+    const { browser, base } = browserCtx;
+    await game.page.close();
+    // A browser whose IndexedDB never answers: the page starts anyway, in time, and says once
+    // that the preferences are not kept there.
+    {
+      const context = await browser.newContext({ viewport: { width: 390, height: 844 },
+        deviceScaleFactor: 2, hasTouch: true });
+      await context.addInitScript(() => {
+        const never = () => ({ result: null, error: null });
+        Object.defineProperty(window, 'indexedDB', { configurable: true,
+          get: () => ({ open: never, deleteDatabase: never }) });
+      });
+      const page = await context.newPage();
+      const warnings = [];
+      page.on('console', (m) => { if (m.type() === 'warning') warnings.push(m.text()); });
+      const g = await openGame(context, base, '', page);
+      console.log('IndexedDB silent: first frame at ' + g.firstFrameMs.toFixed(0) + ' ms');
+      check(g.firstFrameMs <= 2000, 'with IndexedDB silent the first frame comes within 2 s',
+        g.firstFrameMs.toFixed(0) + ' ms');
+      const said = warnings.filter((t) => /preferences/.test(t));
+      check(said.length === 1, 'and the console says once where the preferences are kept',
+        said.join(' | ') || 'nothing said');
+      await agreeConsent(g);
+      check(!(await consentShown(g)), 'the game plays on');
+      await context.close();
+    }
+    const context = await browser.newContext({ viewport: { width: 540, height: 960 },
+      deviceScaleFactor: 2, hasTouch: true });
+    let g = await openGame(context, base, '');
+    await agreeConsent(g);
+    // The vibration switch turned off, then the page reloaded 100 ms later: still off.
+    await clickKey(g, 'Canvas/TopBar/MenuButton', 800);
+    await closeInterstitial(g);
+    const vibration = () => g.page.evaluate(() => window.slimetoys.prefs.get('VIBRATION', 1));
+    check((await vibration()) === 1, 'vibration starts on');
+    await clickKey(g, 'Canvas/Menu/Panel/VibrationSwitch', 0);
+    await g.page.waitForFunction(() => window.slimetoys.prefs.get('VIBRATION', 1) === 0, null,
+      { timeout: 10000 }).catch(() => {});
+    await g.page.waitForTimeout(100);
+    g = await openGame(context, base, '', g.page);
+    check((await vibration()) === 0, 'switched off and reloaded 100 ms later: still off',
+      await vibration());
+    // A sound unlocked by its video, the tab closed 100 ms later and opened again: unlocked.
+    const rows = 'MixerCanvas/Panel/List/Content/';
+    const rowState = async (k) => {
+      const m = (await g.dump()).match(new RegExp('^\\s*Row_' + k + ' .*SoundContainer\\((\\w+)\\)', 'm'));
+      return m ? m[1] : 'missing';
+    };
+    await clickKey(g, 'Canvas/TopBar/MenuButton', 800);
+    await closeInterstitial(g);
+    await clickKey(g, 'Canvas/Menu/Panel/SoundsButton', 800);
+    check((await rowState(0)) === 'locked', 'the first sound starts locked');
+    await clickKey(g, rows + 'Row_0/Lock');
+    await g.page.waitForFunction(() => /Reward earned/.test(
+      document.getElementById('host-RewardedVideo-text').textContent), null, { timeout: 60000 });
+    await g.page.click('#host-RewardedVideo .close');
+    await g.page.waitForFunction(() => window.slimetoys.prefs.get('SOUNDUNLOCKED0', 0) === 1, null,
+      { timeout: 10000 }).catch(() => {});
+    await g.page.waitForTimeout(100);
+    await g.page.close();
+    g = await openGame(context, base, '');
+    await clickKey(g, 'Canvas/TopBar/MenuButton', 800);
+    await closeInterstitial(g);
+    await clickKey(g, 'Canvas/Menu/Panel/SoundsButton', 800);
+    check((await rowState(0)) === 'unlocked', 'closed 100 ms after the unlock: still unlocked',
+      await rowState(0));
+    check(await g.page.evaluate(() => window.slimetoys.prefs.stored()),
+      'and the copy in IndexedDB catches up');
+    const errors = g.errors.filter((e) => !/favicon/.test(e));
+    check(errors.length === 0, 'no page errors', errors.join('; '));
+    await context.close();
+  },
+
+  // After one visit the page plays without its server: the slime is drawn and a press
+  // squishes it.
+  async offline(game, browserCtx) {
+    await game.page.close();
+    if (!check(!!serverBinary, 'the page server is given (--server)')) return;
+    const server = await startPageServer(serverBinary, pageDir);
+    const context = await browserCtx.browser.newContext({ viewport: { width: 540, height: 960 },
+      deviceScaleFactor: 2, hasTouch: true });
+    let stopped = false;
+    try {
+      const first = await openGame(context, server.base, '');
+      await agreeConsent(first);
+      const ready = await first.page.evaluate(() => navigator.serviceWorker.ready.then((r) =>
+        new Promise((resolve) => {
+          const w = r.active;
+          if (w.state === 'activated') return resolve(w.state);
+          w.addEventListener('statechange', () => { if (w.state === 'activated') resolve(w.state); });
+        }))).catch((e) => String(e));
+      check(ready === 'activated', 'the first visit installs the service worker', ready);
+      await first.page.close();
+      await server.stop();
+      stopped = true;
+      const page = await context.newPage();
+      const failed = [];
+      page.on('requestfailed', (r) => failed.push(r.url()));
+      const g = await openGame(context, server.base, '', page);
+      await g.page.waitForTimeout(800);
+      check(!(await consentShown(g)), 'offline, the returning player\'s consent is kept');
+      const shot = readPng(await g.page.screenshot({ path: path.join(outDir, 'offline.png') }));
+      const slime = shot.pixel(canvasPoint(g, { x: 540, y: 1000 }));
+      check(slime.r > 140 && slime.g < 90 && slime.b < 110, 'offline, the slime is drawn',
+        JSON.stringify(slime));
+      const touch = new Touch(g);
+      await touch.start([{ id: 1, ...SLIME_A }]);
+      for (let i = 1; i <= 8; i++) {
+        await touch.move([{ id: 1, x: SLIME_A.x + 10 * i, y: SLIME_A.y - 8 * i }]);
+        await g.page.waitForTimeout(30);
+      }
+      await g.page.waitForFunction(() => window.slimetoys.trace().some((e) => e.event === 'audio' &&
+        e.action === 'play' && e.source.endsWith('/LoopSound')), null, { timeout: 20000 }).catch(() => {});
+      const pressed = (await g.trace()).filter((e) => e.event === 'audio' && e.action === 'play' &&
+        e.source.endsWith('/LoopSound'));
+      check(pressed.length >= 1, 'offline, a press squishes the slime', pressed.length);
+      await touch.end([1]);
+      const errors = g.errors.filter((e) => !/favicon/.test(e));
+      check(errors.length === 0, 'offline, no page errors', errors.join('; ') + ' ' + failed.join(', '));
+    } finally {
+      if (!stopped) await server.stop();
+      await context.close();
+    }
+  },
+
   // The whole download, compressed as a server sends it, stays under 6 MB.
   async size() {
     let total = 0;
@@ -757,7 +956,8 @@ const cases = {
     const game = await openGame(context, server.base, query);
     // A returning player's game: the consent panel accepted (the cases about a first visit
     // accept it themselves).
-    if (!['squish', 'prefs', 'errors', 'size', 'trace'].includes(which)) await agreeConsent(game);
+    if (!['squish', 'prefs', 'errors', 'size', 'trace', 'overlays', 'served', 'storage', 'offline']
+      .includes(which)) await agreeConsent(game);
     await cases[which](game, { context, base: server.base, browser });
     const errors = game.errors.filter((e) => !/favicon/.test(e));
     check(errors.length === 0, 'no page errors', errors.join('; '));

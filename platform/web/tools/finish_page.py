@@ -14,10 +14,11 @@ import sys
 
 import brotli
 
-# Every visit's files (the service worker keeps them at install) and those of some visits.
+# Every visit's files (the service worker keeps them at install), and those of some visits.
 CORE = ['index.html', 'slimetoys.js', 'slimetoys.wasm', 'slimetoys.data', 'slimetoys_worker.js',
-        'slimetoys_worker.wasm', 'manifest_en.webmanifest', 'manifest_cn.webmanifest']
-OPTIONAL = ['slimetoys_cjk.ttf', 'icon_192.png', 'icon_512.png', 'icon_maskable_512.png']
+        'slimetoys_worker.wasm', 'manifest_en.webmanifest', 'manifest_cn.webmanifest',
+        'icon_192.png', 'icon_512.png', 'icon_maskable_512.png']
+OPTIONAL = ['slimetoys_cjk.ttf']
 BACKGROUND = '#1b1420'
 
 
