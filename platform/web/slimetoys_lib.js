@@ -209,9 +209,10 @@ mergeInto(LibraryManager.library, {
   },
   // The canvas's drawing buffer, and its size on the page: the whole window at the device's
   // pixel ratio, or a fixed buffer (a script's, or ?size=) shown as large as fits.
-  st_canvas_fit: function (fixedW, fixedH, out) {
+  st_canvas_fit: function (fixedW, fixedH, pixelRatio, out) {
     var c = Module['canvas'];
     var dpr = window.devicePixelRatio || 1;
+    if (pixelRatio > 0) dpr = Math.min(dpr, pixelRatio);
     var vw = window.innerWidth, vh = window.innerHeight;
     var w, h, cssW, cssH;
     if (fixedW > 0) {
@@ -244,6 +245,14 @@ mergeInto(LibraryManager.library, {
     HEAPF32[(out >> 2) + 2] = cssW > 0 ? w / cssW : 1;
     HEAPF32[(out >> 2) + 3] = (vw - cssW) / 2;
     HEAPF32[(out >> 2) + 4] = (vh - cssH) / 2;
+  },
+
+  // Whether the page's drawing resolution follows its frames' pace (not with ?adapt=0).
+  st_page_adaptive: function () { return slimetoysPage.adaptive ? 1 : 0; },
+  st_device_pixel_ratio: function () { return window.devicePixelRatio || 1; },
+  // How the page draws now: drawing pixels per CSS pixel and multisampling.
+  st_page_drawing: function (ratio, samples) {
+    slimetoysPage.drawing = { pixelRatio: ratio, samples: samples };
   },
 
   // The program gives the page its trace; at a script's end the trace goes into the page.

@@ -154,7 +154,8 @@ var slimetoysPage = (function () {
   };
   // Options of the headless runner that the page takes as query parameters (?toy=wrap). The
   // files the runner writes (trace, prefs, audio) are the page's own business.
-  var pageOwned = { script: 1, trace: 1, prefs: 1, audio: 1, 'texts-out': 1, headless: 1 };
+  // adapt=0: the page always draws at the full pixel ratio.
+  var pageOwned = { script: 1, trace: 1, prefs: 1, audio: 1, 'texts-out': 1, headless: 1, adapt: 1 };
   var args = [];
   var params = new URLSearchParams(window.location.search);
   params.forEach(function (value, key) {
@@ -165,6 +166,7 @@ var slimetoysPage = (function () {
   var script = params.get('script');
   if (script) args.unshift('--headless', '--script', '/slimetoys/script.txt');
   page.scripted = !!script;
+  page.adaptive = params.get('adapt') !== '0';
   // A player's page follows the browser's language, as the game follows the phone's: Chinese
   // for a Chinese browser, else English. A script keeps the runner's default, so that its run
   // is the same everywhere.

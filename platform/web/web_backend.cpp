@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "platform/host/headless_host.h"
 #include "platform/host/simulated_ad_host.h"
 #include "platform/host/simulated_java.h"
+#include "platform/web/adaptive_resolution.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_java.h"
 
@@ -53,7 +55,10 @@ void st_host_text(const char* part, const char* text);
 void st_host_word(const char* key, const char* text);
 void st_host_bind();
 void st_prefs_sync();
-void st_canvas_fit(int fixedW, int fixedH, void* out);
+void st_canvas_fit(int fixedW, int fixedH, float pixelRatio, void* out);
+int st_page_adaptive();
+float st_device_pixel_ratio();
+void st_page_drawing(float pixelRatio, int samples);
 void st_host_layout(float bannerCss);
 void st_safe_insets(float* out);
 void st_page_ready();
@@ -129,6 +134,12 @@ class WebApp : public platform::BackEnd {
         std::printf("renderer: %s on %s, %dx multisampling\n",
                     reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)), renderer_->samples());
+        // A player's page draws as finely as its frames allow (?adapt=0: always at the full
+        // pixel ratio).
+        if (!fixedSize_ && st_page_adaptive())
+            adapt_ = std::make_unique<platform::AdaptiveResolution>(st_device_pixel_ratio(),
+                                                                    renderer_->samples());
+        st_page_drawing(fit_.pixelsPerCssPixel, renderer_->samples());
 
         engine::Engine& e = driver_.engine();
         e.log().addSink([](std::string_view line) {
@@ -198,6 +209,7 @@ class WebApp : public platform::BackEnd {
     // One animation frame of the browser.
     void animationFrame() {
         if (finished_) return;
+        adaptDrawing();
         if (!fixedSize_ && resized_) {
             resized_ = false;
             fit();
@@ -273,18 +285,40 @@ class WebApp : public platform::BackEnd {
     }
 
   private:
+    // The drawing resolution and multisampling follow the frames' pace (AdaptiveResolution);
+    // a new resolution reaches the game as a resize.
+    void adaptDrawing() {
+        double now = emscripten_get_now();
+        double interval = lastFrameAt_ > 0.0 ? now - lastFrameAt_ : 0.0;
+        lastFrameAt_ = now;
+        if (!adapt_ || !adapt_->frame(interval, !fingersDown_.empty() || mouseDown_)) return;
+        const platform::AdaptiveResolution::Level& l = adapt_->level();
+        if (l.samples != renderer_->samples()) {
+            std::string error;
+            if (auto r = engine::Renderer::create(&error, l.samples))
+                renderer_ = std::move(r);
+            else
+                std::printf("renderer: cannot change the multisampling: %s\n", error.c_str());
+        }
+        pixelRatio_ = l.pixelRatio;
+        resized_ = true;
+        std::printf("drawing at %.2f pixels per CSS pixel, %dx multisampling\n", l.pixelRatio,
+                    renderer_->samples());
+    }
+
     void drawCanvas() {
         if (!finished_) renderer_->render(driver_.engine(), fit_.width, fit_.height, 0);
     }
 
     void fit() {
         float out[5];
-        st_canvas_fit(fixedSize_ ? opt_.width : 0, fixedSize_ ? opt_.height : 0, out);
+        st_canvas_fit(fixedSize_ ? opt_.width : 0, fixedSize_ ? opt_.height : 0, pixelRatio_, out);
         std::memcpy(&fit_.width, &out[0], sizeof(int32_t));
         std::memcpy(&fit_.height, &out[1], sizeof(int32_t));
         fit_.pixelsPerCssPixel = out[2];
         fit_.left = out[3];
         fit_.top = out[4];
+        if (renderer_) st_page_drawing(fit_.pixelsPerCssPixel, renderer_->samples());
     }
 
     // The screen's safe area to the game, and the banner's strip (the one the game leaves it)
@@ -317,6 +351,10 @@ class WebApp : public platform::BackEnd {
         for (int i = 0; i < ev->numTouches; ++i) {
             const EmscriptenTouchPoint& t = ev->touches[i];
             if (!t.isChanged) continue;
+            if (kind == K::FingerDown)
+                app->fingersDown_.insert(t.identifier);
+            else if (kind == K::FingerUp)
+                app->fingersDown_.erase(t.identifier);
             glm::vec2 p =
                 app->toPixels(static_cast<double>(t.clientX), static_cast<double>(t.clientY));
             app->driver_.event(platform::InputEvent::fingerEvent(kind, t.identifier, p));
@@ -351,6 +389,7 @@ class WebApp : public platform::BackEnd {
         auto* app = static_cast<WebApp*>(self);
         app->driver_.event({platform::InputEvent::Kind::LetGo, 0, {}, {}});
         app->mouseDown_ = false;
+        app->fingersDown_.clear();
         return EM_FALSE;
     }
 
@@ -406,7 +445,11 @@ class WebApp : public platform::BackEnd {
     bool firstDrawn_ = false;
     bool started_ = false;
     bool mouseDown_ = false;
+    std::set<int> fingersDown_;
     CanvasFit fit_;
+    std::unique_ptr<platform::AdaptiveResolution> adapt_;
+    float pixelRatio_ = 0.0f;  // drawing pixels per CSS pixel; 0: the device's
+    double lastFrameAt_ = 0.0;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<engine::HostBridge> host_;

@@ -93,7 +93,11 @@ async function openGame(context, base, query, reuse) {
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   const started = Date.now();
-  await page.goto(base + (query || ''));
+  // The page draws at the full pixel ratio, so that the tests' canvas points hold, unless the
+  // query says otherwise (the adaptive case's adapt=1).
+  let q = query || '';
+  if (!/[?&]adapt=/.test(q)) q += (q.includes('?') ? '&' : '?') + 'adapt=0';
+  await page.goto(base + q);
   await page.waitForFunction(() => window.slimetoys &&
     (window.slimetoys.page.firstFrameMs || window.slimetoys.page.fatal), null, { timeout: 60000 });
   const fatal = await page.evaluate(() => window.slimetoys.page.fatal);

@@ -7,7 +7,7 @@
 //                    [--fixtures web_fixtures] [--server slimetoys-page-server]
 //
 // CASE: draw, squish, wrap, vibrate, picker, prefs, host, overlays, served, storage, offline,
-// startup, errors, size, trace, downloads. Exit status 0 when the case holds; each failed check
+// adaptive, startup, errors, size, trace, downloads. Exit status 0 when the case holds; each failed check
 // is printed. The downloads case writes its pictures with --fixtures (the native web_fixtures
 // program); served and offline play the page through its own server (--server). Chromium is
 // found on PATH or in $SLIMETOYS_CHROMIUM.
@@ -767,6 +767,67 @@ const cases = {
     }
   },
 
+  // Slow frames lower the drawing resolution, then the multisampling, never below one drawing
+  // pixel per CSS pixel; with room again it climbs back. The page's frames are slowed here by
+  // work added to each (the software renderer's own pace is what it is).
+  async adaptive(game, browserCtx) {
+    await game.page.close();
+    const context = await browserCtx.browser.newContext({ viewport: { width: 412, height: 915 },
+      deviceScaleFactor: 3, hasTouch: true });
+    await context.addInitScript(() => {
+      window.__burnMs = 0;
+      const raf = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (cb) => raf((t) => {
+        const until = performance.now() + window.__burnMs;
+        while (performance.now() < until) { /* a slow phone's frame */ }
+        cb(t);
+      });
+    });
+    const g = await openGame(context, browserCtx.base, '?adapt=1');
+    await agreeConsent(g);
+    const { page } = g;
+    const drawing = () => page.evaluate(() => ({ ...window.slimetoys.page.drawing,
+      width: document.getElementById('canvas').width }));
+    const start = await drawing();
+    check(start.pixelRatio === 3 && start.width === 1236, 'it starts at the full pixel ratio',
+      JSON.stringify(start));
+    await page.evaluate(() => { window.__burnMs = 45; });
+    const lower = await page.waitForFunction(() => window.slimetoys.page.drawing.pixelRatio < 3,
+      null, { timeout: 30000, polling: 200 }).then(() => drawing(), () => null);
+    check(!!lower && lower.pixelRatio < 3 && lower.samples === start.samples &&
+      lower.width === Math.round(412 * lower.pixelRatio),
+    'slow frames lower the resolution first', JSON.stringify(lower));
+    const least = await page.waitForFunction(() => window.slimetoys.page.drawing.samples === 0,
+      null, { timeout: 60000, polling: 200 }).then(() => drawing(), () => null);
+    check(!!least && least.pixelRatio === 1 && least.width === 412,
+      'then the multisampling, never below pixel ratio 1', JSON.stringify(least));
+    await page.waitForTimeout(2000);
+    check((await drawing()).width === 412, 'and it stays there while slow');
+    // The slime is still drawn whole after the steps, and answers a finger.
+    const shot = readPng(await page.screenshot({ path: path.join(outDir, 'adaptive_low.png') }));
+    const mid = shot.pixel({ x: 206, y: 430 }, 3);
+    check(mid.r > 140 && mid.g < 90, 'the slime is drawn at the low resolution', JSON.stringify(mid));
+    await page.evaluate(() => { window.__burnMs = 0; });
+    const higher = await page.waitForFunction(() => window.slimetoys.page.drawing.samples > 0 ||
+      window.slimetoys.page.drawing.pixelRatio > 1, null, { timeout: 30000, polling: 200 })
+      .then(() => drawing(), () => null);
+    const pace = await page.evaluate(() => new Promise((resolve) => {
+      const t = [];
+      const tick = (x) => { t.push(x); if (t.length < 40) requestAnimationFrame(tick); else resolve(t); };
+      requestAnimationFrame(tick);
+    })).then((t) => { const d = t.slice(1).map((x, i) => x - t[i]).sort((a, b) => a - b); return d[d.length >> 1]; });
+    console.log('unslowed frames: median ' + pace.toFixed(1) + ' ms');
+    // Headless Chromium draws in software: only where its frames come near 60 a second is
+    // there room to climb.
+    if (pace < 17.8)
+      check(!!higher, 'with room again it climbs back', JSON.stringify(higher));
+    else
+      console.log('skipped: the software renderer leaves no room to climb here');
+    const errors = g.errors.filter((e) => !/favicon/.test(e));
+    check(errors.length === 0, 'no page errors', errors.join('; '));
+    await context.close();
+  },
+
   // The whole download, compressed as a server sends it, stays under 6 MB.
   async size() {
     let total = 0;
@@ -956,7 +1017,8 @@ const cases = {
     const game = await openGame(context, server.base, query);
     // A returning player's game: the consent panel accepted (the cases about a first visit
     // accept it themselves).
-    if (!['squish', 'prefs', 'errors', 'size', 'trace', 'overlays', 'served', 'storage', 'offline']
+    if (!['squish', 'prefs', 'errors', 'size', 'trace', 'overlays', 'served', 'storage', 'offline',
+      'adaptive']
       .includes(which)) await agreeConsent(game);
     await cases[which](game, { context, base: server.base, browser });
     const errors = game.errors.filter((e) => !/favicon/.test(e));
