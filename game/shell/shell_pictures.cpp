@@ -304,7 +304,8 @@ engine::TextureRef paintAppIcon(int size, bool fullBleed) {
     const glm::vec3 top(0.36f, 0.22f, 0.46f), bottom(0.13f, 0.08f, 0.17f);
     const float slimeScale = fullBleed ? 0.56f : 0.70f;
     return paint(fullBleed ? "app_icon_full" : "app_icon", size, size, [=](glm::vec2 p) {
-        float plate = fullBleed ? 1.0f : inside(roundedBox(p, glm::vec2(0.96f), 0.36f), 0.0f, 0.02f);
+        float plate =
+            fullBleed ? 1.0f : inside(roundedBox(p, glm::vec2(0.96f), 0.36f), 0.0f, 0.02f);
         glm::vec4 back(glm::mix(bottom, top, 0.5f + 0.5f * p.y), plate);
         return over(slimeIcon(p / slimeScale), back);
     });

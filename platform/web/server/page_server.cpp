@@ -140,8 +140,8 @@ PageAnswer PageFiles::answer(const std::string& path, const std::string& acceptE
     }
     std::error_code ec;
     auto size = fs::file_size(*file, ec);
-    auto time = static_cast<unsigned long long>(
-        fs::last_write_time(*file, ec).time_since_epoch().count());
+    auto time =
+        static_cast<unsigned long long>(fs::last_write_time(*file, ec).time_since_epoch().count());
     a.etag = "\"" + std::to_string(size) + "-" + std::to_string(time) +
              (a.contentEncoding.empty() ? "" : "-" + a.contentEncoding) + "\"";
     // Every file is checked again at each visit (a 304 when unchanged): a new build replaces

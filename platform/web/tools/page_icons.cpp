@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string dir = argv[1];
-    bool ok = write(dir + "/icon_192.png", 192, false) && write(dir + "/icon_512.png", 512, false) &&
+    bool ok = write(dir + "/icon_192.png", 192, false) &&
+              write(dir + "/icon_512.png", 512, false) &&
               write(dir + "/icon_maskable_512.png", 512, true);
     return ok ? 0 : 1;
 }
