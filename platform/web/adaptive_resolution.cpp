@@ -35,9 +35,18 @@ bool AdaptiveResolution::frame(double intervalMs, bool held) {
     if (static_cast<int>(recent_.size()) > kMostFastFrames) recent_.pop_front();
     if (framesSinceUp_ >= 0) ++framesSinceUp_;
     int n = static_cast<int>(recent_.size());
+    // The frames of the last half second (at least kSlowFrames), once the level has had that
+    // long.
+    int judged = 0;
+    double span = 0.0;
+    for (auto it = recent_.rbegin();
+         it != recent_.rend() && (span < kSlowWindowMs || judged < kSlowFrames); ++it) {
+        span += *it;
+        ++judged;
+    }
     int want = 0;
-    if (n >= kSlowFrames &&
-        median(std::vector<double>(recent_.end() - kSlowFrames, recent_.end())) > kSlowMs) {
+    if (span >= kSlowWindowMs && judged >= kSlowFrames &&
+        median(std::vector<double>(recent_.end() - judged, recent_.end())) > kSlowMs) {
         if (index_ + 1 < static_cast<int>(levels_.size())) want = 1;
     } else if (n >= fastFrames_ && index_ > 0 &&
                median(std::vector<double>(recent_.end() - fastFrames_, recent_.end())) < kFastMs) {

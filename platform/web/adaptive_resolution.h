@@ -18,9 +18,12 @@ class AdaptiveResolution {
 
     static constexpr double kSlowMs = 1000.0 / 45.0;  // median above this: a step down
     static constexpr double kFastMs = 1000.0 / 56.0;  // median below this: room for a step up
-    static constexpr double kIgnoredMs = 250.0;       // a hidden tab or one hitch, not a pace
-    static constexpr int kSlowFrames = 30;            // frames judged for a step down
-    static constexpr int kFirstFastFrames = 180;      // for a step up, at first
+    static constexpr double kIgnoredMs = 1000.0;      // a hidden tab's pause, not a pace
+    // A step down is judged on the frames of the last half second, and at least 8 of them
+    // (a phone drawing 4 frames a second steps down every 2 s, one at 40 every half second).
+    static constexpr double kSlowWindowMs = 500.0;
+    static constexpr int kSlowFrames = 8;
+    static constexpr int kFirstFastFrames = 180;  // frames judged for a step up, at first
     static constexpr int kMostFastFrames = 1800;
 
     AdaptiveResolution(float devicePixelRatio, int samples);

@@ -252,7 +252,10 @@ mergeInto(LibraryManager.library, {
   st_device_pixel_ratio: function () { return window.devicePixelRatio || 1; },
   // How the page draws now: drawing pixels per CSS pixel and multisampling.
   st_page_drawing: function (ratio, samples) {
+    var d = slimetoysPage.drawing;
+    if (d && d.pixelRatio === ratio && d.samples === samples) return;
     slimetoysPage.drawing = { pixelRatio: ratio, samples: samples };
+    (slimetoysPage.drawings = slimetoysPage.drawings || []).push(slimetoysPage.drawing);
   },
 
   // The program gives the page its trace; at a script's end the trace goes into the page.

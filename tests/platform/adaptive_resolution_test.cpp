@@ -51,15 +51,24 @@ TEST(AdaptiveResolution, LevelsGoDownInResolutionThenMultisamplingNeverBelowRati
 }
 
 TEST(AdaptiveResolution, SlowFramesStepDownOneLevelAtATimeToTheLast) {
-    AdaptiveResolution a(3.0f, 4);
-    // A frame of 33 ms (30 a second) is slow: each level is judged on its own 30 frames.
-    EXPECT_EQ(play(a, 33.0, AdaptiveResolution::kSlowFrames - 1), 0);
-    EXPECT_EQ(play(a, 33.0, 1), 1);
-    EXPECT_EQ(a.index(), 1);
-    EXPECT_EQ(play(a, 33.0, AdaptiveResolution::kSlowFrames * 20), 6);
-    EXPECT_EQ(a.index(), 7);
-    EXPECT_EQ(a.level().pixelRatio, 1.0f);
-    EXPECT_EQ(a.level().samples, 0);
+    // Each level is judged on its own last half second, and at least 8 frames: at 30 frames a
+    // second that is 16 frames, at 4 a second 8 frames (2 s), at 2 a second 8 frames too.
+    struct Case {
+        double ms;
+        int framesPerStep;
+    };
+    for (const Case& c : {Case{33.0, 16}, Case{250.0, 8}, Case{500.0, 8}, Case{23.0, 22}}) {
+        SCOPED_TRACE(c.ms);
+        AdaptiveResolution a(3.0f, 4);
+        EXPECT_EQ(play(a, c.ms, c.framesPerStep - 1), 0);
+        EXPECT_EQ(play(a, c.ms, 1), 1);
+        EXPECT_EQ(a.index(), 1);
+        EXPECT_EQ(play(a, c.ms, c.framesPerStep * 6), 6);
+        EXPECT_EQ(a.index(), 7);
+        EXPECT_EQ(a.level().pixelRatio, 1.0f);
+        EXPECT_EQ(a.level().samples, 0);
+        EXPECT_EQ(play(a, c.ms, 100), 0);  // the last level stays
+    }
 }
 
 TEST(AdaptiveResolution, SteadySixtyStaysAndAHitchOrAHiddenTabIsNoPace) {
@@ -69,19 +78,20 @@ TEST(AdaptiveResolution, SteadySixtyStaysAndAHitchOrAHiddenTabIsNoPace) {
     for (int i = 0; i < 100; ++i) {
         EXPECT_FALSE(a.frame(i % 10 == 0 ? 60.0 : 16.7, false));
     }
-    EXPECT_FALSE(a.frame(5000.0, false));
+    EXPECT_FALSE(a.frame(5000.0, false));  // a hidden tab's pause
+    EXPECT_EQ(play(a, 16.7, 20), 0);
     EXPECT_EQ(a.index(), 0);
 }
 
 TEST(AdaptiveResolution, RoomAgainStepsBackUpAndAFailedTryWaitsLonger) {
     AdaptiveResolution a(2.0f, 4);
-    play(a, 40.0, AdaptiveResolution::kSlowFrames * 2);
+    play(a, 40.0, 2 * 13);
     ASSERT_EQ(a.index(), 2);
     // Fast frames for the first wait: one step up.
     EXPECT_EQ(play(a, 16.7, AdaptiveResolution::kFirstFastFrames), 1);
     EXPECT_EQ(a.index(), 1);
     // Too slow there at once: down again, and the next try waits twice as long.
-    EXPECT_EQ(play(a, 30.0, AdaptiveResolution::kSlowFrames), 1);
+    EXPECT_EQ(play(a, 30.0, 17), 1);
     EXPECT_EQ(a.index(), 2);
     EXPECT_EQ(play(a, 16.7, 2 * AdaptiveResolution::kFirstFastFrames - 1), 0);
     EXPECT_EQ(play(a, 16.7, 1), 1);

@@ -582,6 +582,16 @@ const cases = {
       for (const [locale, region, most] of [['en-US', 'EN', 2e6], ['zh-CN', 'CN', 2.5e6]]) {
         const context = await browserCtx.browser.newContext({ locale, viewport: { width: 390,
           height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+        // As in a player's browser (not one driven by a test): the first tap asks for full
+        // screen, once; the request is recorded rather than made.
+        await context.addInitScript(() => {
+          Object.defineProperty(Navigator.prototype, 'webdriver', { get: () => false });
+          window.__fullscreenAsks = 0;
+          Element.prototype.requestFullscreen = function () {
+            window.__fullscreenAsks++;
+            return Promise.resolve();
+          };
+        });
         const page = await context.newPage();
         // Every answer the page's tab receives, its worker's included, with its encoded size.
         const got = [];
@@ -631,6 +641,13 @@ const cases = {
         JSON.stringify(status));
         check(status['/index.html'] === 200 && status['/icon_192.png'] === 200 &&
           status['/sw.js'] === 200, region + ': the page\'s are there', JSON.stringify(status));
+        check((await page.evaluate(() => window.__fullscreenAsks)) === 0,
+          region + ': no full screen before a tap');
+        await page.touchscreen.tap(200, 400);
+        await page.touchscreen.tap(200, 420);
+        check((await page.evaluate(() => window.__fullscreenAsks)) === 1,
+          region + ': the first tap asks for full screen, once',
+          await page.evaluate(() => window.__fullscreenAsks));
         const errors = g.errors.filter((e) => !/favicon|status of 404/.test(e));
         check(errors.length === 0, region + ': no page errors', errors.join('; '));
         await context.close();
@@ -775,7 +792,7 @@ const cases = {
     const context = await browserCtx.browser.newContext({ viewport: { width: 412, height: 915 },
       deviceScaleFactor: 3, hasTouch: true });
     await context.addInitScript(() => {
-      window.__burnMs = 0;
+      window.__burnMs = Number(window.sessionStorage.getItem('burnMs') || 0);
       const raf = window.requestAnimationFrame.bind(window);
       window.requestAnimationFrame = (cb) => raf((t) => {
         const until = performance.now() + window.__burnMs;
@@ -783,34 +800,36 @@ const cases = {
         cb(t);
       });
     });
-    const g = await openGame(context, browserCtx.base, '?adapt=1');
-    await agreeConsent(g);
+    // A returning player (the consent accepted at the full ratio, where the test's points hold).
+    const first = await openGame(context, browserCtx.base, '');
+    await agreeConsent(first);
+    await first.page.evaluate(() => window.sessionStorage.setItem('burnMs', '45'));
+    const g = await openGame(context, browserCtx.base, '?adapt=1', first.page);
     const { page } = g;
     const drawing = () => page.evaluate(() => ({ ...window.slimetoys.page.drawing,
       width: document.getElementById('canvas').width }));
-    const start = await drawing();
-    check(start.pixelRatio === 3 && start.width === 1236, 'it starts at the full pixel ratio',
-      JSON.stringify(start));
-    await page.evaluate(() => { window.__burnMs = 45; });
-    const lower = await page.waitForFunction(() => window.slimetoys.page.drawing.pixelRatio < 3,
-      null, { timeout: 30000, polling: 200 }).then(() => drawing(), () => null);
-    check(!!lower && lower.pixelRatio < 3 && lower.samples === start.samples &&
-      lower.width === Math.round(412 * lower.pixelRatio),
-    'slow frames lower the resolution first', JSON.stringify(lower));
     const least = await page.waitForFunction(() => window.slimetoys.page.drawing.samples === 0,
-      null, { timeout: 60000, polling: 200 }).then(() => drawing(), () => null);
+      null, { timeout: 90000, polling: 200 }).then(() => drawing(), () => null);
+    const steps = await page.evaluate(() => window.slimetoys.page.drawings);
+    console.log('steps: ' + steps.map((d) => d.pixelRatio.toFixed(2) + '/' + d.samples + 'x').join(' '));
+    check(steps[0].pixelRatio === 3 && steps[0].samples === 4, 'it starts at the full pixel ratio',
+      JSON.stringify(steps[0]));
+    const firstSampleDrop = steps.findIndex((d) => d.samples < 4);
+    check(steps.length >= 3 && firstSampleDrop > 1 &&
+      steps.slice(0, firstSampleDrop).every((d, i) => i === 0 || d.pixelRatio < steps[i - 1].pixelRatio) &&
+      steps.slice(firstSampleDrop).every((d) => d.pixelRatio === 1),
+    'slow frames lower the resolution first, then the multisampling', steps.length + ' steps');
+    check(steps.every((d) => d.pixelRatio >= 1), 'never below pixel ratio 1');
     check(!!least && least.pixelRatio === 1 && least.width === 412,
-      'then the multisampling, never below pixel ratio 1', JSON.stringify(least));
+      'at the last step the canvas has one drawing pixel per CSS pixel', JSON.stringify(least));
     await page.waitForTimeout(2000);
     check((await drawing()).width === 412, 'and it stays there while slow');
-    // The slime is still drawn whole after the steps, and answers a finger.
+    // The slime is still drawn after the steps (an interstitial that came meanwhile closed).
+    await closeInterstitial(g);
     const shot = readPng(await page.screenshot({ path: path.join(outDir, 'adaptive_low.png') }));
     const mid = shot.pixel({ x: 206, y: 430 }, 3);
     check(mid.r > 140 && mid.g < 90, 'the slime is drawn at the low resolution', JSON.stringify(mid));
     await page.evaluate(() => { window.__burnMs = 0; });
-    const higher = await page.waitForFunction(() => window.slimetoys.page.drawing.samples > 0 ||
-      window.slimetoys.page.drawing.pixelRatio > 1, null, { timeout: 30000, polling: 200 })
-      .then(() => drawing(), () => null);
     const pace = await page.evaluate(() => new Promise((resolve) => {
       const t = [];
       const tick = (x) => { t.push(x); if (t.length < 40) requestAnimationFrame(tick); else resolve(t); };
@@ -819,10 +838,14 @@ const cases = {
     console.log('unslowed frames: median ' + pace.toFixed(1) + ' ms');
     // Headless Chromium draws in software: only where its frames come near 60 a second is
     // there room to climb.
-    if (pace < 17.8)
+    if (pace < 17.8) {
+      const higher = await page.waitForFunction(() => window.slimetoys.page.drawing.samples > 0 ||
+        window.slimetoys.page.drawing.pixelRatio > 1, null, { timeout: 30000, polling: 200 })
+        .then(() => drawing(), () => null);
       check(!!higher, 'with room again it climbs back', JSON.stringify(higher));
-    else
+    } else {
       console.log('skipped: the software renderer leaves no room to climb here');
+    }
     const errors = g.errors.filter((e) => !/favicon/.test(e));
     check(errors.length === 0, 'no page errors', errors.join('; '));
     await context.close();
