@@ -1,8 +1,13 @@
 #include "language/file_manager.h"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -84,32 +89,179 @@ std::string FileManager::row(std::string_view text) {
     return line;
 }
 
-void FileManager::addRootText(engine::SceneObject*) {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The largest candidate file the tool appends to: a few thousand rows.
+constexpr size_t kMaxOutputBytes = size_t{64} << 20;
+
+// What stands at the output path: the regular file to write (a link followed to it), or the
+// reason it is no text file and must be left alone.
+struct OutputFile {
+    fs::path file;
+    bool exists = false;
+    mode_t mode = 0;
+    std::string refusal;
+};
+
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+OutputFile outputFile(const std::string& path) {
+    OutputFile out;
+    out.file = path;
+    struct stat lst {};
+    if (::lstat(path.c_str(), &lst) != 0) {
+        if (errno != ENOENT) out.refusal = std::strerror(errno);
+        return out;  // missing: a new file
+    }
+    if (S_ISLNK(lst.st_mode)) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            out.refusal = "a link to nothing (" + std::string(std::strerror(errno)) +
+                          "), not a text file; left as it is";
+            return out;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            out.refusal = "a link to " + kindOf(st.st_mode) + ", not a text file; left as it is";
+            return out;
+        }
+        std::error_code ec;
+        out.file = fs::canonical(path, ec);
+        if (ec) {
+            out.refusal = ec.message();
+            return out;
+        }
+        out.exists = true;
+        out.mode = st.st_mode & 07777;
+        return out;
+    }
+    if (!S_ISREG(lst.st_mode)) {
+        out.refusal = kindOf(lst.st_mode) + ", not a text file; left as it is";
+        return out;
+    }
+    out.exists = true;
+    out.mode = lst.st_mode & 07777;
+    return out;
+}
+
+// Removes what runs killed while writing left beside the file: temporaries named after it
+// with the id of a process no longer running.
+void removeLeftovers(const fs::path& file) {
+    const std::string prefix = "." + file.filename().string() + ".texts-";
     std::error_code ec;
-    std::filesystem::remove(outputPath, ec);  // a missing file is no fault
+    fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        long long pid = std::atoll(name.c_str() + prefix.size());
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlink(it->path().c_str());
+    }
+}
+
+// Puts `text` in the file's place through a temporary beside it, flushed and renamed, so that
+// the file is always whole. The error text is errno's.
+bool replaceWith(const OutputFile& out, const std::string& text, std::string* error) {
+    removeLeftovers(out.file);
+    fs::path dir = out.file.parent_path().empty() ? fs::path(".") : out.file.parent_path();
+    std::string tmp = (dir / ("." + out.file.filename().string() + ".texts-" +
+                              std::to_string(::getpid()) + "-XXXXXX"))
+                          .string();
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        if (error) *error = std::strerror(errno);
+        return false;
+    }
+    mode_t mode = out.mode;
+    if (!out.exists) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const char* p = text.data();
+    size_t left = text.size();
+    int err = 0;
+    while (left > 0 && !err) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno != EINTR) err = errno;
+        if (n > 0) {
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    if (!err && ::fchmod(fd, mode) != 0) err = errno;
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err && ::rename(tmp.c_str(), out.file.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(tmp.c_str());
+        if (error) *error = std::strerror(err);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string FileManager::outputProblem(const std::string& path) {
+    return outputFile(path).refusal;
+}
+
+void FileManager::addRootText(engine::SceneObject* gopart) {
+    OutputFile out = outputFile(outputPath);
+    std::string error;
+    if (!out.refusal.empty()) {
+        error = out.refusal;
+    } else if (out.exists && out.file == fs::path(outputPath)) {
+        if (::unlink(out.file.c_str()) != 0 && errno != ENOENT) error = std::strerror(errno);
+    } else if (out.exists) {
+        // A link to the file: the link stays, and the file it names starts empty.
+        replaceWith(out, std::string(), &error);
+    }
+    if (!error.empty() && gopart)
+        gopart->engine().log("FileManager: cannot start " + outputPath + ": " + error);
 }
 
 bool FileManager::WriteFile(const std::string& Path, const std::string& Strings,
                             std::string* error) {
     const LanguageManager* m = LanguageManager::_instance;
     if (!m || !m->printTextArrr) return true;
-    std::FILE* f = std::fopen(Path.c_str(), "ab");
-    if (!f) {
-        if (error) *error = std::strerror(errno);
+    OutputFile out = outputFile(Path);
+    if (!out.refusal.empty()) {
+        if (error) *error = out.refusal;
         return false;
     }
-    bool ok = true;
-    // A file with nothing in it yet starts with the byte-order mark.
-    if (std::fseek(f, 0, SEEK_END) == 0 && std::ftell(f) == 0)
-        ok = std::fputs("\xEF\xBB\xBF", f) >= 0;
-    ok = ok && std::fwrite(Strings.data(), 1, Strings.size(), f) == Strings.size() &&
-         std::fputc('\n', f) != EOF;
-    if (!ok && error) *error = std::strerror(errno);
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        if (error) *error = std::strerror(errno);
+    std::string text;
+    if (out.exists) {
+        std::FILE* f = std::fopen(out.file.c_str(), "rb");
+        if (!f) {
+            if (error) *error = std::strerror(errno);
+            return false;
+        }
+        char buffer[1 << 14];
+        size_t n = 0;
+        while (text.size() <= kMaxOutputBytes && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        const bool bad = std::ferror(f) != 0;
+        std::fclose(f);
+        if (bad || text.size() > kMaxOutputBytes) {
+            if (error) *error = bad ? "cannot be read" : "over 64 MiB, not a candidate file";
+            return false;
+        }
     }
-    return ok;
+    // A file with nothing in it yet starts with the byte-order mark.
+    if (text.empty()) text = "\xEF\xBB\xBF";
+    text += Strings;
+    text += '\n';
+    return replaceWith(out, text, error);
 }
 
 void FileManager::partText(engine::SceneObject* gopart) {

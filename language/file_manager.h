@@ -28,7 +28,15 @@ class FileManager : public engine::Behaviour<FileManager> {
     // Where the lines go; a setting, the fixed development path unless changed.
     static inline std::string outputPath = kDefaultPath;
 
-    // Starts a new output: deletes the output file if it exists. The argument is not used.
+    // The output path may hold a regular file, a link to one, or nothing; anything else (a
+    // folder, a FIFO, a device, a link to one of them or to nothing) is no earlier text file:
+    // it is refused with a clear error and left alone.
+
+    // Why the tool would refuse to write at `path` (it holds no earlier text file), or empty.
+    static std::string outputProblem(const std::string& path);
+
+    // Starts a new output: deletes the output file if it exists (through a link, the file it
+    // names starts empty and the link stays). A refusal is logged to `gopart`'s engine.
     static void addRootText(engine::SceneObject* gopart);
     // Collects the texts of `gopart` and everything under it, active or not.
     static void partText(engine::SceneObject* gopart);
@@ -36,8 +44,10 @@ class FileManager : public engine::Behaviour<FileManager> {
     // (any Unicode decimal digit); so also for "", "+" and ".".
     static bool IsNumeric(std::string_view value);
     // Appends `Strings` and a line ending to the file at `Path` when the switch is on; a new or
-    // empty file first gets the UTF-8 byte-order mark. False, with the reason in `error`, when
-    // the file system refuses; true otherwise (also when nothing was to be written).
+    // empty file first gets the UTF-8 byte-order mark. The longer text goes to a temporary
+    // beside the file, flushed and renamed over it, so the file is always whole. False, with
+    // the reason in `error`, when the path is refused or the file system fails; true otherwise
+    // (also when nothing was to be written).
     static bool WriteFile(const std::string& Path, const std::string& Strings,
                           std::string* error = nullptr);
 

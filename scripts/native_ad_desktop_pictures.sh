@@ -14,6 +14,7 @@ mkdir -p "$out"
 tmp=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$tmp"' EXIT
+scripts/agree_consent.sh build/release/slimetoys "$tmp/prefs.txt"  # straight to the game
 start() {
   build/release/slimetoys --ggtype 1 --locale CN --prefs "$tmp/prefs.txt" "$@" >"$tmp/game.log" 2>&1 &
   pid=$!

@@ -5,7 +5,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config clang-format
   libsdl2-dev libglm-dev libepoxy-dev libegl-dev libgles-dev libosmesa6-dev
   libfreetype-dev fonts-wqy-microhei libcurl4-openssl-dev libstb-dev libpng-dev libwebp-dev
-  libbullet-dev nlohmann-json3-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libbullet-dev nlohmann-json3-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev libyaml-dev
   xvfb xauth x11-apps x11-utils xdotool imagemagick sox
 )
 # The browser build and its tests (scripts/web.sh, scripts/web_test.sh): emscripten, the

@@ -1,10 +1,9 @@
 #include "tools/android_mainfest_script.h"
 
-#include <optional>
-#include <regex>
 #include <vector>
 
 #include "tools/android_mainfest_config.h"
+#include "tools/identity_rewrite.h"
 #include "tools/text_file.h"
 
 namespace tools {
@@ -14,18 +13,25 @@ AndroidMainfestScript* AndroidMainfestScript::_instance = nullptr;
 
 namespace {
 
-// The rewritten line, or nothing when the marker is not followed by the prefix and the end.
-std::optional<std::string> rewriteLine(const std::string& line, const std::string& marker,
-                                       const std::string& prefix, const std::string& end,
-                                       const std::string& value) {
-    size_t at = line.find(marker);
-    if (at == std::string::npos) return std::nullopt;
-    size_t p = line.find(prefix, at);
-    if (p == std::string::npos) return std::nullopt;
-    size_t valueStart = p + prefix.size();
-    size_t valueEnd = line.find(end, valueStart);
-    if (valueEnd == std::string::npos) return std::nullopt;
-    return line.substr(0, valueStart) + value + line.substr(valueEnd);
+// A manifest value stands between quotes on one line.
+void checkManifestValue(const std::string& value) {
+    for (char c : value)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '"' || c == '<' || c == '&')
+            throw ValueError("the manifest value '" + value.substr(0, 64) +
+                             "' holds a control character or one of \" < &");
+}
+
+// A settings value stands on one line, quoted as YAML needs.
+void checkSettingsValue(const std::string& value) {
+    std::string problem;
+    if (!settingsScalar(value, &problem))
+        throw ValueError("the settings value '" + value.substr(0, 64) + "' " + problem);
+}
+
+// A value given as it goes into the file: it must not break the line.
+void checkLineValue(const std::string& value) {
+    if (value.find_first_of("\r\n") != std::string::npos)
+        throw ValueError("the value '" + value.substr(0, 64) + "' holds a line break");
 }
 
 }  // namespace
@@ -54,82 +60,92 @@ void AndroidMainfestScript::setProjectDir(const fs::path& dir) {
     fpath1 = dir / "ProjectSettings" / "ProjectSettings.asset";
 }
 
+void AndroidMainfestScript::rewriteFile(
+    const fs::path& path,
+    const std::function<void(std::vector<std::string>&, RewriteReport&)>& edit) {
+    auto bytes = readBytes(path);
+    if (!bytes) {
+        log_.write(path.string() + ": not found, skipped");
+        return;
+    }
+    // What a run killed part-way left beside the file (beside the file a link names).
+    std::error_code ec;
+    fs::path real = fs::is_symlink(path, ec) ? fs::canonical(path, ec) : path;
+    for (const fs::path& left : removeLeftovers(ec ? path : real))
+        log_.write(left.string() + ": left by an interrupted run, removed");
+
+    std::vector<std::string> lines = splitLines(decodeText(*bytes));
+    RewriteReport report;
+    edit(lines, report);
+    for (const auto& note : report.notes)
+        log_.write(path.string() + ":" + std::to_string(note.line) + ": " + note.text);
+    for (const auto& marker : report.unplaced)
+        unplaced_.push_back(path.string() + ": " + marker +
+                            " found no place (no line names it with its value on the same "
+                            "line), so its value is not written");
+    std::string text = joinLines(lines);
+    if (text == *bytes) {
+        log_.write(path.string() + ": already as asked, not written");
+        return;
+    }
+    replaceFiles({{path, std::move(text)}});
+}
+
 void AndroidMainfestScript::init_pkg_value(const std::string& pkg, const std::string& key) {
-    ReplaceValue(fpath, "Package_Name", "android:value=\"", "\"", pkg);
-    ReplaceValue(fpath, "UMENG_APPKEY", "android:value=\"", "\"", key);
-    ReplaceValue(fpath, "android:screenOrientation", "\"", "\"",
-                 islandscape ? "sensorLandscape" : "portrait");
+    unplaced_.clear();
+    checkManifestValue(pkg);
+    checkManifestValue(key);
+    for (const std::string& v :
+         {pkg, key, std::string(islandscape ? "sensorLandscape" : "portrait")})
+        log_.write(v);
+    // The three rewrites, each on the lines the one before made, and the file written once.
+    rewriteFile(fpath, [&](std::vector<std::string>& lines, RewriteReport& report) {
+        applyManifestIdentity(lines, pkg, key, islandscape, report);
+    });
 }
 
 void AndroidMainfestScript::init_pkg_value1(const std::string& gamename, const std::string& company,
                                             const std::string& pacakagename) {
-    ReplaceValue1(fpath1, "companyName", ": ", company);
-    ReplaceValue1(fpath1, "productName", ": ", gamename);
-    ReplaceValue1(fpath1, "    Android:", ": ", pacakagename);
-    ReplaceValue1(fpath1, "bundleVersion", ": ", "1.0");
-    ReplaceValue1(fpath1, "AndroidBundleVersionCode", ": ", "1");
+    unplaced_.clear();
+    for (const std::string* v : {&gamename, &company, &pacakagename})
+        checkSettingsValue(*v);
+    for (const std::string& v :
+         {company, gamename, pacakagename, std::string("1.0"), std::string("1")})
+        log_.write(v);
+    // The five rewrites, each on the lines the one before made, and the file written once: it
+    // is never left with some of them done.
+    rewriteFile(fpath1, [&](std::vector<std::string>& lines, RewriteReport& report) {
+        applySettingsIdentity(lines, gamename, company, pacakagename, report);
+    });
 }
 
 std::string AndroidMainfestScript::replace(const std::string& totalStr, const std::string& bjStr,
                                            const std::string& bfStr, const std::string& afStr,
                                            const std::string& rpconent) {
-    return rewriteLine(totalStr, bjStr, bfStr, afStr, rpconent).value_or(totalStr);
+    return rewriteManifestLine(totalStr, bjStr, bfStr, afStr, rpconent).value_or(totalStr);
 }
 
 void AndroidMainfestScript::ReplaceValue(const fs::path& path, const std::string& bjStr,
                                          const std::string& bfStr, const std::string& afStr,
                                          const std::string& rpconent) {
+    unplaced_.clear();
+    checkLineValue(rpconent);
     log_.write(rpconent);
-    auto lines = readLines(path);
-    if (!lines) {
-        log_.write(path.string() + ": not found, skipped");
-        return;
-    }
-    for (size_t i = 0; i < lines->size(); ++i) {
-        std::string& line = (*lines)[i];
-        if (line.find(bjStr) == std::string::npos) continue;
-        if (auto rewritten = rewriteLine(line, bjStr, bfStr, afStr, rpconent)) {
-            line = std::move(*rewritten);
-        } else {
-            // Often an entry whose name and value sit on separate lines: left for the author.
-            log_.write(path.string() + ":" + std::to_string(i + 1) + ": " + bjStr +
-                       " has no value on this line, left unchanged");
-        }
-    }
-    writeLinesAtomically(path, *lines);
+    rewriteFile(path, [&](std::vector<std::string>& lines, RewriteReport& report) {
+        if (rewriteManifestLines(lines, bjStr, bfStr, afStr, rpconent, report) == 0)
+            report.unplaced.push_back(bjStr);
+    });
 }
 
 void AndroidMainfestScript::ReplaceValue1(const fs::path& path, const std::string& bjStr,
                                           const std::string& fgf, const std::string& rpconent) {
+    unplaced_.clear();
+    checkLineValue(rpconent);
     log_.write(rpconent);
-    auto lines = readLines(path);
-    if (!lines) {
-        log_.write(path.string() + ": not found, skipped");
-        return;
-    }
-    const std::regex separator(fgf, std::regex::icase);
-    std::string previous;
-    for (std::string& line : *lines) {
-        if (line.find(bjStr) != std::string::npos) {
-            // Only the first two parts matter: the key before the first separator, and the old
-            // value up to the next one (or the end of the line).
-            std::smatch first;
-            if (std::regex_search(line, first, separator)) {
-                std::string key = line.substr(0, first.position(0));
-                size_t valueStart = first.position(0) + first.length(0);
-                std::smatch second;
-                auto from = line.cbegin() + static_cast<std::ptrdiff_t>(valueStart);
-                size_t valueEnd = std::regex_search(from, line.cend(), second, separator)
-                                      ? valueStart + second.position(0)
-                                      : line.size();
-                bool rewrite = key != "    Android" ||
-                               previous.find("applicationIdentifier") != std::string::npos;
-                if (rewrite) line = key + first.str(0) + rpconent + line.substr(valueEnd);
-            }
-        }
-        previous = line;
-    }
-    writeLinesAtomically(path, *lines);
+    rewriteFile(path, [&](std::vector<std::string>& lines, RewriteReport& report) {
+        if (rewriteSettingsLines(lines, bjStr, fgf, rpconent, report) == 0)
+            report.unplaced.push_back(bjStr);
+    });
 }
 
 }  // namespace tools

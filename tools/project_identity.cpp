@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "tools/android_mainfest_script.h"
+#include "tools/identity_rewrite.h"
 #include "tools/text_file.h"
 
 namespace tools {
@@ -21,18 +22,20 @@ int usage(const std::string& problem) {
     return 2;
 }
 
-// A value that would break the file it goes into: a line break splits the line, a quote or an
-// XML special character ends the manifest's attribute early, and ": " splits a settings line
-// so that a second run would not find the same value again.
-std::optional<std::string> badValue(const std::string& name, const std::string& value,
-                                    bool manifest) {
-    if (value.empty()) return name + " is empty";
-    for (char c : value)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            return name + " holds a control character";
-    if (manifest && value.find_first_of("\"<>&") != std::string::npos)
-        return name + " holds one of \" < > &";
-    if (!manifest && value.find(": ") != std::string::npos) return name + " holds \": \"";
+// Why a value cannot go into its file, or nothing. The analytics key stands in an XML
+// attribute: a quote or an XML special character would end it early.
+std::optional<std::string> valueProblem(const std::string& name, const std::string& value) {
+    if (name == "PACKAGE_NAME" || name == "APPLICATION_ID") return applicationIdProblem(value);
+    if (name == "ANALYTICS_KEY") {
+        if (value.empty()) return "is empty";
+        for (char c : value)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                return "holds a control character";
+        if (value.find_first_of("\"<>&") != std::string::npos) return "holds one of \" < > &";
+        return std::nullopt;
+    }
+    std::string problem;
+    if (!settingsScalar(value, &problem)) return problem;
     return std::nullopt;
 }
 
@@ -74,17 +77,24 @@ int projectIdentity(const std::vector<std::string>& args) {
     if (values.size() != wanted)
         return usage(command + " takes " + std::to_string(wanted) + " values, not " +
                      std::to_string(values.size()));
+    // Every value is checked before anything is written, and every problem named.
     static const char* manifestNames[] = {"PACKAGE_NAME", "ANALYTICS_KEY"};
     static const char* settingsNames[] = {"GAME_NAME", "COMPANY", "APPLICATION_ID"};
-    for (size_t i = 0; i < wanted; ++i)
-        if (auto bad =
-                badValue(manifest ? manifestNames[i] : settingsNames[i], values[i], manifest))
-            return usage(*bad);
+    std::vector<std::string> problems;
+    for (size_t i = 0; i < wanted; ++i) {
+        const std::string name = manifest ? manifestNames[i] : settingsNames[i];
+        if (auto bad = valueProblem(name, values[i])) problems.push_back(name + " " + *bad);
+    }
     if (project) {
         std::error_code ec;
         if (project->empty() || !fs::is_directory(*project, ec))
-            return usage("project folder '" + project->string().substr(0, 256) +
-                         "' is not a folder");
+            problems.push_back("project folder '" + project->string().substr(0, 256) +
+                               "' is not a folder");
+    }
+    if (!problems.empty()) {
+        for (size_t i = 0; i + 1 < problems.size(); ++i)
+            std::fprintf(stderr, "project-identity: %s\n", problems[i].c_str());
+        return usage(problems.back());
     }
 
     auto& script = AndroidMainfestScript::getInstance();
@@ -104,12 +114,18 @@ int projectIdentity(const std::vector<std::string>& args) {
             script.init_pkg_value1(values[0], values[1], values[2]);
     } catch (const FileError& e) {
         std::fprintf(stderr, "project-identity: error: %s\n", e.what());
+        std::fprintf(stderr, "project-identity: no file was changed\n");
         return 1;
+    } catch (const ValueError& e) {
+        return usage(e.what());
     } catch (const fs::filesystem_error& e) {
         std::fprintf(stderr, "project-identity: error: %s\n", e.what());
         return 1;
     }
-    return 0;
+    // Done, but a value asked for is not in the file: the build would not carry it.
+    for (const std::string& w : script.unplaced())
+        std::fprintf(stderr, "project-identity: warning: %s\n", w.c_str());
+    return script.unplaced().empty() ? 0 : 3;
 }
 
 }  // namespace tools

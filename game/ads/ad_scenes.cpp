@@ -279,12 +279,14 @@ void buildAdTestScene(engine::Engine& engine, const std::string& locale) {
         auto* demo = canvas.AddComponent<ads::Demo>();
         const uint64_t id = demo->id();
 
-        engine::SceneObject& title = engine::uiRect(e, "Title", &canvas, {0.5f, 1}, {0.5f, 1},
-                                                    {0.5f, 1}, {0, -40}, {1000, 110});
+        // The title keeps to the left of the top edge: the ad layer's badge has its right.
+        engine::SceneObject& title =
+            engine::uiRect(e, "Title", &canvas, {0, 1}, {0, 1}, {0, 1}, {40, -30}, {600, 110});
         auto* t = title.AddComponent<engine::Text>();
         t->text = "Ad test panel";
         t->fontSize = 64;
         t->color = kWhite;
+        t->alignment = engine::Text::Align::Left;
 
         engine::SceneObject& menu =
             engine::uiRect(e, "Menu", &canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
@@ -341,6 +343,8 @@ void buildAdTestScene(engine::Engine& engine, const std::string& locale) {
         nativeImg.SetActive(false);
         demo->menu = &menu;
         demo->nativeImg = &nativeImg;
+        game::buildLanguageManager(e, false);
+        game::bindAdTestLanguage(e);
     });
 }
 

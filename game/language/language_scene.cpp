@@ -10,6 +10,7 @@
 #include "game/language/word_pictures.h"
 #include "game/screen_canvas.h"
 #include "game/shell/shell_pictures.h"
+#include "language/chinese_show.h"
 #include "language/gdpr.h"
 #include "language/item_transalte.h"
 #include "language/language_manager.h"
@@ -81,10 +82,31 @@ void bindInterfaceLanguage(engine::Engine& e) {
             logo->AddComponent<language::ItemTransalte>()->trancsprite =
                 makeNamedLogoSprite(kGameNameChinese);
         }
+    // What only the Chinese region sees keeps to it whenever it is shown: the age badge (its
+    // guoneishow decides once, before its first frame, and brings the loading cover) and that
+    // cover.
+    for (const char* path : {"Canvas/TopBar/AgeBadge", "LoadingCover"})
+        if (engine::SceneObject* o = e.FindPath(path))
+            o->AddComponent<language::Chinese_show>()->chinaShow = language::showType::chinese_show;
     // The slime's own keys show and hide with the slime.
     if (engine::SceneObject* marble = e.FindPath("SlimeToy/SlimeCanvas/SlimeScrollView/"
                                                  "MarbleButton/Text"))
         marble->AddComponent<language::TranslateObject_enable>();
+}
+
+void bindAdTestLanguage(engine::Engine& e) {
+    if (engine::SceneObject* title = e.FindPath("Canvas/Title"))
+        title->AddComponent<language::ItemTransalte>()->transstr = kAdTestTitleChinese;
+    // The native ad card's words (its "Ad" tag), when the card is first shown.
+    if (engine::SceneObject* card = e.FindPath("Canvas/NativeImg"))
+        card->AddComponent<language::TranslateObject>();
+    // The badge in the ad layer's corner (the Chinese region's only) names the game.
+    if (engine::SceneObject* logo = e.FindPath("ADManager/Canvas_AD/Image"))
+        if (auto* im = logo->GetComponent<engine::Image>()) {
+            im->sprite = makeNamedLogoSprite(kGameName);
+            logo->AddComponent<language::ItemTransalte>()->trancsprite =
+                makeNamedLogoSprite(kGameNameChinese);
+        }
 }
 
 language::GDPR& buildConsentPanel(engine::Engine& e) {

@@ -1,5 +1,7 @@
 #include "platform/headless/collect_texts.h"
 
+#include <cstdio>
+
 #include "engine/scene/engine.h"
 #include "language/file_manager.h"
 
@@ -8,6 +10,11 @@ namespace platform {
 bool useTextsOut(const std::string& file) {
     if (file.empty()) return false;
     language::FileManager::outputPath = file;
+    // Said at once: the tool's own refusals are log lines, seen only in a trace.
+    const std::string problem = language::FileManager::outputProblem(file);
+    if (!problem.empty())
+        std::fprintf(stderr, "slimetoys: --texts-out %s is refused: %s\n", file.c_str(),
+                     problem.c_str());
     return true;
 }
 

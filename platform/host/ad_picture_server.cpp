@@ -195,10 +195,13 @@ std::string AdPictureServer::base() const {
     return "http://127.0.0.1:" + std::to_string(impl_->port);
 }
 
-std::string AdPictureServer::nativeDescription() const {
-    if (!running()) return "clickBnText,Open;logo,;img,;icon,";
-    return "clickBnText,Play now;logo," + base() + "/ad/logo.webp;img," + base() +
-           "/ad/main.jpg.short.webp;icon," + base() + "/ad/icon.png;title,Bubble Tea Rush";
+std::string AdPictureServer::nativeDescription(bool chinese) const {
+    // The network delivers its ad in the phone's language.
+    if (!running())
+        return std::string("clickBnText,") + (chinese ? "查看" : "Open") + ";logo,;img,;icon,";
+    return std::string("clickBnText,") + (chinese ? "立即试玩" : "Play now") + ";logo," + base() +
+           "/ad/logo.webp;img," + base() + "/ad/main.jpg.short.webp;icon," + base() +
+           "/ad/icon.png;title," + (chinese ? "奶茶大冲刺" : "Bubble Tea Rush");
 }
 
 }  // namespace platform

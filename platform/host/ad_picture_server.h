@@ -21,8 +21,9 @@ class AdPictureServer {
     // "http://127.0.0.1:PORT"
     std::string base() const;
     // The description of the native ad, as an ad network's SDK hands it to the host: the main
-    // picture's address carries the network's ".short.webp" thumbnail suffix.
-    std::string nativeDescription() const;
+    // picture's address carries the network's ".short.webp" thumbnail suffix; its words (the
+    // key's and the title) are Chinese for a phone in Chinese, English otherwise.
+    std::string nativeDescription(bool chinese) const;
 
   private:
     struct Impl;

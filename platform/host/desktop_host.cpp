@@ -152,7 +152,8 @@ DesktopHost::DesktopHost(engine::Engine& engine, HostSettings settings, DesktopH
     // gives out.
     if (options.nativeDescription.empty() && options.servePictures) {
         pictures_ = std::make_unique<AdPictureServer>();
-        options_.nativeDescription = pictures_->nativeDescription();
+        options_.nativeDescription =
+            pictures_->nativeDescription(this->settings().languageType == 1);
     }
     build();
 }

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "language/file_manager.h"
 #include "language_fixture.h"
 
@@ -153,6 +155,131 @@ TEST_F(Collection, AFileSystemErrorIsALogLineAndKeepsTheLinesWrittenBefore) {
     FileManager::outputPath = path;
     FileManager::partText(root);
     EXPECT_EQ(read(), before + "{\"1.0\",\"\",\"Menu\"},\n");
+}
+
+// The output path holds something that is no earlier text file: each is refused with a clear
+// error and left exactly as it was; a regular file, a link to one and a missing path are
+// written, a link staying a link.
+TEST_F(Collection, OnlyARegularFileOrNothingIsWrittenAtTheOutputPath) {
+    namespace fs = std::filesystem;
+    build(true, {"PAUSE"});
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> make;  // false: cannot be made here
+        const char* says;                              // empty: written
+    };
+    const std::string target = dir + "/target.txt";
+    const Case cases[] = {
+        {"missing", [](const std::string&) { return true; }, ""},
+        {"regular file",
+         [](const std::string& p) {
+             std::ofstream(p) << "old\n";
+             return true;
+         },
+         ""},
+        {"link to a regular file",
+         [&](const std::string& p) {
+             std::ofstream(target) << "old\n";
+             fs::create_symlink(target, p);
+             return true;
+         },
+         ""},
+        {"empty folder", [](const std::string& p) { return fs::create_directory(p); },
+         "a folder, not a text file"},
+        {"folder with a file",
+         [](const std::string& p) {
+             fs::create_directory(p);
+             std::ofstream(p + "/inside") << "kept";
+             return true;
+         },
+         "a folder, not a text file"},
+        {"FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; },
+         "a FIFO, not a text file"},
+        {"device",
+         [](const std::string& p) {
+             // The null device's own numbers, as a node of this folder (needs root).
+             struct stat null {};
+             return ::stat("/dev/null", &null) == 0 &&
+                    ::mknod(p.c_str(), S_IFCHR | 0666, null.st_rdev) == 0;
+         },
+         "a device, not a text file"},
+        {"link to a folder",
+         [&](const std::string& p) {
+             fs::create_directory(dir + "/folder");
+             fs::create_symlink(dir + "/folder", p);
+             return true;
+         },
+         "a link to a folder"},
+        {"link to the null device",
+         [](const std::string& p) {
+             fs::create_symlink("/dev/null", p);
+             return true;
+         },
+         "a link to a device"},
+        {"link to nothing",
+         [&](const std::string& p) {
+             fs::create_symlink(dir + "/nowhere", p);
+             return true;
+         },
+         "a link to nothing"},
+    };
+    auto describe = [](const std::string& p) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0) return std::string("missing");
+        std::string d = std::to_string(st.st_mode) + ":" + std::to_string(st.st_ino) + ":" +
+                        std::to_string(st.st_rdev);
+        if (S_ISLNK(st.st_mode)) d += "->" + fs::read_symlink(p).string();
+        if (S_ISDIR(st.st_mode))
+            for (const auto& entry : fs::directory_iterator(p))
+                d += " " + entry.path().filename().string();
+        return d;
+    };
+    int tried = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        fs::remove(target);
+        fs::remove_all(dir + "/folder");
+        if (!c.make(path)) {
+            std::printf("  skipped '%s': it cannot be made by this user\n", c.name);
+            continue;
+        }
+        ++tried;
+        const std::string before = describe(path);
+        std::string error;
+        bool wrote = FileManager::WriteFile(path, "{\"1.0\",\"\",\"X\"},", &error);
+        if (!*c.says) {
+            EXPECT_TRUE(wrote) << error;
+            // The text goes where the path leads: through a link, to its file.
+            const std::string file = fs::is_symlink(path) ? target : path;
+            EXPECT_EQ(fs::is_symlink(path), std::string(c.name) == "link to a regular file");
+            std::ifstream in(file, std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            const std::string start = std::string(c.name) == "missing" ? kBom : "old\n";
+            EXPECT_EQ(ss.str(), start + "{\"1.0\",\"\",\"X\"},\n");
+            // Starting afresh empties it, the link kept.
+            FileManager::addRootText(root);
+            EXPECT_EQ(fs::exists(file) ? fs::file_size(file) : 0u, 0u);
+            EXPECT_EQ(fs::is_symlink(path), std::string(c.name) == "link to a regular file");
+        } else {
+            EXPECT_FALSE(wrote);
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+            EXPECT_EQ(describe(path), before);
+            // Starting afresh leaves it too, with a log line; and so does collecting.
+            FileManager::addRootText(root);
+            EXPECT_EQ(describe(path), before);
+            EXPECT_GE(logCount("FileManager: cannot start " + path + ": " + error), 1) << error;
+            label("N" + std::to_string(tried), root, std::string("T") + c.name);
+            FileManager::partText(root);
+            EXPECT_EQ(describe(path), before);
+        }
+        // Nothing is left beside it.
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().filename().string().find(".texts-"), std::string::npos)
+                << entry.path();
+    }
+    EXPECT_GE(tried, 9);
 }
 
 }  // namespace

@@ -251,4 +251,98 @@ TEST(LanguageInGame, CollectedTextsOfTheWholeInterfaceAreAllInTheTable) {
               (std::vector<int64_t>{2}));
 }
 
+// The line of the object at `path` (names joined by '/') in a dump, or empty.
+std::string dumpLine(const std::string& dump, const std::string& path) {
+    std::vector<std::string> stack;
+    std::istringstream in(dump);
+    static const std::regex kLine(R"re(^( *)(\S+) .*$)re");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, kLine)) continue;
+        stack.resize(m[1].length() / 2);
+        stack.push_back(m[2]);
+        std::string p;
+        for (auto& n : stack)
+            p += (p.empty() ? "" : "/") + n;
+        if (p == path) return line;
+    }
+    return {};
+}
+
+// The screen rectangle x, y, w, h of a dump line.
+std::vector<int> rectOf(const std::string& line) {
+    static const std::regex kRect(R"re(rect=\((-?\d+),(-?\d+),(\d+),(\d+)\))re");
+    std::smatch m;
+    if (!std::regex_search(line, m, kRect)) return {};
+    return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+}
+
+TEST(LanguageInGame, TheAdTestPanelSpeaksTheRegionsLanguageWithItsTitleClearOfTheBadge) {
+    const std::string script =
+        "10 click Canvas/Menu/Keys/showNativeImg\n"
+        "20 host onRetrurnBtnStr clickBnText,Go;logo,;img,;icon,\n"
+        "60 dump {dir}/panel.txt\n";
+    for (const char* locale : {"CN", "EN"}) {
+        SCOPED_TRACE(locale);
+        const bool chinese = std::string(locale) == "CN";
+        GameRun r = runGame(std::string("adtest_words_") + locale,
+                            std::string("--scene adtest --locale ") + locale, script);
+        ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+        const std::string d = r.read("panel.txt");
+        const std::string title = dumpLine(d, "Canvas/Title");
+        const std::string tag = dumpLine(d, "Canvas/NativeImg/NativeAd/Ad/AdTag/Caption");
+        EXPECT_NE(title.find(chinese ? "Text(\"广告测试面板\" font=wqy-microhei)"
+                                     : "Text(\"Ad test panel\")"),
+                  std::string::npos)
+            << title;
+        // The card's tag says what the menu's says in the region.
+        EXPECT_NE(tag.find(chinese ? "Text(\"广告\" font=wqy-microhei)" : "Text(\"Ad\")"),
+                  std::string::npos)
+            << tag;
+        // The ad layer's badge (the Chinese region's) leaves the title its room.
+        const std::string badge = dumpLine(d, "ADManager/Canvas_AD/Image");
+        EXPECT_EQ(badge.find("Image active") != std::string::npos, chinese) << badge;
+        const std::vector<int> t = rectOf(title), b = rectOf(badge);
+        ASSERT_EQ(t.size(), 4u) << title;
+        ASSERT_EQ(b.size(), 4u) << badge;
+        const bool overlap =
+            t[0] < b[0] + b[2] && b[0] < t[0] + t[2] && t[1] < b[1] + b[3] && b[1] < t[1] + t[3];
+        EXPECT_FALSE(overlap) << title << "\n" << badge;
+    }
+}
+
+// What only the Chinese region sees keeps to it whenever it is shown: the age badge and the
+// loading cover carry Chinese_show, and are hidden in the English region.
+TEST(LanguageInGame, TheAgeBadgeAndTheLoadingCoverKeepToTheChineseRegion) {
+    for (const char* locale : {"CN", "EN"}) {
+        SCOPED_TRACE(locale);
+        const bool chinese = std::string(locale) == "CN";
+        GameRun r = runGame(std::string("chinese_only_") + locale,
+                            std::string("--locale ") + locale, "1 dump {dir}/start.txt\n");
+        ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+        const std::string d = r.read("start.txt");
+        for (const char* path : {"Canvas/TopBar/AgeBadge", "LoadingCover"}) {
+            const std::string line = dumpLine(d, path);
+            EXPECT_NE(line.find("Chinese_show"), std::string::npos) << line;
+            EXPECT_EQ(line.find(" active ") != std::string::npos, chinese) << line;
+        }
+    }
+}
+
+// A --texts-out that names a folder (here the run's own) is refused at once on standard error
+// and at each collection in the log; the folder and what it holds stay.
+TEST(LanguageInGame, TextsOutAtAFolderIsRefusedAndTheFolderKept) {
+    GameRun r = runGame("texts_out_folder", "--locale EN --texts-out {dir}",
+                        "0 collect-texts Canvas\n", /*firstStart=*/true);
+    ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+    EXPECT_NE(r.read("stderr.txt")
+                  .find("--texts-out " + r.dir + " is refused: a folder, not a text file"),
+              std::string::npos)
+        << r.read("stderr.txt");
+    EXPECT_EQ(r.logFramesStartingWith("FileManager: cannot write " + r.dir + ": a folder"),
+              (std::vector<int64_t>{0}));
+    EXPECT_TRUE(std::filesystem::is_directory(r.dir));
+    EXPECT_TRUE(std::filesystem::exists(r.file("script.txt")));
+}
+
 }  // namespace

@@ -56,7 +56,8 @@ class Project : public ::testing::Test {
     fs::path manifest() const { return dir / "Assets/Plugins/Android/AndroidManifest.xml"; }
     fs::path settings() const { return dir / "ProjectSettings/ProjectSettings.asset"; }
     static std::string fixture(const std::string& name) {
-        return readFile(fs::path(SLIMETOYS_SOURCE_DIR) / "tests/tools/fixtures" / name);
+        return readFile(fs::path(SLIMETOYS_SOURCE_DIR) /
+                        "tests/tools/fixtures/projects/portrait_game" / name);
     }
 
     struct Run {
@@ -169,8 +170,9 @@ TEST_F(Project, ManifestOfARealProjectChangesOnlyItsValues) {
         if (l.find("android:screenOrientation") == std::string::npos) continue;
         EXPECT_NE(l.find(R"(android:screenOrientation="portrait")"), std::string::npos) << l;
     }
-    // The key whose value sits on the next line is left, and named for the build's author.
-    EXPECT_NE(run.err.find("AndroidManifest.xml:42: UMENG_APPKEY has no value on this line"),
+    // A longer name that holds the key's name is not the key: left, and named for the author.
+    EXPECT_NE(run.err.find("AndroidManifest.xml:42: UMENG_APPKEY is named here, but not as an "
+                           "entry's name, left unchanged"),
               std::string::npos)
         << run.err;
     // Every new value is logged.
@@ -283,10 +285,10 @@ TEST_F(Project, ExitStatuses) {
         {"settings --landscape a b c", "unknown option"},
         {"manifest a b --project", "needs a folder"},
         {"manifest --project /no/such/folder a b", "is not a folder"},
-        {"manifest 'a\"b' c", "PACKAGE_NAME holds"},
+        {"manifest 'a\"b' c", "PACKAGE_NAME segment 1 'a\"b' holds '\"'"},
         {"manifest a ''", "ANALYTICS_KEY is empty"},
         {"settings \"$(printf 'two\\nlines')\" C a.b", "GAME_NAME holds a control"},
-        {"settings 'Name: Sub' C a.b", "GAME_NAME holds"},
+        {"settings G \"$(printf 'a\\tb')\" a.b", "COMPANY holds a control"},
     };
     writeFile(settings(), "  productName: Kept\n");
     for (const auto& u : usages) {
@@ -321,13 +323,19 @@ TEST_F(Project, ExitStatuses) {
 
 TEST_F(Project, ALinkedManifestIsWrittenThroughAndKeepsItsPermissions) {
     fs::path real = dir / "shared" / "AndroidManifest.xml";
-    writeFile(real, "<a android:screenOrientation=\"landscape\"/>\n");
+    writeFile(real,
+              "<a android:screenOrientation=\"landscape\"/>\n"
+              "<meta-data android:name=\"Package_Name\" android:value=\"old\"/>\n"
+              "<meta-data android:name=\"UMENG_APPKEY\" android:value=\"old\"/>\n");
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_directories(manifest().parent_path());
     fs::create_symlink(real, manifest());
     ASSERT_EQ(tool("manifest " + projectArg() + " a.b c").status, 0);
     EXPECT_TRUE(fs::is_symlink(manifest()));
-    EXPECT_EQ(readFile(real), "<a android:screenOrientation=\"portrait\"/>\n");
+    EXPECT_EQ(readFile(real),
+              "<a android:screenOrientation=\"portrait\"/>\n"
+              "<meta-data android:name=\"Package_Name\" android:value=\"a.b\"/>\n"
+              "<meta-data android:name=\"UMENG_APPKEY\" android:value=\"c\"/>\n");
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -369,14 +377,18 @@ TEST_F(Project, KilledHalfWayItLeavesAWholeFile) {
         return pid;
     };
     // Kill moments spread over the tool's measured running time, so the test is as strong on
-    // a slow disk as on a fast one.
-    writeFile(manifest(), big);
-    auto t0 = std::chrono::steady_clock::now();
+    // a slow disk as on a fast one. Measured warm, as the killed runs will be (the first run
+    // of a fresh binary is slower, and most kills would then come after the end).
     int status = 0;
-    ::waitpid(runTool(), &status, 0);
-    const auto full = std::chrono::steady_clock::now() - t0;
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    ASSERT_EQ(readFile(manifest()), whole.back());
+    std::chrono::steady_clock::duration full{};
+    for (int warm = 0; warm < 2; ++warm) {
+        writeFile(manifest(), big);
+        auto t0 = std::chrono::steady_clock::now();
+        ::waitpid(runTool(), &status, 0);
+        full = std::chrono::steady_clock::now() - t0;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(readFile(manifest()), whole.back());
+    }
 
     std::mt19937 rng(12345);
     int killedMidway = 0;
