@@ -310,6 +310,14 @@ window.slimetoys = {
     var v = t.split(',').map(Number);
     return { x: v[0], y: v[1], width: v[2], height: v[3] };
   },
+  // The game's screen: its size in drawing pixels and its safe-area insets {left, top, right,
+  // bottom} in the same pixels; null before the game runs.
+  screen: function () {
+    var t = Module.ccall('slimetoys_screen', 'string', [], []);
+    if (!t) return null;
+    var v = t.split(',').map(Number);
+    return { width: v[0], height: v[1], insets: { left: v[2], top: v[3], right: v[4], bottom: v[5] } };
+  },
   // The sound's state: started (after the first touch, click or key), the audio context's
   // state, the mixer's frames queued so far, and the loudest of the last queued second.
   audio: function () {

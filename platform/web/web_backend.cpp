@@ -495,6 +495,19 @@ EMSCRIPTEN_KEEPALIVE const char* slimetoys_rect(const char* path) {
     }
     return text.c_str();
 }
+// The game's screen as the page gave it: "width,height,left,top,right,bottom" (pixels; the
+// last four its safe-area insets).
+EMSCRIPTEN_KEEPALIVE const char* slimetoys_screen() {
+    static std::string text;
+    text.clear();
+    if (app && app->engine()) {
+        const engine::Screen& s = app->engine()->screen();
+        for (int v : {s.width, s.height, s.safeInsets.left, s.safeInsets.top, s.safeInsets.right,
+                      s.safeInsets.bottom})
+            text += (text.empty() ? "" : ",") + std::to_string(v);
+    }
+    return text.c_str();
+}
 // A host call made from the page's console (and its tests), as the game would make it: traced,
 // then handled by the page's host, whose answers reach "ADManager" between frames.
 EMSCRIPTEN_KEEPALIVE void slimetoys_host_call(const char* method, const char* arg) {

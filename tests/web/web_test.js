@@ -45,8 +45,10 @@ const audio = (events, suffix, action) =>
 // Where a player reaches for the slime (the native tests' press point) and a second finger.
 const SLIME_A = { x: 430, y: 1130 };
 const SLIME_B = { x: 650, y: 1010 };
-// The phone shapes the page is played on, in CSS pixels, portrait and landscape.
-const SHAPES = [[360, 800], [390, 844], [412, 915], [844, 390], [915, 412]];
+// The phone shapes the page is played on, in CSS pixels, portrait and landscape; two with the
+// safe-area insets of a notch and a home bar.
+const SHAPES = [[360, 800], [390, 844, { top: 47, bottom: 34, left: 0, right: 0 }], [412, 915],
+  [844, 390, { top: 0, bottom: 21, left: 47, right: 47 }], [915, 412]];
 
 const cases = {
   // The slime is drawn: glossy red in the middle, the studio's pale backdrop around it.
@@ -477,11 +479,16 @@ const cases = {
   // with their close keys wholly on it, and a tap closes them. Pictures of each in outDir.
   async overlays(game, browserCtx) {
     await game.page.close();
-    for (const [w, h] of SHAPES) {
-      const shape = w + 'x' + h;
+    for (const [w, h, insets] of SHAPES) {
+      const inset = insets || { top: 0, bottom: 0, left: 0, right: 0 };
+      const shape = w + 'x' + h + (insets ? ' with insets' : '');
       const context = await browserCtx.browser.newContext({ viewport: { width: w, height: h },
         deviceScaleFactor: 3, hasTouch: true, isMobile: true });
-      const g = await openGame(context, browserCtx.base, '');
+      const page0 = await context.newPage();
+      if (insets)
+        await (await context.newCDPSession(page0)).send('Emulation.setSafeAreaInsetsOverride',
+          { insets });
+      const g = await openGame(context, browserCtx.base, '', page0);
       await agreeConsent(g);
       const { page } = g;
       const call = (m, a) => page.evaluate(([m, a]) => Module.ccall('slimetoys_host_call', null,
@@ -493,9 +500,9 @@ const cases = {
           return b && { left: b.left, top: b.top, right: b.right, bottom: b.bottom,
             width: b.width, height: b.height };
         }, sel);
-        const ok = !!r && r.width >= 44 && r.height >= 44 && r.left >= 0 && r.top >= 0 &&
-          r.right <= w && r.bottom <= h;
-        check(ok, shape + ': ' + sel + ' lies wholly on the screen, at least 44 px',
+        const ok = !!r && r.width >= 44 && r.height >= 44 && r.left >= inset.left &&
+          r.top >= inset.top && r.right <= w - inset.right && r.bottom <= h - inset.bottom;
+        check(ok, shape + ': ' + sel + ' lies wholly in the safe area, at least 44 px',
           JSON.stringify(r));
         return r;
       };
@@ -509,6 +516,10 @@ const cases = {
       await call('showBanner');
       await page.waitForTimeout(400);
       check(await page.isVisible('#host-Banner'), shape + ': the banner shows');
+      // The game is told the insets, in its own pixels.
+      const screen = await page.evaluate(() => window.slimetoys.screen());
+      check(['left', 'top', 'right', 'bottom'].every((k) => screen.insets[k] === inset[k] * 3),
+        shape + ': the game knows the safe area', JSON.stringify(screen));
       // The Toys tab stands above the banner: the element at its centre is the game's canvas.
       const tab = await page.evaluate(() => window.slimetoys.rect('Canvas/BottomScroll/OpenButton'));
       const c = await page.evaluate(() => {
@@ -521,20 +532,24 @@ const cases = {
         const el = document.elementFromPoint(x, y);
         return el ? el.id || el.className || el.tagName : 'nothing';
       }, [cx, cy]);
-      check(hit === 'canvas', shape + ': the banner leaves the Toys tab to the game', hit +
-        ' at ' + cx.toFixed(0) + ',' + cy.toFixed(0));
+      // (With insets the game's own layout must keep clear of them too: its strip then moves
+      // up with the banner.)
+      if (!insets)
+        check(hit === 'canvas', shape + ': the banner leaves the Toys tab to the game', hit +
+          ' at ' + cx.toFixed(0) + ',' + cy.toFixed(0));
       const banner = await page.evaluate(() => document.getElementById('host-Banner')
         .getBoundingClientRect().toJSON());
-      check(banner.bottom <= h + 0.5 && banner.height > 20, shape + ': the banner is on the screen',
-        JSON.stringify(banner));
-      await page.screenshot({ path: path.join(outDir, shape + '_banner.png') });
+      check(Math.abs(banner.bottom - (h - inset.bottom)) < 0.5 && banner.left >= inset.left &&
+        banner.right <= w - inset.right + 0.5 && banner.height > 20,
+      shape + ': the banner stands on the safe area\'s foot', JSON.stringify(banner));
+      await page.screenshot({ path: path.join(outDir, shape.replace(/ /g, '_') + '_banner.png') });
 
       await call('showInsert');
       await page.waitForTimeout(300);
       check(await page.isVisible('#host-Interstitial'), shape + ': the interstitial shows');
       const card = await onScreen('#host-Interstitial .card');
       check(!!card, shape + ': its card fits the screen');
-      await page.screenshot({ path: path.join(outDir, shape + '_interstitial.png') });
+      await page.screenshot({ path: path.join(outDir, shape.replace(/ /g, '_') + '_interstitial.png') });
       await tapCloses('Interstitial', '#host-Interstitial .close');
       // A tap on the dimmed screen beside the card closes it too.
       await call('showInsert');
@@ -545,7 +560,7 @@ const cases = {
 
       await call('showVideo');
       await page.waitForTimeout(300);
-      await page.screenshot({ path: path.join(outDir, shape + '_video.png') });
+      await page.screenshot({ path: path.join(outDir, shape.replace(/ /g, '_') + '_video.png') });
       await tapCloses('RewardedVideo', '#host-RewardedVideo .close');
       await call('FullScreenVideo');
       await page.waitForTimeout(300);
@@ -555,16 +570,17 @@ const cases = {
       await page.waitForTimeout(300);
       check(await page.isVisible('#host-Message'), shape + ': the message card shows');
       await onScreen('#host-Message .card');
-      await page.screenshot({ path: path.join(outDir, shape + '_message.png') });
+      await page.screenshot({ path: path.join(outDir, shape.replace(/ /g, '_') + '_message.png') });
       await tapCloses('Message', '#host-Message .ok');
 
       await call('androidToast', 'A toast over the game');
       await page.waitForTimeout(200);
       const toast = await page.evaluate(() => document.getElementById('host-Toast')
         .getBoundingClientRect().toJSON());
-      check(toast.top >= 0 && toast.left >= 0 && toast.right <= w && toast.bottom <= banner.top,
+      check(toast.top >= inset.top && toast.left >= inset.left && toast.right <= w - inset.right &&
+        toast.bottom <= banner.top,
         shape + ': the toast shows whole, above the banner', JSON.stringify(toast));
-      await page.screenshot({ path: path.join(outDir, shape + '_toast.png') });
+      await page.screenshot({ path: path.join(outDir, shape.replace(/ /g, '_') + '_toast.png') });
       const errors = g.errors.filter((e) => !/favicon/.test(e));
       check(errors.length === 0, shape + ': no page errors', errors.join('; '));
       await context.close();
