@@ -1,16 +1,18 @@
 // The page's side of start-up, run before the program: the query parameters become the
-// program's command line, the preferences folder is loaded from IndexedDB, and a ?script= is
-// fetched into the program's file system, all before main() runs.
+// program's command line, the stored preferences, the Chinese letters (for a Chinese page) and
+// a ?script= are put in the program's file system, all before main() runs.
+
 // The preferences' store, which never holds up the page and never loses a write. Each write
 // is kept at once, synchronously, in localStorage (a journal of the whole file, with a
-// sequence number), then copied to IndexedDB; the start reads both and takes the newer. A
+// sequence number), then copied to IndexedDB; a start with a journal takes it at once (it is
+// never older than IndexedDB's copy), one without waits a little for IndexedDB's. A
 // write is one setItem or one IndexedDB transaction, so one cut off leaves the last good
 // state. Where IndexedDB does not answer in time the page starts without it; where neither
 // store works, the preferences live in memory and the console says so once.
 var slimetoysStore = (function () {
   var JOURNAL = 'slimetoys.prefs';
   var DB = 'slimetoys', STORE = 'prefs', KEY = 'prefs.txt';
-  var kLoadMs = 1200;  // the longest the start waits for IndexedDB
+  var kLoadMs = 800;  // the longest the start waits for IndexedDB (only without a journal)
   var S = { db: null, idb: 'opening', seq: 0, latest: null, copying: false, again: false,
     copies: 0, journaled: 0, warned: false };
   function warn(why) {
@@ -42,11 +44,11 @@ var slimetoysStore = (function () {
       return false;
     }
   }
-  function openDb() {
+  function openDb(idb) {
     return new Promise(function (resolve) {
       var req;
       try {
-        req = window.indexedDB.open(DB, 1);
+        req = idb.open(DB, 1);
       } catch (e) {
         resolve(null);
         return;
@@ -73,7 +75,11 @@ var slimetoysStore = (function () {
   }
   // The stored file's text (null for none), within kLoadMs.
   S.load = function () {
-    var fromDb = (window.indexedDB ? openDb() : Promise.resolve(null)).then(function (db) {
+    var idb = null;
+    try {
+      idb = window.indexedDB;  // a sandboxed or private page may refuse even to name it
+    } catch (e) { /* none */ }
+    var fromDb = (idb ? openDb(idb) : Promise.resolve(null)).then(function (db) {
       if (!db) return { failed: 'cannot be opened' };
       if (S.idb === 'failed') {  // too late: the page started without it
         db.close();
@@ -85,6 +91,24 @@ var slimetoysStore = (function () {
     var late = new Promise(function (resolve) {
       setTimeout(function () { resolve({ failed: 'does not answer' }); }, kLoadMs);
     });
+    // The journal is never older than IndexedDB's copy (each write goes there first): with one,
+    // the page starts at once and IndexedDB is only written to.
+    var kept = journal();
+    if (kept) {
+      S.seq = kept.seq;
+      S.latest = kept;
+      Promise.race([fromDb, late]).then(function (got) {
+        if (got && got.failed) {
+          idbFailed(got.failed);
+          return;
+        }
+        S.idb = 'open';
+        var b = got && got.record;
+        if (b && b.seq > S.seq) S.seq = b.seq;  // a journal cut short by a full store
+        if (!b || b.seq < kept.seq) copy();
+      });
+      return Promise.resolve(kept.text);
+    }
     return Promise.race([fromDb, late]).then(function (got) {
       if (got && got.failed) idbFailed(got.failed);
       else S.idb = 'open';
@@ -132,6 +156,11 @@ var slimetoysStore = (function () {
       window.localStorage.setItem(JOURNAL, JSON.stringify(S.latest));
       S.journaled++;
     } catch (e) {
+      // A journal left behind would be older than IndexedDB's copy: the next start would
+      // take it. Without one, the start waits for IndexedDB.
+      try {
+        window.localStorage.removeItem(JOURNAL);
+      } catch (e2) { /* no localStorage at all */ }
       if (!S.db) warn('preferences will not be kept: the browser\'s storage refuses them');
     }
     copy();

@@ -677,28 +677,35 @@ const cases = {
   async storage(game, browserCtx) {
     const { browser, base } = browserCtx;
     await game.page.close();
-    // A browser whose IndexedDB never answers: the page starts anyway, in time, and says once
-    // that the preferences are not kept there.
-    {
+    // A browser whose IndexedDB never answers (and one whose localStorage refuses too): the
+    // page starts anyway, in time, and says once where the preferences are kept, if anywhere.
+    const silent = [
+      ['IndexedDB silent', false, /IndexedDB does not answer: preferences are kept in localStorage only/],
+      ['IndexedDB silent, localStorage refusing', true, /preferences will not be kept/],
+    ];
+    for (const [label, noLocal, said] of silent) {
       const context = await browser.newContext({ viewport: { width: 390, height: 844 },
         deviceScaleFactor: 2, hasTouch: true });
-      await context.addInitScript(() => {
+      await context.addInitScript((refuse) => {
         const never = () => ({ result: null, error: null });
         Object.defineProperty(window, 'indexedDB', { configurable: true,
           get: () => ({ open: never, deleteDatabase: never }) });
-      });
+        if (refuse)
+          Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+      }, noLocal);
       const page = await context.newPage();
       const warnings = [];
       page.on('console', (m) => { if (m.type() === 'warning') warnings.push(m.text()); });
       const g = await openGame(context, base, '', page);
-      console.log('IndexedDB silent: first frame at ' + g.firstFrameMs.toFixed(0) + ' ms');
-      check(g.firstFrameMs <= 2000, 'with IndexedDB silent the first frame comes within 2 s',
+      console.log(label + ': first frame at ' + g.firstFrameMs.toFixed(0) + ' ms');
+      check(g.firstFrameMs <= 2000, label + ': the first frame comes within 2 s',
         g.firstFrameMs.toFixed(0) + ' ms');
-      const said = warnings.filter((t) => /preferences/.test(t));
-      check(said.length === 1, 'and the console says once where the preferences are kept',
-        said.join(' | ') || 'nothing said');
       await agreeConsent(g);
-      check(!(await consentShown(g)), 'the game plays on');
+      check(!(await consentShown(g)), label + ': the game plays on');
+      await g.page.waitForTimeout(300);
+      const told = warnings.filter((t) => /preferences/.test(t));
+      check(told.length === 1 && said.test(told[0]), label + ': the console says so once',
+        told.join(' | ') || 'nothing said');
       await context.close();
     }
     const context = await browser.newContext({ viewport: { width: 540, height: 960 },
@@ -717,6 +724,13 @@ const cases = {
     g = await openGame(context, base, '', g.page);
     check((await vibration()) === 0, 'switched off and reloaded 100 ms later: still off',
       await vibration());
+    // IndexedDB's copy alone brings it back too (the journal gone, as when site data is
+    // partly cleared).
+    await g.page.waitForFunction(() => window.slimetoys.prefs.stored());
+    await g.page.evaluate(() => window.localStorage.clear());
+    g = await openGame(context, base, '', g.page);
+    check((await vibration()) === 0 && !(await consentShown(g)),
+      'without the journal, IndexedDB\'s copy keeps it', await vibration());
     // A sound unlocked by its video, the tab closed 100 ms later and opened again: unlocked.
     const rows = 'MixerCanvas/Panel/List/Content/';
     const rowState = async (k) => {
