@@ -612,11 +612,18 @@ const cases = {
         // Every answer the page's tab receives, its worker's included, with its encoded size.
         const got = [];
         const sizes = [];
+        // (The browser's count of a service worker's request may never come: there the body's
+        // Content-Length, which is its encoded size, and the headers' length count instead.)
         context.on('requestfinished', (req) => sizes.push((async () => {
           const res = await req.response();
-          const sz = await req.sizes();
+          const sz = await Promise.race([req.sizes(),
+            new Promise((r) => setTimeout(() => r(null), 3000))]);
+          const headers = await res.headersArray();
+          const bytes = sz ? sz.responseBodySize + sz.responseHeadersSize :
+            Number(res.headers()['content-length'] || 0) +
+            headers.reduce((n, h) => n + h.name.length + h.value.length + 4, 0);
           got.push({ url: req.url(), status: res.status(), encoding: res.headers()['content-encoding'] || '',
-            bytes: sz.responseBodySize + sz.responseHeadersSize });
+            bytes, counted: sz ? 'browser' : 'headers' });
         })()));
         const g = await openGame(context, server.base, '', page);
         // The worker's program and everything of the first seconds.
@@ -627,7 +634,8 @@ const cases = {
         const name = (r) => new URL(r.url).pathname.slice(1) || 'index.html';
         console.log(region + ' first visit: ' + (total / 1e6).toFixed(3) + ' MB in ' + all.length +
           ' answers, first frame ' + g.firstFrameMs.toFixed(0) + ' ms: ' +
-          all.map((r) => name(r) + ' ' + (r.bytes / 1e3).toFixed(1) + ' kB ' + r.encoding).join(', '));
+          all.map((r) => name(r) + ' ' + (r.bytes / 1e3).toFixed(1) + ' kB ' + r.encoding +
+            (r.counted === 'browser' ? '' : ' (by its headers)')).join(', '));
         check(total > 0 && total <= most, region + ': the first visit transfers at most ' +
           most / 1e6 + ' MB', (total / 1e6).toFixed(3) + ' MB');
         const wasm = all.find((r) => name(r) === 'slimetoys.wasm');
