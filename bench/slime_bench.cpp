@@ -7,6 +7,8 @@
 //               point taken into local space once per press, std::pow, the same bounds, and
 //               area-weighted normals and uv tangents summed over the triangle list into
 //               arrays kept between frames (the uv terms of each triangle worked out once).
+// Both make tangents only in the cases with tangents:1 (something reads them), as the game's
+// slime does not while its material needs none.
 // BM_Jellyfier and BM_Plain give each one's time per vertex. BM_Ratio runs the two in
 // alternating rounds in one process (thread CPU time, so a round is not charged for time the
 // machine gave to others) and reports the median over rounds of Plain / Jellyfier and of
@@ -26,6 +28,7 @@
 #include "engine/scene/engine.h"
 #include "game/slime/slime_mesh.h"
 #include "slime/jellyfier.h"
+#include "tests/slime/jelly_script.h"
 
 namespace {
 
@@ -70,7 +73,7 @@ class PlainBody {
         }
     }
 
-    void update(float bounce, float stiffness, float dt) {
+    void update(float bounce, float stiffness, float dt, bool tangents) {
         glm::vec3 lo(INFINITY), hi(-INFINITY);
         for (size_t i = 0; i < v_.size(); ++i) {
             Vertex& x = v_[i];
@@ -93,7 +96,7 @@ class PlainBody {
             normalSum_[t.a] += n;
             normalSum_[t.b] += n;
             normalSum_[t.c] += n;
-            if (t.r == 0.0f) continue;
+            if (!tangents || t.r == 0.0f) continue;
             glm::vec3 s = (e1 * t.d2.y - e2 * t.d1.y) * t.r;
             glm::vec3 b = (e2 * t.d1.x - e1 * t.d2.x) * t.r;
             for (uint32_t k : {t.a, t.b, t.c}) {
@@ -105,6 +108,7 @@ class PlainBody {
             float len = glm::length(normalSum_[i]);
             glm::vec3 n = len > 0.0f ? normalSum_[i] / len : glm::vec3(0.0f);
             mesh_.normals[i] = n;
+            if (!tangents) continue;
             glm::vec3 t = tangentSum_[i] - n * glm::dot(n, tangentSum_[i]);
             float tl = glm::length(t);
             if (tl > 1e-12f) {
@@ -143,7 +147,9 @@ struct Scene {
     engine::MeshRef rest;
     std::vector<glm::vec3> fingers;  // world
 
-    Scene(int vertices, int fingerCount) {
+    bool tangents = false;
+
+    Scene(int vertices, int fingerCount, bool withTangents) : tangents(withTangents) {
         game::SlimeMeshShape shape = game::slimeShapeWithVertices(vertices);
         rest = game::makeSlimeMesh(shape);
         engine.LoadScene([&](engine::Engine& e) {
@@ -159,6 +165,7 @@ struct Scene {
             jelly->stiffness = kStiffness;
         });
         engine.tick(kDt);  // set-up
+        jelly->ownMesh()->tangentsWanted = tangents;
         const glm::vec2 spots[] = {
             {0.0f, 0.0f}, {0.8f, 0.5f}, {-0.9f, 0.3f}, {0.4f, -1.0f}, {-0.5f, -0.7f}};
         for (int k = 0; k < fingerCount; ++k) {
@@ -180,7 +187,7 @@ struct Scene {
         const engine::Transform& t = slime->transform();
         for (const glm::vec3& p : fingers)
             plain.press(t, p, kPressure, kElevation, kFollow, kMaxFollow, kAoe, kSum, kDt);
-        plain.update(kBounce, kStiffness, kDt);
+        plain.update(kBounce, kStiffness, kDt, tangents);
         benchmark::DoNotOptimize(plain.mesh().normals.data());
         benchmark::ClobberMemory();
     }
@@ -192,15 +199,20 @@ void perVertex(benchmark::State& state, int vertices) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+Scene sceneFor(const benchmark::State& state) {
+    return Scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                 state.range(2) != 0);
+}
+
 void BM_Jellyfier(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Scene scene = sceneFor(state);
     for (auto _ : state)
         scene.jellyfierFrame();
     perVertex(state, scene.jelly->vertexCount());
 }
 
 void BM_Plain(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Scene scene = sceneFor(state);
     PlainBody plain(*scene.rest);
     for (auto _ : state)
         scene.plainFrame(plain);
@@ -221,7 +233,7 @@ double median(std::vector<double> v) {
 
 // Rounds of about 20 ms of each variant, alternating, the order swapped every round.
 void BM_Ratio(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    Scene scene = sceneFor(state);
     PlainBody plain(*scene.rest);
     const int vertices = scene.jelly->vertexCount();
     const int frames = std::max(3, 2000000 / (vertices * static_cast<int>(state.range(1) + 1)));
@@ -253,19 +265,20 @@ void BM_Ratio(benchmark::State& state) {
 void sizes(benchmark::internal::Benchmark* b) {
     for (int v : {10000, 40000, 160000})
         for (int f : {1, 5})
-            b->Args({v, f});
-    b->ArgNames({"vertices", "fingers"})->Unit(benchmark::kMicrosecond);
+            for (int t : {0, 1})
+                b->Args({v, f, t});
+    b->ArgNames({"vertices", "fingers", "tangents"})->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(BM_Jellyfier)->Apply(sizes);
 BENCHMARK(BM_Plain)->Apply(sizes);
 BENCHMARK(BM_Ratio)->Apply(sizes)->Iterations(1);
 
-// `--frames=N,VERTICES,FINGERS` runs N frames of each variant and nothing else, for
+// `--frames=N,VERTICES,FINGERS[,TANGENTS]` runs N frames of each variant and nothing else, for
 // callgrind's instruction counts (README of bench/ gives the command).
 int framesOnly(const char* arg) {
-    int n = 0, vertices = 0, fingers = 0;
-    if (std::sscanf(arg, "--frames=%d,%d,%d", &n, &vertices, &fingers) != 3) return 2;
-    Scene scene(vertices, fingers);
+    int n = 0, vertices = 0, fingers = 0, tangents = 0;
+    if (std::sscanf(arg, "--frames=%d,%d,%d,%d", &n, &vertices, &fingers, &tangents) < 3) return 2;
+    Scene scene(vertices, fingers, tangents != 0);
     PlainBody plain(*scene.rest);
     for (int f = 0; f < n; ++f)
         scene.jellyfierFrame();
@@ -279,6 +292,16 @@ int framesOnly(const char* arg) {
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strncmp(argv[1], "--frames=", 9) == 0) return framesOnly(argv[1]);
+    // The bits this build's kernel gives for the determinism test's script, to compare with
+    // other builds' (the page's: scripts/web_measure.sh) and with the test's pinned hashes.
+    const slimetest::ScriptHashes grid = slimetest::runJellyScript(false, 0, nullptr),
+                                  general = slimetest::runJellyScript(true, 0, nullptr),
+                                  none = slimetest::runJellyScript(false, 1000, nullptr);
+    std::printf(
+        "soft-body bits: state %016llx %016llx %016llx tangents %016llx %016llx\n",
+        static_cast<unsigned long long>(grid.state), static_cast<unsigned long long>(general.state),
+        static_cast<unsigned long long>(none.state), static_cast<unsigned long long>(grid.tangents),
+        static_cast<unsigned long long>(general.tangents));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "game/ads/ad_scenes.h"
 #include "game/language/language_scene.h"
+#include "game/language/word_pictures.h"
 #include "game/prepared.h"
 #include "game/shell/shell_pictures.h"
 #include "game/shell/shell_scene.h"
@@ -16,6 +17,7 @@
 #include "game/sound/mixer_scene.h"
 #include "game/sounds/slime_sounds.h"
 #include "game/sounds/toy_sounds.h"
+#include "game/toys/toy_pictures.h"
 #include "game/toys/toy_scenes.h"
 #include "shell/game_controller.h"
 
@@ -95,10 +97,13 @@ void bindToySwitches(const ToySwitcher& toys, engine::SceneObject& buttons,
 }  // namespace
 
 void prepareStartup() {
+    // In the order the scene asks: the language manager's pictures come first.
+    startWordPictures({kGameName, kGameNameChinese});
     sounds::startSlimeSynthesis();
     sounds::startToySynthesis();
     startCatalogueIcons();
     startShellPictures();
+    startToyPictures();
 }
 
 void buildGameScene(engine::Engine& engine, const GameSettings& settings) {

@@ -1,13 +1,16 @@
 // The game's entry: reads the command line, picks the back end (the headless runner or the
-// window) and hands it the game's scene builder.
+// window) and hands it the game's scene builder (and the runner its text collection tool).
 #include <cstdio>
 #include <string>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/prefs/prefs.h"
 #include "game/game.h"
+#include "game/language/text_collection.h"
 #include "game/prepared.h"
-#include "platform/headless/collect_texts.h"
 #include "platform/headless/options.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_backend.h"
@@ -36,6 +39,14 @@ platform::DesktopOptions windowOptions(const platform::Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Start-up makes large buffers that live briefly (sounds being synthesised, pictures being
+    // painted): with the threshold fixed, each one of 4 MB or more has a mapping of its own,
+    // given back when freed. Left to itself glibc raises the threshold after the first frees,
+    // and the freed buffers stay in the workers' heaps: about 4 MB more at the peak. (128 kB
+    // saves 2 MB more but costs about 5 % of start-up in fresh pages.)
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+#endif
     std::string error;
     auto opt = platform::parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!opt) {
@@ -58,16 +69,16 @@ int main(int argc, char** argv) {
     game::GameSettings settings;
     settings.toy = opt->toy;
     settings.locale = opt->locale;
-    settings.printTexts = platform::useTextsOut(opt->textsOut);
+    settings.printTexts = game::useTextsOut(opt->textsOut);
     settings.scene = opt->scene;
     platform::SceneBuilder build = [settings](engine::Engine& e) {
         game::buildGameScene(e, settings);
     };
 #ifdef __EMSCRIPTEN__
     // The browser: the page's query is the command line (a ?script= is headless).
-    return platform::runWeb(*opt, build);
+    return platform::runWeb(*opt, build, game::collectTexts);
 #else
-    if (opt->headless) return platform::runHeadless(*opt, build);
+    if (opt->headless) return platform::runHeadless(*opt, build, game::collectTexts);
     return platform::runDesktop(windowOptions(*opt), build);
 #endif
 }

@@ -35,6 +35,17 @@ class Workers {
         }
         cv_.notify_one();
     }
+    bool runOne() {
+        std::function<void()> job;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (jobs_.empty()) return false;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job();
+        return true;
+    }
 
   private:
     void run() {
@@ -57,11 +68,19 @@ class Workers {
     std::vector<std::thread> threads_;
 };
 
+Workers& workers() {
+    static Workers w;
+    return w;
+}
+
 }  // namespace
 
 void runOnStartupWorkers(std::function<void()> job) {
-    static Workers workers;
-    workers.push(std::move(job));
+    workers().push(std::move(job));
+}
+
+bool runOneStartupJob() {
+    return workers().runOne();
 }
 
 }  // namespace game

@@ -1,8 +1,11 @@
 #pragma once
 // Start-up work made ahead on other threads: the game's sounds and pictures are pure functions
 // of their recipes, so main() starts them before the game thread builds the scene, and the
-// scene takes what they made (waiting only if one is not done yet). A build without that
-// start (tests, tools) makes each where it is asked for, as before: the same result.
+// scene takes what they made. One not done yet is not idly waited for: the taking thread runs
+// queued start-up jobs itself meanwhile (this one's too, if no worker has begun it). A build
+// without that start (tests, tools) makes each where it is asked for, as before: the same
+// result.
+#include <chrono>
 #include <functional>
 #include <future>
 #include <utility>
@@ -12,6 +15,8 @@ namespace game {
 // Runs `job` on one of a few worker threads (as many as spare cores, at most four), first
 // queued first.
 void runOnStartupWorkers(std::function<void()> job);
+// Runs the first queued start-up job on the calling thread; false when none is queued.
+bool runOneStartupJob();
 
 template <class T>
 class Prepared {
@@ -23,10 +28,14 @@ class Prepared {
         future_ = task->get_future().share();
         runOnStartupWorkers([task] { (*task)(); });
     }
-    // What the thread made (waiting for it), or `make()` made here when nothing was started.
+    // What the workers made (running queued jobs here until it is done, and waiting only
+    // when none is left to run), or `make()` made here when nothing was started.
     template <class F>
     T take(F&& make) const {
-        return future_.valid() ? future_.get() : std::forward<F>(make)();
+        if (!future_.valid()) return std::forward<F>(make)();
+        while (future_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            if (!runOneStartupJob()) break;
+        return future_.get();
     }
 
   private:

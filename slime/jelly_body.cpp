@@ -16,8 +16,13 @@
 // and the loader picks one at start-up. No fused multiply-add is used in any (the library is
 // built with -ffp-contract=off), so all give the rounding of the plain per-vertex code (the
 // power function aside, see powApprox). The library is built without math errno and FP traps
-// (see CMakeLists.txt), which lets sqrt and the selects vectorise.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// (see CMakeLists.txt), which lets sqrt and the selects vectorise. Loops compute columns only;
+// where the mesh wants x y z (or x y z w) per vertex, the columns are interleaved by explicit
+// 4-lane shuffles (store3x4), which the 128-bit builds (SSE2, the page's wasm SIMD, NEON) would
+// otherwise do lane by lane, having no general permute for the vectoriser to use.
+// SLIME_NO_CLONES builds one copy for the compiler's flags alone, to measure one instruction
+// set (-DSLIME_NO_CLONES for the baseline, with -march=x86-64-v3 for AVX2).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(SLIME_NO_CLONES)
 #define SLIME_MULTIVERSION __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define SLIME_MULTIVERSION
@@ -43,6 +48,9 @@ struct PressPlan {
     PowerKind power;
     bool follows;  // maxFollow > 0: otherwise no length is below it
     bool once;     // an impulse: pressed in a frame's first step only
+    // The drag of a moving finger: acceleration at the point and 1 / reach^2.
+    float dragX, dragY, dragZ, dragInvReach2;
+    bool drags;  // a moving finger; never for a still one
 };
 
 PressPlan plan(const Press& p) {
@@ -68,6 +76,12 @@ PressPlan plan(const Press& p) {
     k.aoeLow = p.aoe - k.aoeHigh;
     k.followZ = 0.0f * p.follow;
     k.follows = k.maxFollow > 0.0f;
+    k.dragX = p.drag.x;
+    k.dragY = p.drag.y;
+    k.dragZ = p.drag.z;
+    k.dragInvReach2 = p.dragReach > 0.0f ? 1.0f / (p.dragReach * p.dragReach) : 0.0f;
+    k.drags = !p.impulse && p.dragReach > 0.0f &&
+              (p.drag.x != 0.0f || p.drag.y != 0.0f || p.drag.z != 0.0f);
     if (p.aoe == 0.0f)
         k.power = PowerKind::Zero;
     else if (p.aoe == 1.0f)
@@ -79,6 +93,84 @@ PressPlan plan(const Press& p) {
     else
         k.power = PowerKind::Library;  // also NaN
     return k;
+}
+
+using f4 = float __attribute__((vector_size(16)));
+
+SLIME_INLINE f4 load4(const float* p) {
+    f4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+SLIME_INLINE void store4(float* p, f4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+// Eight-wide, used only inside functions (passing one by value would depend on AVX).
+using f8 = float __attribute__((vector_size(32)));
+SLIME_INLINE f4 splat(float x) {
+    return f4{x, x, x, x};
+}
+SLIME_INLINE f4 yzx(f4 v) {
+    return __builtin_shufflevector(v, v, 1, 2, 0, 3);
+}
+SLIME_INLINE f4 zxy(f4 v) {
+    return __builtin_shufflevector(v, v, 2, 0, 1, 3);
+}
+
+// Four lanes of columns x, y, z to 12 floats x y z x y z ...: pure data movement, in shuffles
+// that each take two lanes of either input per half (one shufps on SSE2, one shuffle on wasm
+// SIMD and NEON), so that the interleaved stores of the mesh's arrays need no per-lane code
+// where there are no general permutes.
+SLIME_INLINE void store3x4(float* out, f4 x, f4 y, f4 z) {
+    const f4 xyLo = __builtin_shufflevector(x, y, 0, 4, 1, 5);         // x0 y0 x1 y1
+    const f4 xyHi = __builtin_shufflevector(x, y, 2, 6, 3, 7);         // x2 y2 x3 y3
+    const f4 zx01 = __builtin_shufflevector(z, x, 0, 0, 5, 5);         // z0 z0 x1 x1
+    const f4 yz11 = __builtin_shufflevector(y, z, 1, 1, 5, 5);         // y1 y1 z1 z1
+    const f4 zx23 = __builtin_shufflevector(z, x, 2, 2, 7, 7);         // z2 z2 x3 x3
+    const f4 yz33 = __builtin_shufflevector(y, z, 3, 3, 7, 7);         // y3 y3 z3 z3
+    store4(out, __builtin_shufflevector(xyLo, zx01, 0, 1, 4, 6));      // x0 y0 z0 x1
+    store4(out + 4, __builtin_shufflevector(yz11, xyHi, 0, 2, 4, 5));  // y1 z1 x2 y2
+    store4(out + 8, __builtin_shufflevector(zx23, yz33, 0, 2, 4, 6));  // z2 x3 y3 z3
+}
+
+// Four lanes of columns x, y, z, w to 16 floats x y z w x y z w ...
+SLIME_INLINE void store4x4(float* out, f4 x, f4 y, f4 z, f4 w) {
+    const f4 xyLo = __builtin_shufflevector(x, y, 0, 4, 1, 5);
+    const f4 zwLo = __builtin_shufflevector(z, w, 0, 4, 1, 5);
+    const f4 xyHi = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+    const f4 zwHi = __builtin_shufflevector(z, w, 2, 6, 3, 7);
+    store4(out, __builtin_shufflevector(xyLo, zwLo, 0, 1, 4, 5));
+    store4(out + 4, __builtin_shufflevector(xyLo, zwLo, 2, 3, 6, 7));
+    store4(out + 8, __builtin_shufflevector(xyHi, zwHi, 0, 1, 4, 5));
+    store4(out + 12, __builtin_shufflevector(xyHi, zwHi, 2, 3, 6, 7));
+}
+
+// `count` entries of columns x, y, z interleaved into out (x y z per entry).
+SLIME_INLINE void interleave3(const float* __restrict x, const float* __restrict y,
+                              const float* __restrict z, int count, float* __restrict out) {
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+        store3x4(out + 3 * j, load4(x + j), load4(y + j), load4(z + j));
+    for (; j < count; ++j) {
+        out[3 * j] = x[j];
+        out[3 * j + 1] = y[j];
+        out[3 * j + 2] = z[j];
+    }
+}
+
+// The same for four columns (x y z w per entry).
+SLIME_INLINE void interleave4(const float* __restrict x, const float* __restrict y,
+                              const float* __restrict z, const float* __restrict w, int count,
+                              float* __restrict out) {
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+        store4x4(out + 4 * j, load4(x + j), load4(y + j), load4(z + j), load4(w + j));
+    for (; j < count; ++j) {
+        out[4 * j] = x[j];
+        out[4 * j + 1] = y[j];
+        out[4 * j + 2] = z[j];
+        out[4 * j + 3] = w[j];
+    }
 }
 
 // r^a for normal, finite r > 0, as 2^(a log2 r), all in float. log2 r = e + log2 m with the
@@ -209,6 +301,23 @@ SLIME_INLINE void pressBlock(const float* __restrict px, const float* __restrict
     }
 }
 
+// The pull of a dragging finger for one block, after its press (rr holds the distances from
+// the press point): v += drag * (dt * w), w = 1 / (1 + r^2 / reach^2)^2, a soft bell around
+// the finger that a drag along the surface stretches toward the finger's way, and the springs
+// pull back. Only for a moving finger (plan.drags), so a still one is pressed bit for bit as
+// before.
+SLIME_INLINE void dragBlock(float* __restrict vx, float* __restrict vy, float* __restrict vz,
+                            const float* __restrict rr, const PressPlan& p) {
+    const float ax = p.dragX, ay = p.dragY, az = p.dragZ, inv = p.dragInvReach2, dt = p.dt;
+    for (int j = 0; j < kBlock; ++j) {
+        float s = 1.0f + rr[j] * rr[j] * inv;
+        float w = dt / (s * s);
+        vx[j] = vx[j] + ax * w;
+        vy[j] = vy[j] + ay * w;
+        vz[j] = vz[j] + az * w;
+    }
+}
+
 // Spring, damping and move for one block, one step of `dt` (semi-implicit Euler); ex ey ez
 // hold the displacement from rest. Returns kNotFinite when a lane's position or velocity is no
 // longer finite, kMoved when a position changed.
@@ -263,18 +372,12 @@ int restoreBlock(float* px, float* py, float* pz, const float* rx, const float* 
 SLIME_INLINE void writeBlock(const float* __restrict px, const float* __restrict py,
                              const float* __restrict pz, float* __restrict out3,
                              float* __restrict pos4) {
-    for (int j = 0; j < kBlock; ++j) {
-        out3[3 * j] = px[j];
-        out3[3 * j + 1] = py[j];
-        out3[3 * j + 2] = pz[j];
+    interleave3(px, py, pz, kBlock, out3);
+    if (pos4) {
+        const f4 zero = splat(0.0f);
+        for (int j = 0; j < kBlock; j += 4)
+            store4x4(pos4 + 4 * j, load4(px + j), load4(py + j), load4(pz + j), zero);
     }
-    if (pos4)
-        for (int j = 0; j < kBlock; ++j) {
-            pos4[4 * j] = px[j];
-            pos4[4 * j + 1] = py[j];
-            pos4[4 * j + 2] = pz[j];
-            pos4[4 * j + 3] = 0.0f;
-        }
 }
 
 // Lane-wise running bounds of one block; reduced at the end.
@@ -335,8 +438,10 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
         float* vz = c.vz + base;
         if (!out3) {
             displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
-            for (int k = 0; k < pressCount; ++k)
+            for (int k = 0; k < pressCount; ++k) {
                 pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
+                if (presses[k].drags) dragBlock(vx, vy, vz, rr, presses[k]);
+            }
             continue;
         }
         // Each step presses with the frame's fingers for its part of the frame (an impulse in
@@ -345,8 +450,10 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
         for (int s = 0; s < steps; ++s) {
             displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
             for (int k = 0; k < pressCount; ++k)
-                if (s == 0 || !presses[k].once)
+                if (s == 0 || !presses[k].once) {
                     pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
+                    if (presses[k].drags) dragBlock(vx, vy, vz, rr, presses[k]);
+                }
             got |= integrateBlock(px, py, pz, ex, ey, ez, vx, vy, vz, bounce, damp, dt);
         }
         flags |= got;
@@ -387,31 +494,10 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
     }
 }
 
-using f4 = float __attribute__((vector_size(16)));
-
-SLIME_INLINE f4 load4(const float* p) {
-    f4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-SLIME_INLINE void store4(float* p, f4 v) {
-    std::memcpy(p, &v, sizeof v);
-}
-// Eight-wide, used only inside functions (passing one by value would depend on AVX).
-using f8 = float __attribute__((vector_size(32)));
-SLIME_INLINE f4 splat(float x) {
-    return f4{x, x, x, x};
-}
-SLIME_INLINE f4 yzx(f4 v) {
-    return __builtin_shufflevector(v, v, 1, 2, 0, 3);
-}
-SLIME_INLINE f4 zxy(f4 v) {
-    return __builtin_shufflevector(v, v, 2, 0, 1, 3);
-}
-
 // Per triangle: the area normal cross(e1, e2) and the uv-solved tangent and bitangent
 // directions, lane by lane the operations of Mesh::RecalculateNormals and RecalculateTangents
 // (x y z in lanes 0 to 2, lane 3 stays 0). Triangle t goes to slot t & mask of the ring.
+template <bool Tangents>
 SLIME_INLINE void triangleTerms(const JellyTriangle* tris, uint32_t from, uint32_t to,
                                 const float* pos4, float* ring, uint32_t mask) {
     for (uint32_t t = from; t < to; ++t) {
@@ -420,11 +506,12 @@ SLIME_INLINE void triangleTerms(const JellyTriangle* tris, uint32_t from, uint32
            pc = load4(pos4 + 4 * size_t{tri.c});
         f4 e1 = pb - pa, e2 = pc - pa;
         f4 n = yzx(e1) * zxy(e2) - yzx(e2) * zxy(e1);
+        float* f = ring + 12 * size_t{t & mask};
+        store4(f, n);
+        if constexpr (!Tangents) continue;
         f4 s = (e1 * splat(tri.d2y) - e2 * splat(tri.d1y)) * splat(tri.r);
         f4 b = (e2 * splat(tri.d1x) - e1 * splat(tri.d2x)) * splat(tri.r);
         if (!tri.uvSolvable) s = b = splat(0.0f);
-        float* f = ring + 12 * size_t{t & mask};
-        store4(f, n);
         store4(f + 4, s);
         store4(f + 8, b);
     }
@@ -433,6 +520,7 @@ SLIME_INLINE void triangleTerms(const JellyTriangle* tris, uint32_t from, uint32
 // Normalise and Gram-Schmidt one block, as Mesh::RecalculateNormals and RecalculateTangents
 // finish: unit normal (0 for a zero sum); tangent made orthogonal to it, with the bitangent's
 // handedness in w, or (1, 0, 0, 1) where nothing is left of it.
+template <bool Tangents>
 SLIME_INLINE void finishBlock(const float* __restrict ns, const float* __restrict ts,
                               const float* __restrict bs, float* __restrict normals3,
                               float* __restrict tangents4) {
@@ -447,6 +535,7 @@ SLIME_INLINE void finishBlock(const float* __restrict ns, const float* __restric
         normals3[3 * j] = ux;
         normals3[3 * j + 1] = uy;
         normals3[3 * j + 2] = uz;
+        if constexpr (!Tangents) continue;
         float tx = ts[4 * j], ty = ts[4 * j + 1], tz = ts[4 * j + 2], tw = ts[4 * j + 3];
         float d = ux * tx + uy * ty + uz * tz;
         float gx = tx - ux * d, gy = ty - uy * d, gz = tz - uz * d;
@@ -477,16 +566,16 @@ struct Topology {
 // are computed just ahead of it into a ring that stays in cache, summed per vertex in triangle
 // order (adding a zero term leaves a sum that started at +0 unchanged, so triangles without a
 // tangent solve need no special case), then finished lane-wise.
-SLIME_MULTIVERSION
-void normalsPass(const Topology& topo, const float* pos4, int n, int stride, float* normals3,
-                 float* tangents4) {
+template <bool Tangents>
+SLIME_INLINE void generalRows(const Topology& topo, const float* pos4, int n, int stride,
+                              float* normals3, float* tangents4) {
     alignas(64) float ns[4 * kBlock], ts[4 * kBlock], bs[4 * kBlock];
     alignas(64) float tailN[3 * kBlock], tailT[4 * kBlock];
     uint32_t ready = 0;
     for (int base = 0; base < stride; base += kBlock) {
         uint32_t reach = topo.blockReach[base / kBlock];
         if (reach > ready) {
-            triangleTerms(topo.triangles, ready, reach, pos4, topo.ring, topo.mask);
+            triangleTerms<Tangents>(topo.triangles, ready, reach, pos4, topo.ring, topo.mask);
             ready = reach;
         }
         for (int j = 0; j < kBlock; ++j) {
@@ -509,14 +598,27 @@ void normalsPass(const Topology& topo, const float* pos4, int n, int stride, flo
             store4(bs + 4 * j, c);
         }
         const bool whole = base + kBlock <= n;
-        finishBlock(ns, ts, bs, whole ? normals3 + 3 * base : tailN,
-                    whole ? tangents4 + 4 * base : tailT);
+        finishBlock<Tangents>(ns, ts, bs, whole ? normals3 + 3 * base : tailN,
+                              !Tangents ? nullptr
+                              : whole   ? tangents4 + 4 * base
+                                        : tailT);
         if (!whole) {
             const auto real = static_cast<size_t>(n - base);
             std::memcpy(normals3 + 3 * base, tailN, sizeof(float) * 3 * real);
-            std::memcpy(tangents4 + 4 * base, tailT, sizeof(float) * 4 * real);
+            if constexpr (Tangents)
+                std::memcpy(tangents4 + 4 * base, tailT, sizeof(float) * 4 * real);
         }
     }
+}
+
+// Without tangents4 the normals alone.
+SLIME_MULTIVERSION
+void normalsPass(const Topology& topo, const float* pos4, int n, int stride, float* normals3,
+                 float* tangents4) {
+    if (tangents4)
+        generalRows<true>(topo, pos4, n, stride, normals3, tangents4);
+    else
+        generalRows<false>(topo, pos4, n, stride, normals3, nullptr);
 }
 
 // ---- The slime's grid: rows of vertices from pole to pole (see GridShape), triangles in
@@ -533,54 +635,69 @@ struct TermRow {
     float* c[9];
 };
 
+// The uv solve of Mesh::RecalculateTangents for one triangle: 1 / det of the uv edges, or NaN
+// where the uvs give no tangent (|det| below 1e-20, or not a number). The uvs never change, so
+// this is worked out once, at build, for every triangle of the grid.
+float uvReciprocal(float au, float av, float bu, float bv, float cu, float cv) {
+    float d1x = bu - au, d1y = bv - av;
+    float d2x = cu - au, d2y = cv - av;
+    float det = d1x * d2y - d2x * d1y;
+    return std::fabs(det) >= 1e-20f ? 1.0f / det : std::nanf("");
+}
+
 // The terms of `count` triangles whose corners (in the triangle's own order) are at a, b and
-// c in the position and uv columns, with the uv solve of Mesh::RecalculateTangents. Every
-// column a parameter of its own, so that the compiler knows none of them overlap.
-SLIME_INLINE void triangleTermsRow(const float* __restrict ax, const float* __restrict ay,
-                                   const float* __restrict az, const float* __restrict bx,
-                                   const float* __restrict by, const float* __restrict bz,
-                                   const float* __restrict cx, const float* __restrict cy,
-                                   const float* __restrict cz, const float* __restrict au,
-                                   const float* __restrict av, const float* __restrict bu,
-                                   const float* __restrict bv, const float* __restrict cu,
-                                   const float* __restrict cv, float* __restrict nx,
-                                   float* __restrict ny, float* __restrict nz, float* __restrict sx,
-                                   float* __restrict sy, float* __restrict sz, float* __restrict tx,
-                                   float* __restrict ty, float* __restrict tz, int count) {
+// c in the position and uv columns; with `Tangents` the tangent and bitangent directions too,
+// from the uv edges and the triangle's reciprocal `rr` (uvReciprocal: NaN gives zero terms).
+// Every column a parameter of its own, so that the compiler knows none of them overlap.
+template <bool Tangents>
+SLIME_INLINE void triangleTermsRow(
+    const float* __restrict ax, const float* __restrict ay, const float* __restrict az,
+    const float* __restrict bx, const float* __restrict by, const float* __restrict bz,
+    const float* __restrict cx, const float* __restrict cy, const float* __restrict cz,
+    const float* __restrict au, const float* __restrict av, const float* __restrict bu,
+    const float* __restrict bv, const float* __restrict cu, const float* __restrict cv,
+    const float* __restrict rr, float* __restrict nx, float* __restrict ny, float* __restrict nz,
+    float* __restrict sx, float* __restrict sy, float* __restrict sz, float* __restrict tx,
+    float* __restrict ty, float* __restrict tz, int count) {
     for (int j = 0; j < count; ++j) {
         float e1x = bx[j] - ax[j], e1y = by[j] - ay[j], e1z = bz[j] - az[j];
         float e2x = cx[j] - ax[j], e2y = cy[j] - ay[j], e2z = cz[j] - az[j];
         nx[j] = e1y * e2z - e2y * e1z;
         ny[j] = e1z * e2x - e2z * e1x;
         nz[j] = e1x * e2y - e2x * e1y;
-        float d1x = bu[j] - au[j], d1y = bv[j] - av[j];
-        float d2x = cu[j] - au[j], d2y = cv[j] - av[j];
-        float det = d1x * d2y - d2x * d1y;
-        bool solvable = std::fabs(det) >= 1e-20f;
-        float r = 1.0f / det;
-        sx[j] = pick(solvable, (e1x * d2y - e2x * d1y) * r, 0.0f);
-        sy[j] = pick(solvable, (e1y * d2y - e2y * d1y) * r, 0.0f);
-        sz[j] = pick(solvable, (e1z * d2y - e2z * d1y) * r, 0.0f);
-        tx[j] = pick(solvable, (e2x * d1x - e1x * d2x) * r, 0.0f);
-        ty[j] = pick(solvable, (e2y * d1x - e1y * d2x) * r, 0.0f);
-        tz[j] = pick(solvable, (e2z * d1x - e1z * d2x) * r, 0.0f);
+        if constexpr (Tangents) {
+            float d1x = bu[j] - au[j], d1y = bv[j] - av[j];
+            float d2x = cu[j] - au[j], d2y = cv[j] - av[j];
+            float r = rr[j];
+            bool solvable = r == r;
+            sx[j] = pick(solvable, (e1x * d2y - e2x * d1y) * r, 0.0f);
+            sy[j] = pick(solvable, (e1y * d2y - e2y * d1y) * r, 0.0f);
+            sz[j] = pick(solvable, (e1z * d2y - e2z * d1y) * r, 0.0f);
+            tx[j] = pick(solvable, (e2x * d1x - e1x * d2x) * r, 0.0f);
+            ty[j] = pick(solvable, (e2y * d1x - e1y * d2x) * r, 0.0f);
+            tz[j] = pick(solvable, (e2z * d1x - e1z * d2x) * r, 0.0f);
+        }
     }
 }
 
-// The terms of `count` triangles whose corners are vertices a + j, b + j, c + j, into `out`.
+// The terms of `count` triangles whose corners are vertices a + j, b + j, c + j, into `out`;
+// rr: their uv reciprocals.
+template <bool Tangents>
 SLIME_INLINE void triangleRow(const float* px, const float* py, const float* pz, const float* u,
-                              const float* v, uint32_t a, uint32_t b, uint32_t c, int count,
-                              const TermRow& out) {
-    triangleTermsRow(px + a, py + a, pz + a, px + b, py + b, pz + b, px + c, py + c, pz + c, u + a,
-                     v + a, u + b, v + b, u + c, v + c, out.c[0] + 1, out.c[1] + 1, out.c[2] + 1,
-                     out.c[3] + 1, out.c[4] + 1, out.c[5] + 1, out.c[6] + 1, out.c[7] + 1,
-                     out.c[8] + 1, count);
+                              const float* v, const float* rr, uint32_t a, uint32_t b, uint32_t c,
+                              int count, const TermRow& out) {
+    triangleTermsRow<Tangents>(px + a, py + a, pz + a, px + b, py + b, pz + b, px + c, py + c,
+                               pz + c, u + a, v + a, u + b, v + b, u + c, v + c, rr, out.c[0] + 1,
+                               out.c[1] + 1, out.c[2] + 1, out.c[3] + 1, out.c[4] + 1, out.c[5] + 1,
+                               out.c[6] + 1, out.c[7] + 1, out.c[8] + 1, count);
 }
 
 // Sums for `count` vertices of a row: with the quad row above (kinds up1, up2) and below
 // (down1, down2), vertex j touches, in triangle order, up2[j - 1], up1[j], up2[j], down1[j - 1],
 // down2[j - 1], down1[j] (padded indices j, j + 1). The normal sums are finished into unit
-// normals (written, and kept in ux uy uz for the tangents).
+// normals, column by column into ux uy uz (kept for the tangents), then interleaved into the
+// mesh's array: a loop that stored x y z per vertex would stay scalar where the vector unit
+// has no general permute (SSE2).
 SLIME_INLINE void finishNormals(const TermRow& up1, const TermRow& up2, const TermRow& down1,
                                 const TermRow& down2, int count, float* __restrict normals3,
                                 float* __restrict ux, float* __restrict uy, float* __restrict uz) {
@@ -604,13 +721,11 @@ SLIME_INLINE void finishNormals(const TermRow& up1, const TermRow& up2, const Te
         bool some = len > 0.0f;
         float x = pick(some, nx / len, 0.0f), y = pick(some, ny / len, 0.0f),
               z = pick(some, nz / len, 0.0f);
-        normals3[3 * j] = x;
-        normals3[3 * j + 1] = y;
-        normals3[3 * j + 2] = z;
         ux[j] = x;
         uy[j] = y;
         uz[j] = z;
     }
+    interleave3(ux, uy, uz, count, normals3);
 }
 
 // The tangent sums of the same row, made orthogonal to the unit normals, with the bitangent's
@@ -618,7 +733,8 @@ SLIME_INLINE void finishNormals(const TermRow& up1, const TermRow& up2, const Te
 SLIME_INLINE void finishTangents(const TermRow& up1, const TermRow& up2, const TermRow& down1,
                                  const TermRow& down2, int count, const float* __restrict ux,
                                  const float* __restrict uy, const float* __restrict uz,
-                                 float* __restrict tangents4) {
+                                 float* __restrict ox, float* __restrict oy, float* __restrict oz,
+                                 float* __restrict ow, float* __restrict tangents4) {
     const float* __restrict a1x = up1.c[3];
     const float* __restrict a1y = up1.c[4];
     const float* __restrict a1z = up1.c[5];
@@ -659,19 +775,22 @@ SLIME_INLINE void finishTangents(const TermRow& up1, const TermRow& up2, const T
         float cx = ny * qz - qy * nz, cy = nz * qx - qz * nx, cz = nx * qy - qx * ny;
         float hand = cx * bx + cy * by + cz * bz;
         float w = hand < 0.0f ? -1.0f : 1.0f;
-        tangents4[4 * j] = pick(keep, qx, 1.0f);
-        tangents4[4 * j + 1] = pick(keep, qy, 0.0f);
-        tangents4[4 * j + 2] = pick(keep, qz, 0.0f);
-        tangents4[4 * j + 3] = pick(keep, w, 1.0f);
+        ox[j] = pick(keep, qx, 1.0f);
+        oy[j] = pick(keep, qy, 0.0f);
+        oz[j] = pick(keep, qz, 0.0f);
+        ow[j] = pick(keep, w, 1.0f);
     }
+    interleave4(ox, oy, oz, ow, count, tangents4);
 }
 
 struct GridFrame {
     const float *px, *py, *pz, *u, *v;
+    const float* uvR;          // per quad row and kind, seg triangles' uv reciprocals
     const uint32_t* rowStart;  // rings + 2 entries
     int seg, rings;
     float* terms;         // 2 buffers x 2 kinds x 9 columns x (seg + 2)
     float *ux, *uy, *uz;  // seg + 1 each
+    float* tangentRow;    // 4 columns of seg + 2: a row's tangents before interleaving
     TermRow zero;         // all zero, seg + 2 long
 };
 
@@ -684,32 +803,40 @@ SLIME_INLINE TermRow termRow(const GridFrame& g, int buffer, int kind) {
 }
 
 // Normals and tangents of the whole grid, quad row by quad row: the terms of quad row q, then
-// the sums of vertex row q, which needs quad rows q - 1 and q.
-SLIME_MULTIVERSION
-void gridNormalsPass(const GridFrame& g, float* normals3, float* tangents4) {
+// the sums of vertex row q, which needs quad rows q - 1 and q. The tangents only with
+// `Tangents` (the terms of the kinds' tangent columns are then left as they were).
+template <bool Tangents>
+SLIME_INLINE void gridRows(const GridFrame& g, float* normals3, float* tangents4) {
     const int seg = g.seg, rings = g.rings;
     const uint32_t* row = g.rowStart;
     const auto len = static_cast<size_t>(seg + 2);
+    float *tx = g.tangentRow, *ty = tx + len, *tz = ty + len, *tw = tz + len;
+    const int terms = Tangents ? 9 : 3;
     for (int q = 0; q <= rings; ++q) {
         const int buf = q & 1;
+        const float* r1 = g.uvR + static_cast<size_t>(2 * q) * static_cast<size_t>(seg);
+        const float* r2 = r1 + seg;
         if (q < rings) {
             TermRow t1 = termRow(g, buf, 0), t2 = termRow(g, buf, 1);
             if (q == 0) {
                 // The top fan (pole j, ring 1 j, ring 1 j + 1), in the second kind's place.
-                for (int c = 0; c < 9; ++c)
+                for (int c = 0; c < terms; ++c)
                     std::memset(t1.c[c], 0, len * sizeof(float));
-                triangleRow(g.px, g.py, g.pz, g.u, g.v, row[0], row[1], row[1] + 1, seg, t2);
+                triangleRow<Tangents>(g.px, g.py, g.pz, g.u, g.v, r2, row[0], row[1], row[1] + 1,
+                                      seg, t2);
             } else if (q == rings - 1) {
                 // The bottom fan (ring j, pole j, ring j + 1), in the first kind's place.
-                triangleRow(g.px, g.py, g.pz, g.u, g.v, row[q], row[q + 1], row[q] + 1, seg, t1);
-                for (int c = 0; c < 9; ++c)
+                triangleRow<Tangents>(g.px, g.py, g.pz, g.u, g.v, r1, row[q], row[q + 1],
+                                      row[q] + 1, seg, t1);
+                for (int c = 0; c < terms; ++c)
                     std::memset(t2.c[c], 0, len * sizeof(float));
             } else {
                 // (a, c, b) and (b, c, d) of the quad a = (q, j), b = (q, j + 1), c = (q + 1, j),
                 // d = (q + 1, j + 1).
-                triangleRow(g.px, g.py, g.pz, g.u, g.v, row[q], row[q + 1], row[q] + 1, seg, t1);
-                triangleRow(g.px, g.py, g.pz, g.u, g.v, row[q] + 1, row[q + 1], row[q + 1] + 1, seg,
-                            t2);
+                triangleRow<Tangents>(g.px, g.py, g.pz, g.u, g.v, r1, row[q], row[q + 1],
+                                      row[q] + 1, seg, t1);
+                triangleRow<Tangents>(g.px, g.py, g.pz, g.u, g.v, r2, row[q] + 1, row[q + 1],
+                                      row[q + 1] + 1, seg, t2);
             }
         }
         const TermRow up1 = q > 0 ? termRow(g, buf ^ 1, 0) : g.zero;
@@ -724,12 +851,25 @@ void gridNormalsPass(const GridFrame& g, float* normals3, float* tangents4) {
             const TermRow& fan = q == 0 ? down2 : up1;
             const TermRow& z = g.zero;
             finishNormals(fan, z, z, z, count, normals3 + 3 * first, g.ux, g.uy, g.uz);
-            finishTangents(fan, z, z, z, count, g.ux, g.uy, g.uz, tangents4 + 4 * first);
+            if constexpr (Tangents)
+                finishTangents(fan, z, z, z, count, g.ux, g.uy, g.uz, tx, ty, tz, tw,
+                               tangents4 + 4 * first);
         } else {
             finishNormals(up1, up2, down1, down2, count, normals3 + 3 * first, g.ux, g.uy, g.uz);
-            finishTangents(up1, up2, down1, down2, count, g.ux, g.uy, g.uz, tangents4 + 4 * first);
+            if constexpr (Tangents)
+                finishTangents(up1, up2, down1, down2, count, g.ux, g.uy, g.uz, tx, ty, tz, tw,
+                               tangents4 + 4 * first);
         }
     }
+}
+
+// Without tangents4 the normals alone.
+SLIME_MULTIVERSION
+void gridNormalsPass(const GridFrame& g, float* normals3, float* tangents4) {
+    if (tangents4)
+        gridRows<true>(g, normals3, tangents4);
+    else
+        gridRows<false>(g, normals3, nullptr);
 }
 
 }  // namespace
@@ -805,7 +945,7 @@ void JellyBody::build(const engine::Mesh& mesh, bool general) {
     hasUv_ = mesh.uv.size() == mesh.vertices.size();
     triangles_.clear();
     dropped_ = 0;
-    normalsCurrent_ = false;
+    normalsCurrent_ = tangentsCurrent_ = false;
     grid_ = !general && findGrid(mesh, seg_, rings_);
     if (grid_) {
         // Rows, uvs and the scratch of the row pass; no triangle or corner lists.
@@ -821,7 +961,27 @@ void JellyBody::build(const engine::Mesh& mesh, bool general) {
         }
         const auto len = static_cast<size_t>(seg_ + 2);
         terms_.assign(4 * 9 * len + 9 * len, 0.0f);  // two quad rows of two kinds, and zeros
-        rowScratch_.assign(3 * len, 0.0f);
+        rowScratch_.assign(7 * len, 0.0f);
+        // The uv solve of every triangle, per quad row and kind (see gridRows for the corners).
+        const auto segs = static_cast<size_t>(seg_);
+        uvR_.assign(2 * (static_cast<size_t>(rings_) + 1) * segs, 0.0f);
+        auto solve = [&](size_t at, uint32_t a, uint32_t b, uint32_t c) {
+            for (size_t j = 0; j < segs; ++j)
+                uvR_[at + j] =
+                    uvReciprocal(u_[a + j], v_[a + j], u_[b + j], v_[b + j], u_[c + j], v_[c + j]);
+        };
+        const uint32_t* row = rowStart_.data();
+        for (int q = 0; q < rings_; ++q) {
+            const size_t at = 2 * static_cast<size_t>(q) * segs;
+            if (q == 0) {
+                solve(at + segs, row[0], row[1], row[1] + 1);
+            } else if (q == rings_ - 1) {
+                solve(at, row[q], row[q + 1], row[q] + 1);
+            } else {
+                solve(at, row[q], row[q + 1], row[q] + 1);
+                solve(at + segs, row[q] + 1, row[q + 1], row[q + 1] + 1);
+            }
+        }
         pos4_.clear();
         pos4_.shrink_to_fit();
         cornerStart_.clear();
@@ -949,19 +1109,32 @@ int JellyBody::step(float bounceSpeed, float stiffness, float deltaTime, engine:
     pendingCount_ = 0;
     mesh.bounds.center = (lo + hi) * 0.5f;
     mesh.bounds.extents = (hi - lo) * 0.5f;
-    // Nothing moved: the normals and tangents are those already written, and the mesh holds
-    // what it held.
-    if (!moved && normalsCurrent_) return restored;
-    writeNormalsAndTangents(mesh);
-    normalsCurrent_ = true;
+    // Nothing moved: the normals (and tangents, if they are wanted and were made) are those
+    // already written, and the mesh holds what it held.
+    if (!moved && normalsCurrent_ && (tangentsCurrent_ || !mesh.tangentsWanted)) return restored;
+    writeNormalsAndTangents(mesh, mesh.tangentsWanted);
     mesh.markVerticesChanged();
     return restored;
 }
 
-void JellyBody::writeNormalsAndTangents(engine::Mesh& mesh) {
+void JellyBody::makeTangents(engine::Mesh& mesh) {
+    if (n_ == 0 || !normalsCurrent_ || tangentsCurrent_) return;
+    writeNormalsAndTangents(mesh, true);
+    mesh.markVerticesChanged();
+}
+
+void JellyBody::writeNormalsAndTangents(engine::Mesh& mesh, bool tangents) {
     const auto n = static_cast<size_t>(n_);
     if (mesh.normals.size() != n) mesh.normals.resize(n);
-    if (mesh.tangents.size() != n) mesh.tangents.resize(n);
+    normalsCurrent_ = true;
+    tangentsCurrent_ = tangents;
+    // Tangents nobody reads are not made, and none are left behind that would not be those of
+    // the positions.
+    if (!tangents)
+        mesh.tangents.clear();
+    else if (mesh.tangents.size() != n)
+        mesh.tangents.resize(n);
+    float* tangents4 = tangents ? &mesh.tangents[0].x : nullptr;
     if (grid_) {
         const auto len = static_cast<size_t>(seg_ + 2);
         GridFrame g{px_.data(),
@@ -969,6 +1142,7 @@ void JellyBody::writeNormalsAndTangents(engine::Mesh& mesh) {
                     pz_.data(),
                     u_.data(),
                     v_.data(),
+                    uvR_.data(),
                     rowStart_.data(),
                     seg_,
                     rings_,
@@ -976,19 +1150,20 @@ void JellyBody::writeNormalsAndTangents(engine::Mesh& mesh) {
                     rowScratch_.data(),
                     rowScratch_.data() + len,
                     rowScratch_.data() + 2 * len,
+                    rowScratch_.data() + 3 * len,
                     {}};
         for (int k = 0; k < 9; ++k)
             g.zero.c[k] = terms_.data() + 4 * 9 * len;  // one zero row serves every column
-        gridNormalsPass(g, &mesh.normals[0].x, &mesh.tangents[0].x);
+        gridNormalsPass(g, &mesh.normals[0].x, tangents4);
         return;
     }
     Topology topo{triangles_.data(),  cornerStart_.data(), cornerSlots_.data(),
                   blockReach_.data(), ring_.data(),        ringMask_};
-    normalsPass(topo, pos4_.data(), n_, stride_, &mesh.normals[0].x, &mesh.tangents[0].x);
+    normalsPass(topo, pos4_.data(), n_, stride_, &mesh.normals[0].x, tangents4);
 }
 
 void JellyBody::setVertex(int i, const glm::vec3& position, const glm::vec3& velocity) {
-    normalsCurrent_ = false;
+    normalsCurrent_ = tangentsCurrent_ = false;
     px_[ix(i)] = position.x;
     py_[ix(i)] = position.y;
     pz_[ix(i)] = position.z;

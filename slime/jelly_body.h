@@ -25,6 +25,12 @@ struct Press {
     float sum = 0.0f;
     float deltaTime = 0.0f;
     bool impulse = false;
+    // A dragging finger pulls the surface near it along: `drag` is the acceleration it gives
+    // at the finger (local units a second squared, along the finger's motion), falling off as
+    // 1 / (1 + (r / dragReach)^2)^2 with the distance r from the point. Zero for a still
+    // finger, which then presses exactly as without it.
+    glm::vec3 drag{0.0f};
+    float dragReach = 1.0f;  // local units
 };
 
 // A triangle of the soft body with the uv terms of its tangent solve, fixed with the uvs
@@ -84,10 +90,15 @@ class JellyBody {
 
     // One frame: gathered presses, then spring, damping and move for every vertex in steps of
     // at most kMaxStep; a vertex whose position or velocity is then not finite is put back at
-    // rest. Then the positions, bounds, normals and tangents of `mesh` (which must be the
-    // built mesh: same vertex count). Returns how many vertices were put back. Allocates
-    // nothing once the mesh's arrays have their size.
+    // rest. Then the positions, bounds and normals of `mesh` (which must be the built mesh:
+    // same vertex count), and its tangents when `mesh.tangentsWanted` (else its tangents are
+    // emptied: none stay that are not those of the positions). Returns how many vertices were
+    // put back. Allocates nothing once the mesh's arrays have their size.
     int step(float bounceSpeed, float stiffness, float deltaTime, engine::Mesh& mesh);
+    // The tangents of the current positions into `mesh` now, for a reader that asks between
+    // frames (nothing when they are already there, or before the first step, which makes
+    // them once they are wanted).
+    void makeTangents(engine::Mesh& mesh);
 
     glm::vec3 restPosition(int i) const { return {rx_[ix(i)], ry_[ix(i)], rz_[ix(i)]}; }
     glm::vec3 position(int i) const { return {px_[ix(i)], py_[ix(i)], pz_[ix(i)]}; }
@@ -103,7 +114,7 @@ class JellyBody {
   private:
     static size_t ix(int i) { return static_cast<size_t>(i); }
 
-    void writeNormalsAndTangents(engine::Mesh& mesh);
+    void writeNormalsAndTangents(engine::Mesh& mesh, bool tangents);
 
     int n_ = 0;
     int stride_ = 0;  // column length: n_ rounded up to whole blocks
@@ -130,8 +141,11 @@ class JellyBody {
     int seg_ = 0, rings_ = 0;
     std::vector<uint32_t> rowStart_;
     std::vector<float> u_, v_, terms_, rowScratch_;
+    // The uv solve of each triangle of the grid (uvReciprocal), per quad row and kind.
+    std::vector<float> uvR_;
     // The mesh's normals and tangents are those of the current positions.
     bool normalsCurrent_ = false;
+    bool tangentsCurrent_ = false;
     std::array<Press, kMaxPending> pending_{};
     int pendingCount_ = 0;
 };

@@ -24,6 +24,17 @@ void JellyReference::ApplyPressureToPoint(const engine::Transform& transform,
     transform_ = &transform;
 }
 
+void JellyReference::ApplyPressureToPoint(const engine::Transform& transform,
+                                          const glm::vec3& point, float pressure,
+                                          float targetElevation, float follow, float maxFollow,
+                                          float aoe, float sum, float deltaTime,
+                                          const glm::vec3& drag, float dragReach) {
+    ApplyPressureToPoint(transform, point, pressure, targetElevation, follow, maxFollow, aoe, sum,
+                         deltaTime);
+    presses.back().drag = drag;
+    presses.back().dragReach = dragReach;
+}
+
 void JellyReference::UpdateVertices(float bounceSpeed, float stiffness, float deltaTime) {
     // Equal steps of at most 1/60 s; a vertex that is no longer finite goes back to rest.
     const int steps = JellyBody::stepsFor(deltaTime);
@@ -32,12 +43,15 @@ void JellyReference::UpdateVertices(float bounceSpeed, float stiffness, float de
     for (size_t i = 0; i < jellyVertices.size(); ++i) {
         JellyVertex& jv = jellyVertices[i];
         for (int s = 0; s < steps; ++s) {
-            for (const Press& p : presses)
-                jv.ApplyPressureToVertex(
-                    *transform_, p.point, p.pressure, p.targetElevation, p.follow, p.maxFollow,
-                    p.aoe, p.sum,
+            for (const Press& p : presses) {
+                const float dt =
                     steps == 1 ? p.deltaTime
-                               : JellyBody::frameTime(p.deltaTime) / static_cast<float>(steps));
+                               : JellyBody::frameTime(p.deltaTime) / static_cast<float>(steps);
+                jv.ApplyPressureToVertex(*transform_, p.point, p.pressure, p.targetElevation,
+                                         p.follow, p.maxFollow, p.aoe, p.sum, dt);
+                if (p.drag != glm::vec3(0.0f))
+                    jv.ApplyDragToVertex(*transform_, p.point, p.drag, p.dragReach, dt);
+            }
             jv.UpdateVelocity(bounceSpeed, h);
             jv.Settle(stiffness, h);
             jv.currentVertexPosition += jv.currentVelocity * h;

@@ -23,6 +23,12 @@ class JellyReference {
     void ApplyPressureToPoint(const engine::Transform& transform, const glm::vec3& point,
                               float pressure, float targetElevation, float follow, float maxFollow,
                               float aoe, float sum, float deltaTime);
+    // The same press from a dragging finger: `drag` (local units/s^2) and `dragReach` as in
+    // Press.
+    void ApplyPressureToPoint(const engine::Transform& transform, const glm::vec3& point,
+                              float pressure, float targetElevation, float follow, float maxFollow,
+                              float aoe, float sum, float deltaTime, const glm::vec3& drag,
+                              float dragReach);
     void UpdateVertices(float bounceSpeed, float stiffness, float deltaTime);
 
     std::vector<JellyVertex> jellyVertices;

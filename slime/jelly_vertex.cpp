@@ -44,4 +44,14 @@ void JellyVertex::ApplyPressureToVertex(const engine::Transform& transform,
     }
 }
 
+void JellyVertex::ApplyDragToVertex(const engine::Transform& transform, const glm::vec3& position,
+                                    const glm::vec3& drag, float dragReach, float deltaTime) {
+    if (!(dragReach > 0.0f)) return;
+    deltaTime = JellyBody::frameTime(deltaTime);
+    const float inv = 1.0f / (dragReach * dragReach);
+    float r = glm::length(currentVertexPosition - transform.InverseTransformPoint(position));
+    float s = 1.0f + r * r * inv;
+    currentVelocity += drag * (deltaTime / (s * s));
+}
+
 }  // namespace slime

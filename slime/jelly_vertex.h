@@ -40,6 +40,11 @@ class JellyVertex {
     void ApplyPressureToVertex(const engine::Transform& transform, const glm::vec3& position,
                                float pressure, float targetElevation, float follow, float maxFollow,
                                float aoe, float sum, float deltaTime);
+    // Adds the pull of a finger dragged across the surface at world point `position`: `drag`
+    // is its acceleration at the point (local units/s^2), falling off as
+    // 1 / (1 + r^2 / dragReach^2)^2 with this vertex's distance r from it.
+    void ApplyDragToVertex(const engine::Transform& transform, const glm::vec3& position,
+                           const glm::vec3& drag, float dragReach, float deltaTime);
 };
 
 }  // namespace slime

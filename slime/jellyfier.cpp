@@ -1,5 +1,10 @@
 #include "slime/jellyfier.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
 #include "engine/core/log.h"
 #include "engine/mesh/mesh_filter.h"
 #include "engine/physics/collider.h"
@@ -16,9 +21,20 @@ void Jellyfier::Start() {
         engine().log("Jellyfier: " + std::to_string(jellyVertices.droppedTriangles()) +
                      " triangles of mesh '" + mesh->name + "' index past its " +
                      std::to_string(mesh->vertexCount()) + " vertices; left out");
-    // Sized once here, so that the frames only overwrite.
+    // Sized once here, so that the frames only overwrite; the tangents when asked for.
     mesh->normals.resize(mesh->vertices.size());
-    mesh->tangents.resize(mesh->vertices.size());
+    if (mesh->tangentsWanted)
+        mesh->tangents.resize(mesh->vertices.size());
+    else
+        mesh->tangents.clear();
+}
+
+const std::vector<glm::vec4>& Jellyfier::tangents() {
+    static const std::vector<glm::vec4> none;
+    if (!ready()) return none;
+    mesh->tangentsWanted = true;
+    jellyVertices.makeTangents(*mesh);
+    return mesh->tangents;
 }
 
 void Jellyfier::UpdateVertices() {
@@ -36,8 +52,15 @@ void Jellyfier::ApplyPressureToPoint(const glm::vec3& point, float pressure, flo
     press(point, pressure, targetElevation, follow, maxFollow, aoe, sum, false);
 }
 
+void Jellyfier::ApplyPressureToPoint(const glm::vec3& point, float pressure, float targetElevation,
+                                     float follow, float maxFollow, float aoe, float sum,
+                                     const glm::vec3& fingerVelocity) {
+    press(point, pressure, targetElevation, follow, maxFollow, aoe, sum, false, fingerVelocity);
+}
+
 void Jellyfier::press(const glm::vec3& point, float pressure, float targetElevation, float follow,
-                      float maxFollow, float aoe, float sum, bool impulse) {
+                      float maxFollow, float aoe, float sum, bool impulse,
+                      const glm::vec3& fingerVelocity) {
     if (!ready()) return;
     Press p;
     // Once per press rather than once per vertex: the same conversion, so the same point.
@@ -50,7 +73,24 @@ void Jellyfier::press(const glm::vec3& point, float pressure, float targetElevat
     p.sum = sum;
     p.deltaTime = engine().time().deltaTime;
     p.impulse = impulse;
+    if (fingerVelocity != glm::vec3(0.0f)) {
+        p.drag = dragFor(point, fingerVelocity);
+        p.dragReach = dragReach;
+    }
     jellyVertices.press(p);
+}
+
+glm::vec3 Jellyfier::dragFor(const glm::vec3& point, const glm::vec3& fingerVelocity) const {
+    if (!(dragHold > 0.0f) || !(dragReach > 0.0f)) return glm::vec3(0.0f);
+    // The finger's velocity in local units a second (scale included), capped.
+    const engine::Transform& t = transform();
+    glm::vec3 u = t.InverseTransformPoint(point) - t.InverseTransformPoint(point - fingerVelocity);
+    const float speed = glm::length(u);
+    if (!std::isfinite(speed) || speed <= 0.0f) return glm::vec3(0.0f);
+    if (speed > maxDragSpeed) u *= maxDragSpeed / speed;
+    // dragHold * bounceSpeed sets how far a steady drag stretches the surface against its
+    // springs; the damping's share lets the surface keep pace with the finger meanwhile.
+    return u * (dragHold * std::max(bounceSpeed, 0.0f) + std::max(stiffness, 0.0f));
 }
 
 void Jellyfier::OnCollisionEnter(const engine::Collision& collision) {

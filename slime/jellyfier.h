@@ -1,5 +1,8 @@
 #pragma once
 #include <string>
+#include <vector>
+
+#include <glm/vec4.hpp>
 
 #include <glm/vec3.hpp>
 
@@ -24,6 +27,13 @@ class Jellyfier : public engine::Behaviour<Jellyfier> {
     float bounceSpeed = 60.0f;  // spring rate, 1/s^2
     float stiffness = 6.0f;     // damping rate, 1/s: velocity *= 1 - stiffness * dt per frame
     bool controllable = false;  // physics contacts dent the slime
+    // A finger dragged across the slime pulls the surface near it along: a steady drag at
+    // speed u stretches it by about dragHold * u toward the finger's way (the pull scales with
+    // bounceSpeed, so firm and soft slimes stretch alike), over about dragReach local units
+    // around the finger; faster fingers than maxDragSpeed (local units a second) pull as that.
+    float dragHold = 0.45f;  // seconds
+    float dragReach = 2.7f;
+    float maxDragSpeed = 9.0f;
 
     Jellyfier() = default;
     // Settings only: a copy sets itself up from its own mesh before its first frame.
@@ -31,7 +41,10 @@ class Jellyfier : public engine::Behaviour<Jellyfier> {
         : Behaviour(o),
           bounceSpeed(o.bounceSpeed),
           stiffness(o.stiffness),
-          controllable(o.controllable) {}
+          controllable(o.controllable),
+          dragHold(o.dragHold),
+          dragReach(o.dragReach),
+          maxDragSpeed(o.maxDragSpeed) {}
 
     void Start() override;
     void Update() override { UpdateVertices(); }
@@ -39,12 +52,18 @@ class Jellyfier : public engine::Behaviour<Jellyfier> {
     std::string describe() const override;
 
     // Spring, damping and move for every vertex, then the mesh's positions, bounds, normals
-    // and tangents. Presses made since the last call are applied first.
+    // and, while something reads them (the mesh's tangentsWanted), tangents. Presses made
+    // since the last call are applied first.
     void UpdateVertices();
     // Pressure at world point `point`. Any number of calls per frame; their velocities add up
     // and show at the next UpdateVertices.
     void ApplyPressureToPoint(const glm::vec3& point, float pressure, float targetElevation,
                               float follow, float maxFollow, float aoe, float sum);
+    // The same press from a finger moving across the slime at `fingerVelocity` (world units a
+    // second): the surface near it is dragged along. A zero velocity presses as above.
+    void ApplyPressureToPoint(const glm::vec3& point, float pressure, float targetElevation,
+                              float follow, float maxFollow, float aoe, float sum,
+                              const glm::vec3& fingerVelocity);
 
     // ---- read side, for the dump and tests
     bool ready() const { return mesh != nullptr && !jellyVertices.empty(); }
@@ -53,11 +72,18 @@ class Jellyfier : public engine::Behaviour<Jellyfier> {
     JellyVertex vertex(int i);
     const JellyBody& body() const { return jellyVertices; }
     engine::Mesh* ownMesh() const { return mesh; }
+    // The tangents of the current frame, for code that reads them: asking keeps them made
+    // every frame from now on (the mesh's tangentsWanted). Empty without a mesh.
+    const std::vector<glm::vec4>& tangents();
+    // The pull (local units/s^2, Press::drag) of a finger at world `point` moving at
+    // `fingerVelocity` (world units a second); zero when it does not move.
+    glm::vec3 dragFor(const glm::vec3& point, const glm::vec3& fingerVelocity) const;
 
   private:
     // `impulse`: one push the same in a frame of any length (a landing), not a held finger.
     void press(const glm::vec3& point, float pressure, float targetElevation, float follow,
-               float maxFollow, float aoe, float sum, bool impulse);
+               float maxFollow, float aoe, float sum, bool impulse,
+               const glm::vec3& fingerVelocity = glm::vec3(0.0f));
 
     engine::MeshFilter* filter = nullptr;  // the object's, taken at set-up
     engine::Mesh* mesh = nullptr;          // this object's own instance, owned by the filter

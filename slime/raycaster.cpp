@@ -1,6 +1,7 @@
 #include "slime/raycaster.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/java/haptics.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/control_at.h"
 #include "shell/game_state.h"
 #include "slime/jellyfier.h"
-#include "sound/haptics.h"
 
 namespace slime {
 
@@ -39,6 +39,39 @@ engine::Camera* Raycaster::camera() const {
     return mainCamera ? dynamic_cast<engine::Camera*>(engine().componentById(mainCamera)) : nullptr;
 }
 
+// Shown (at start, or switched to from another toy): the fingers already down belong to what
+// they came down on, not to the slime.
+void Raycaster::OnEnable() {
+    fingerCount_ = 0;
+    const engine::Input& in = engine().input();
+    for (const engine::Touch& t : in.touches)
+        if (fingerCount_ < kFingers)
+            fingers_[static_cast<size_t>(fingerCount_++)] = {t.fingerId, true};
+    if (in.touches.empty() && in.mouseHeld)
+        fingers_[static_cast<size_t>(fingerCount_++)] = {kMouseId, true};
+}
+
+void Raycaster::trackFingers(const engine::Input& in) {
+    std::array<Finger, kFingers + 1> now{};
+    int count = 0;
+    auto carry = [&](int id) {
+        Finger f{id};
+        if (const Finger* old = finger(id)) f = *old;
+        now[static_cast<size_t>(count++)] = f;
+    };
+    for (const engine::Touch& t : in.touches)
+        if (count < kFingers) carry(t.fingerId);
+    if (in.touches.empty() && in.mouseHeld) carry(kMouseId);
+    fingers_ = now;
+    fingerCount_ = count;
+}
+
+Raycaster::Finger* Raycaster::finger(int id) {
+    for (int k = 0; k < fingerCount_; ++k)
+        if (fingers_[static_cast<size_t>(k)].id == id) return &fingers_[static_cast<size_t>(k)];
+    return nullptr;
+}
+
 // Hidden with the slime (another toy chosen mid-squish): the loop stops, with no release
 // sound now or when the slime comes back.
 void Raycaster::OnDisable() {
@@ -51,18 +84,25 @@ void Raycaster::OnDisable() {
 
 void Raycaster::Update() {
     const engine::Input& in = engine().sceneInput();
+    // Every frame, also with the menu open: a finger's slot lives from its landing to its lift.
+    trackFingers(engine().input());
     if (shell::gameState == shell::GameState::MENU) {
         if (engine::AudioSource* loop = source(0)) loop->Stop();
         playingSound = false;
+        for (int k = 0; k < fingerCount_; ++k)
+            fingers_[static_cast<size_t>(k)].onSlime = false;
         return;
     }
     if (in.touchCount() >= 2) {
         // The count is read again before every pass, as a press may not change it but the
         // loop should not assume so.
         for (int i = 0; i < in.touchCount(); ++i)
-            pressAt(in.touch(i).position);
+            pressAt(in.touch(i).position, finger(in.touch(i).fingerId));
     } else if (in.touchCount() == 1 || in.mouseHeld) {
-        pressAt(in.touchCount() == 1 ? in.touch(0).position : in.mousePosition);
+        if (in.touchCount() == 1)
+            pressAt(in.touch(0).position, finger(in.touch(0).fingerId));
+        else
+            pressAt(in.mousePosition, finger(kMouseId));
     } else if (playingSound) {
         if (engine::AudioSource* loop = source(0)) loop->Stop();
         engine::AudioSource* release = source(1);
@@ -71,7 +111,11 @@ void Raycaster::Update() {
     }
 }
 
-void Raycaster::pressAt(const glm::vec2& screenPoint) {
+void Raycaster::pressAt(const glm::vec2& screenPoint, Finger* f) {
+    // A finger that came down on another toy stays with it until it is lifted.
+    if (f && f->foreign) return;
+    const bool wasOnSlime = f && f->onSlime;
+    if (f) f->onSlime = false;
     engine::Camera* cam = camera();
     if (!cam) return;
     // A finger on an interface control (a key, or a panel's backdrop) does not reach the slime.
@@ -83,12 +127,21 @@ void Raycaster::pressAt(const glm::vec2& screenPoint) {
     if (!hit || !hit->collider) return;
     auto* jelly = hit->collider->object().GetComponent<Jellyfier>();
     if (!jelly) return;
+    // A finger that pressed the slime last frame too drags it along at its speed over it; one
+    // that just came onto it holds still.
+    glm::vec3 velocity(0.0f);
+    const float dt = engine().time().deltaTime;
+    if (wasOnSlime && dt > 0.0f) velocity = (hit->point - f->hit) / dt;
+    if (f) {
+        f->onSlime = true;
+        f->hit = hit->point;
+    }
     jelly->ApplyPressureToPoint(hit->point, pressure, targetElevation, followFactor, maxFollow, aoe,
-                                sum);
+                                sum, velocity);
     if (!playingSound) {
         if (engine::AudioSource* loop = source(0)) loop->Play();
         playingSound = true;
-        sound::Haptics::Pulse(engine());  // the first press of a touch: a soft pulse
+        engine::Haptics::Pulse(engine());  // the first press of a touch: a soft pulse
     }
 }
 

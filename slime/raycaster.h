@@ -1,12 +1,15 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include "engine/scene/component.h"
 
 namespace engine {
+struct Input;
 class AudioSource;
 class Camera;
 class Slider;
@@ -49,6 +52,7 @@ class Raycaster : public engine::Behaviour<Raycaster> {
           slimeSoundSlider(o.slimeSoundSlider) {}
 
     void Start() override;
+    void OnEnable() override;
     void Update() override;
     void OnDisable() override;
     void remapReferences(const engine::CloneMap& map) override;
@@ -63,7 +67,22 @@ class Raycaster : public engine::Behaviour<Raycaster> {
     engine::Camera* camera() const;
 
   private:
-    void pressAt(const glm::vec2& screenPoint);
+    // A finger (or the mouse) as this component has seen it: where it last pressed the slime,
+    // for the drag, and whether it came down before the slime was shown (on another toy, or on
+    // the key that switched to the slime): such a finger never presses the slime.
+    struct Finger {
+        int id = 0;
+        bool foreign = false;
+        bool onSlime = false;  // pressed the slime last frame, at `hit` (world)
+        glm::vec3 hit{0.0f};
+    };
+    static constexpr int kFingers = 10;
+    static constexpr int kMouseId = -1000;  // the mouse's slot, no finger's id
+
+    // The slots of this frame's fingers, carried over by id from the frame before.
+    void trackFingers(const engine::Input& in);
+    Finger* finger(int id);
+    void pressAt(const glm::vec2& screenPoint, Finger* f);
     engine::AudioSource* source(size_t i) const {
         return i < loopReleaseSounds.size() ? loopReleaseSounds[i] : nullptr;
     }
@@ -72,6 +91,8 @@ class Raycaster : public engine::Behaviour<Raycaster> {
     uint64_t mainCamera = 0;
     // From the frame the loop was started until it is stopped.
     bool playingSound = false;
+    std::array<Finger, kFingers + 1> fingers_{};  // this frame's touches and the mouse
+    int fingerCount_ = 0;
 };
 
 }  // namespace slime

@@ -1,10 +1,12 @@
 #include "sound/vibration_switch.h"
 
+#include "engine/java/haptics.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/widgets.h"
-#include "sound/haptics.h"
 
 namespace sound {
+
+using engine::Haptics;
 
 void VibrationSwitch::describeMethods(engine::MethodTable& t) {
     t.add("Toggle", &VibrationSwitch::Toggle);

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/java/haptics.h"
 #include "engine/scene/engine.h"
-#include "sound/haptics.h"
 
 namespace toys {
 
@@ -17,7 +17,7 @@ void BubbleWrap::OnPointerEnter() {
     if (renderer) renderer->sprite = explodedBubble;
     if (collider) collider->setEnabled(false);
     if (auto* sheet = object().GetComponentInParent<BubbleWrapParent>()) sheet->PlayPopSound();
-    sound::Haptics::Tick(engine());  // the game's own touch feedback, one tick a cell
+    engine::Haptics::Tick(engine());  // the game's own touch feedback, one tick a cell
 }
 
 void BubbleWrap::Reset() {

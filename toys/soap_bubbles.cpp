@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/input/pointer_events.h"
+#include "engine/java/haptics.h"
 #include "engine/scene/engine.h"
-#include "sound/haptics.h"
 
 namespace toys {
 
@@ -21,6 +22,7 @@ void playOneOf(engine::Engine& e, const std::vector<engine::AudioSource*>& sourc
 // ---------------------------------------------------------------- gun
 
 void SoapBubblesGun::Start() {
+    putAway_.reserve(64);
     // A rate of 0 would make the period infinite; a negative or NaN one would shoot every
     // frame. All of them mean "hardly ever": one bubble per 100 s.
     if (!(rate > 0.0f)) rate = 0.01f;
@@ -42,8 +44,30 @@ void SoapBubblesGun::ShootBubble() {
     // Whole world units from -4 to 3: the draw's upper end is excluded, and the gun's own x
     // plays no part.
     int n = engine().random().range(-4, 4);
-    glm::vec3 at(static_cast<float>(n), transform().position().y, 0.0f);
-    engine().Instantiate(*soapBubbleTemplate, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), &object());
+    Spawn({static_cast<float>(n), transform().position().y, 0.0f});
+}
+
+engine::SceneObject* SoapBubblesGun::Spawn(const glm::vec3& at) {
+    if (!soapBubbleTemplate) return nullptr;
+    const auto* base = soapBubbleTemplate->GetComponent<SoapBubble>();
+    while (base && !putAway_.empty()) {
+        engine::SceneObject* o = engine().objectById(putAway_.back());
+        putAway_.pop_back();
+        auto* b = o && !o->pendingDestroy() ? o->GetComponent<SoapBubble>() : nullptr;
+        if (!b) continue;  // gone meanwhile
+        o->transform().setPosition(at);
+        o->transform().setRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        o->SetActive(true);
+        b->Respawn(*base);
+        return o;
+    }
+    return &engine().Instantiate(*soapBubbleTemplate, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
+                                 &object());
+}
+
+void SoapBubblesGun::PutAway(SoapBubble& bubble) {
+    bubble.object().SetActive(false);
+    putAway_.push_back(bubble.object().id());
 }
 
 void SoapBubblesGun::PlayPopSound() {
@@ -62,6 +86,28 @@ void SoapBubblesGun::describeMethods(engine::MethodTable& t) {
 // ---------------------------------------------------------------- bubble
 
 void SoapBubble::Start() {
+    draw();
+}
+
+void SoapBubble::Respawn(const SoapBubble& base) {
+    upSpeed = base.upSpeed;
+    upSpeedFork = base.upSpeedFork;
+    sideMagnitude = base.sideMagnitude;
+    sideFrequency = base.sideFrequency;
+    lifetime = base.lifetime;
+    life = 0.0f;
+    burstAt_ = -1.0f;
+    ended_ = false;
+    if (renderer) renderer->setEnabled(true);
+    if (collider) collider->setEnabled(true);
+    if (explodeParticles) {
+        explodeParticles->Stop();
+        explodeParticles->Clear();
+    }
+    draw();
+}
+
+void SoapBubble::draw() {
     engine::Random& r = engine().random();
     upSpeed += r.range(-upSpeedFork, upSpeedFork);
     glm::vec3 p = transform().position();
@@ -73,10 +119,12 @@ void SoapBubble::Start() {
 }
 
 void SoapBubble::Update() {
+    if (ended_) return;
     float dt = engine().time().deltaTime;
     life += dt;
-    // Destroyed at the end of this frame; the step below still runs, as for any frame.
-    if (life >= lifetime) engine().Destroy(object());
+    // At its end this frame (its lifetime, or its linger after a burst); the step below still
+    // runs, as for any frame.
+    const bool over = life >= lifetime || (burstAt_ >= 0.0f && life - burstAt_ >= kBurstLinger);
     glm::vec3 p = transform().position();
     // The sway follows the game's clock, not the bubble's age: every bubble with the same
     // frequency swings in step, and a new one starts anywhere in its swing.
@@ -84,6 +132,17 @@ void SoapBubble::Update() {
     float x = initialPos.x + sideMagnitude * std::sin(t * sideFrequency);
     float y = p.y + upSpeed * dt;
     transform().setPosition({x, y, 0.0f});
+    if (over) end();
+}
+
+void SoapBubble::end() {
+    ended_ = true;
+    // An expired bubble shows no particles and makes no sound.
+    if (explodeParticles) explodeParticles->Stop();
+    if (auto* gun = object().GetComponentInParent<SoapBubblesGun>())
+        gun->PutAway(*this);
+    else
+        engine().Destroy(object());
 }
 
 void SoapBubble::OnPointerDown() {
@@ -95,9 +154,9 @@ void SoapBubble::Explode() {
     if (renderer) renderer->setEnabled(false);
     if (collider) collider->setEnabled(false);
     if (auto* gun = object().GetComponentInParent<SoapBubblesGun>()) gun->PlayPopSound();
-    sound::Haptics::Tick(engine());
-    // Ageing goes on meanwhile: a lifetime that ends first destroys the bubble then.
-    engine().Destroy(object(), kBurstLinger);
+    engine::Haptics::Tick(engine());
+    // Ageing goes on meanwhile: a lifetime that ends first ends the bubble then.
+    if (burstAt_ < 0.0f) burstAt_ = life;
 }
 
 void SoapBubble::remapReferences(const engine::CloneMap& map) {
@@ -126,8 +185,10 @@ void BubbleFill::OnEnable() {
     engine::SceneObject& home = gun->object();
     int floating = 0;
     for (int i = 0; i < home.childCount(); ++i) {
-        auto* b = home.child(i).GetComponent<SoapBubble>();
-        floating += b && !home.child(i).pendingDestroy() && b->collider && b->collider->enabled();
+        const engine::SceneObject& o = home.child(i);
+        auto* b = o.GetComponent<SoapBubble>();
+        floating +=
+            b && o.activeSelf() && !o.pendingDestroy() && b->collider && b->collider->enabled();
     }
     engine::Random& r = engine().random();
     const float bottom = bottomY;
@@ -135,9 +196,7 @@ void BubbleFill::OnEnable() {
         // Evenly up the view, each a little off its slot, in one of the gun's lanes.
         float slot = (static_cast<float>(k - floating) + r.range(0.1f, 0.9f)) /
                      static_cast<float>(std::max(count - floating, 1));
-        glm::vec3 at(static_cast<float>(r.range(-4, 4)), bottom + slot * (topY - bottom), 0.0f);
-        engine().Instantiate(*gun->soapBubbleTemplate, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
-                             &home);
+        gun->Spawn({static_cast<float>(r.range(-4, 4)), bottom + slot * (topY - bottom), 0.0f});
     }
 }
 

@@ -11,8 +11,12 @@
 
 namespace toys {
 
+class SoapBubble;
+
 // Spawns a copy of the bubble template as its own child, once per period of 1 / rate seconds
-// of scaled time, and plays the pop sound of a bursting bubble.
+// of scaled time, and plays the pop sound of a bursting bubble. A bubble at its end is put
+// away (deactivated, still its child) rather than destroyed, and the next shot wakes it up as
+// a new bubble: once the sky has had its fill, bubbling allocates nothing.
 class SoapBubblesGun : public engine::Behaviour<SoapBubblesGun> {
   public:
     static constexpr const char* kTypeName = "SoapBubblesGun";
@@ -25,16 +29,25 @@ class SoapBubblesGun : public engine::Behaviour<SoapBubblesGun> {
     void Update() override;
     void PlayPopSound();
 
+    // A new bubble at world point `at`: a put-away one woken up, or a fresh copy of the
+    // template. Null without a template.
+    engine::SceneObject* Spawn(const glm::vec3& at);
+    // Takes a bubble at its end: deactivated now, woken up by a later Spawn.
+    void PutAway(SoapBubble& bubble);
+    int putAwayCount() const { return static_cast<int>(putAway_.size()); }
+
     void remapReferences(const engine::CloneMap& map) override;
     static void describeMethods(engine::MethodTable& t);
 
   private:
     void ShootBubble();
-    float time = 0.0f;  // seconds since the last shot
+    float time = 0.0f;               // seconds since the last shot
+    std::vector<uint64_t> putAway_;  // object ids of the bubbles put away, newest last
 };
 
 // One bubble: rises at its own speed, sways about its spawn x with the game's clock, bursts
-// when pressed and is destroyed at the end of its lifetime (or 3 s after bursting, if sooner).
+// when pressed and ends at its lifetime (or 3 s after bursting, if sooner): put away by the
+// gun above it, or destroyed when there is none.
 class SoapBubble : public engine::Behaviour<SoapBubble> {
   public:
     static constexpr const char* kTypeName = "SoapBubble";
@@ -56,14 +69,21 @@ class SoapBubble : public engine::Behaviour<SoapBubble> {
 
     float age() const { return life; }
     glm::vec2 startPosition() const { return initialPos; }
+    // A put-away bubble made new where it stands: the template's settings (`base`) drawn
+    // afresh, as a copy draws them before its first frame; whole, visible and pressable.
+    void Respawn(const SoapBubble& base);
 
     void remapReferences(const engine::CloneMap& map) override;
     std::string describe() const override;
     static void describeMethods(engine::MethodTable& t);
 
   private:
+    void draw();
+    void end();
     float life = 0.0f;
     glm::vec2 initialPos{0.0f};
+    float burstAt_ = -1.0f;  // the age it burst at; negative while whole
+    bool ended_ = false;
 };
 
 // Bursts its object's bubble when a finger slides onto it, as a tap does: a stroke through the

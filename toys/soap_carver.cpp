@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/java/haptics.h"
 #include "engine/mesh/mesh_filter.h"
 #include "engine/particles/particle_system.h"
 #include "engine/physics/physics_world.h"
@@ -81,6 +82,29 @@ void SoapCarver::OnDisable() {
     cutting_ = false;
     held_ = false;
     stopSound();
+    stopBuzz();
+}
+
+void SoapCarver::buzz(bool moving, float dt) {
+    if (moving) {
+        restFor_ = 0.0f;
+        if (!buzzing_) {
+            buzzing_ = true;
+            engine::Haptics::StartCutting(engine());
+        }
+        return;
+    }
+    if (!buzzing_) return;
+    // A slow stroke rests a frame or a few between moves; only a real pause ends the buzz.
+    restFor_ += std::max(dt, 0.0f);
+    if (restFor_ > buzzRest) stopBuzz();
+}
+
+void SoapCarver::stopBuzz() {
+    restFor_ = 0.0f;
+    if (!buzzing_) return;
+    buzzing_ = false;
+    engine::Haptics::StopCutting(engine());
 }
 
 void SoapCarver::buildMesh() {
@@ -253,11 +277,13 @@ void SoapCarver::Update() {
     const bool lifted = held_ && !held;
     held_ = held;
     if (!held) {
+        // Lifted, or taken by a panel that opened over the soap.
+        stopBuzz();
         if (cutting_) {
             cutting_ = false;
             stopSound();
         }
-        // A bar carved away is swapped for a fresh one once the finger is off it.
+        // A bar carved nearly away is swapped for a fresh one once the finger is off it.
         if (lifted && carvedShare() >= replaceShare) NextSoap();
         return;
     }
@@ -269,6 +295,7 @@ void SoapCarver::Update() {
     if (finger != finger_ && cutting_) {
         cutting_ = false;
         stopSound();
+        stopBuzz();
     }
     finger_ = finger;
     glm::vec2 face;
@@ -283,11 +310,13 @@ void SoapCarver::Update() {
     if (!onSoap) {
         cutting_ = false;
         stopSound();
+        buzz(false, dt);  // a stroke that runs over the edge and back keeps its buzz
         return;
     }
     if (!cutting_) {  // a finger arriving cuts from its next move
         cutting_ = true;
         last_ = face;
+        buzz(false, dt);
         return;
     }
     const float moved = glm::length(face - last_);
@@ -307,6 +336,7 @@ void SoapCarver::Update() {
     }
 
     const float speed = dt > 0.0f ? moved / dt : 0.0f;
+    buzz(speed > quietSpeed, dt);
     engine::AudioSource* carve = sound();
     if (!carve) return;
     if (speed > quietSpeed) {
@@ -325,6 +355,8 @@ void SoapCarver::Update() {
 void SoapCarver::NextSoap() {
     std::fill(depth_.begin(), depth_.end(), 0.0f);
     writeFront(0, 0, columns - 1, rows - 1);
+    if (auto* c = curlSystem()) c->Clear();
+    curlCarry_ = 0.0f;
     ++barsCarved_;
     if (looks.empty()) return;
     look_ = (look_ + 1) % static_cast<int>(looks.size());

@@ -34,9 +34,16 @@ struct SoapBarShape {
 // fingertip wide follows the stroke and stays, deepening with each pass; curls of soap peel
 // off the cut (`curls`, emitted in proportion to the soap cut away) and fall onto the table;
 // a cutting sound (`carveSound`, a looping source) plays from the first frame the finger
-// moves until it stops or lifts, its level and pitch following the finger's speed. A bar
-// carved away (more than `replaceShare` of its face cut deeper than a third of `maxDepth`)
-// is replaced by a fresh one in the next of `looks` when the finger lifts.
+// moves until it stops or lifts, its level and pitch following the finger's speed. The carving
+// stays until the player asks for a fresh bar (NextSoap, the scene's key) or has carved this
+// one nearly away (more than `replaceShare` of its face cut deeper than a third of
+// `maxDepth`; swapped when the finger lifts): the fresh bar comes in the next of `looks`, and
+// the old bar's curls go with it.
+//
+// The phone buzzes with the carving (engine::Haptics' cutting pattern): from the first move of
+// a stroke until the finger lifts, leaves for another toy, is taken by a panel, or rests (on
+// the soap or off it) for longer than `buzzRest` seconds. A slow stroke, a fast one and one at
+// any frame rate buzz alike, started once a stroke.
 //
 // It builds and owns its object's mesh (the MeshFilter's), and picks the bar's material on
 // the object's MeshRenderer. Beside the soap's flakes, which keep their own rules.
@@ -47,12 +54,13 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     SoapBarShape shape;
     int columns = 112, rows = 64;  // of the carved front's grid
     float grooveRadius = 0.2f;     // world units: about a fingertip on a phone
-    float cutPerUnit = 0.22f;      // depth cut at the groove's middle per unit of stroke
-    float maxDepth = 0.55f;        // deepest groove, world units
-    float replaceShare = 0.4f;
-    float curlsPerVolume = 600.0f;  // curls per cubic world unit of soap cut away
+    float cutPerUnit = 1.1f;       // depth cut at the groove's middle per unit of stroke
+    float maxDepth = 0.8f;         // deepest groove, world units
+    float replaceShare = 0.85f;
+    float curlsPerVolume = 160.0f;  // curls per cubic world unit of soap cut away
     float quietSpeed = 0.12f;       // world units a second: slower than this is holding still
     float fullSpeed = 5.0f;         // world units a second for the loudest, brightest cut
+    float buzzRest = 0.35f;         // seconds of rest that end the buzz of a stroke
     engine::ParticleSystem* curls = nullptr;
     engine::AudioSource* carveSound = nullptr;
     std::vector<engine::MaterialRef> looks;  // the soaps offered, in turn
@@ -72,6 +80,7 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
           curlsPerVolume(o.curlsPerVolume),
           quietSpeed(o.quietSpeed),
           fullSpeed(o.fullSpeed),
+          buzzRest(o.buzzRest),
           curls(o.curls),
           carveSound(o.carveSound),
           looks(o.looks),
@@ -85,7 +94,7 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     std::string describe() const override;
     static void describeMethods(engine::MethodTable& m);
 
-    // A fresh bar in the next look.
+    // A fresh bar in the next look; the curls of the old one are cleared away.
     void NextSoap();
     // The share of the face cut deeper than a third of maxDepth, 0 to 1.
     float carvedShare() const;
@@ -94,6 +103,7 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     // The grid point under a screen point, or (-1, -1) off the front face.
     glm::ivec2 gridPointUnder(glm::vec2 screen) const;
     bool isCutting() const { return cutting_; }
+    bool isBuzzing() const { return buzzing_; }
     int barsCarved() const { return barsCarved_; }
     int look() const { return look_; }
 
@@ -110,6 +120,9 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     void writeFront(int c0, int r0, int c1, int r1);  // grid rows/columns, inclusive
     bool faceUnder(glm::vec2 screen, glm::vec2& face) const;
     void stopSound();
+    // The buzz: on with a cutting move, off after buzzRest of rest or at once.
+    void buzz(bool moving, float dt);
+    void stopBuzz();
     // The sound and the curls by id: either may be gone before this component (another
     // object's teardown), and a pointer would then dangle.
     engine::AudioSource* sound() const;
@@ -127,6 +140,8 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     int finger_ = kMouse;                       // the pointer that carved last frame
     glm::vec2 last_{0.0f};                      // where, in face units
     float stillFor_ = 0.0f;                     // seconds the finger has not moved on the face
+    bool buzzing_ = false;                      // this carver started the cutting buzz
+    float restFor_ = 0.0f;                      // seconds without a cutting move, buzzing
     float curlCarry_ = 0.0f;                    // curls owed, fractional
     int look_ = 0;
     int barsCarved_ = 0;

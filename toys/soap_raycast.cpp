@@ -5,7 +5,6 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/control_at.h"
-#include "sound/haptics.h"
 
 namespace toys {
 
@@ -30,12 +29,10 @@ void SoapRaycast::OnDisable() {
     // Torn down with its object, it leaves the flakes alone: they may be gone already, and a
     // system stops when destroyed.
     if (!object().pendingDestroy()) stopParticles();
-    sound::Haptics::StopCutting(engine());
 }
 
 void SoapRaycast::stopParticles() {
     if (soapParticles) soapParticles->Stop();
-    sound::Haptics::StopCutting(engine());
 }
 
 void SoapRaycast::ManageRaycasting() {
@@ -56,7 +53,6 @@ void SoapRaycast::ManageRaycasting() {
             stopParticles();
         } else {
             if (!emitting && soapParticles) soapParticles->Play();
-            if (!emitting) sound::Haptics::StartCutting(engine());
             emitting = true;
         }
         if (soapParticles)
@@ -65,7 +61,6 @@ void SoapRaycast::ManageRaycasting() {
     } else if (soapParticles && soapParticles->isPlaying()) {
         soapParticles->Stop();
         emitting = false;
-        sound::Haptics::StopCutting(engine());
     }
 }
 

@@ -58,6 +58,9 @@ class JavaBridge {
                            const std::vector<JavaArg>& args) = 0;
     // The engine's built-in short vibration (no Java call of the game's own).
     virtual void vibrateDefault() = 0;
+    // The phone's own time (a buzz's length, for a drawn indicator) moves on by one frame's
+    // unscaled `seconds`: from the frame driver's host step, once a frame.
+    virtual void advance(double /*seconds*/) {}
 
     // Different for every bridge ever made in this process: handles kept by static state are
     // only good for the bridge that gave them.

@@ -32,6 +32,11 @@ class Mesh {
     // triangles, the uvs, the vertex count): a renderer then uploads everything again, else
     // only positions and normals.
     uint64_t layoutVersion = 0;
+    // Set by whoever reads the tangents of a mesh that is rebuilt every frame (a renderer
+    // drawing it with a material that needs them, game code): a soft body makes them only
+    // then, and leaves `tangents` empty otherwise. Meshes that are made once keep what
+    // RecalculateTangents gave them either way.
+    bool tangentsWanted = false;
 
     int vertexCount() const { return static_cast<int>(vertices.size()); }
     // Anything may have changed.

@@ -78,6 +78,8 @@ static void writePath(const SceneObject& o, std::string& out) {
 void ParticleSystem::setPlaying(bool playing) {
     if (run_.playing == playing) return;
     run_.playing = playing;
+    // Only a run that records its trace needs the path (written once per system and length).
+    if (!engine().tracing()) return;
     writePath(object(), run_.path);
     engine().trace().particles(run_.path, playing);
 }

@@ -32,13 +32,15 @@ void MeshCache::release(Entry& e) {
         b = 0;
 }
 
-void MeshCache::upload(Entry& e, const Mesh& m) {
+void MeshCache::upload(Entry& e, const Mesh& m, bool tangents) {
     ++uploads_;
     e.version = m.version;
     const size_t n = m.vertices.size();
+    const bool withTangents = tangents && m.tangents.size() == n;
+    e.tangentsAsked = tangents;
     if (e.drawable && e.layoutVersion == m.layoutVersion && e.vertexCount == n &&
         e.triangleIndices == m.triangles.size() && e.normals == (m.normals.size() == n) &&
-        e.uvs == (m.uv.size() == n)) {
+        e.uvs == (m.uv.size() == n) && e.tangents == withTangents) {
         // Only the vertices moved: new positions and normals; the indices (checked when they
         // came) and uvs stay. Each is given whole storage of its own size again (orphaned),
         // so that a GPU still drawing the last frame from the old storage never stalls us.
@@ -52,12 +54,19 @@ void MeshCache::upload(Entry& e, const Mesh& m) {
             glBufferData(GL_ARRAY_BUFFER, bytes, m.normals.data(), GL_DYNAMIC_DRAW);
             e.capacity[1] = n * sizeof(glm::vec3);
         }
+        if (e.tangents) {
+            glBindBuffer(GL_ARRAY_BUFFER, e.buffers[2]);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(glm::vec4)),
+                         m.tangents.data(), GL_DYNAMIC_DRAW);
+            e.capacity[2] = n * sizeof(glm::vec4);
+        }
         return;
     }
     e.layoutVersion = m.layoutVersion;
     e.vertexCount = n;
     e.triangleIndices = m.triangles.size();
     e.normals = m.normals.size() == n;
+    e.tangents = withTangents;
     e.uvs = m.uv.size() == n;
     e.drawable = n > 0 && m.triangles.size() >= 3;
     // Indices past the vertex array would make GL read outside the buffers: refuse the mesh.
@@ -90,10 +99,16 @@ void MeshCache::upload(Entry& e, const Mesh& m) {
         glDisableVertexAttribArray(gl::kNormal);
         glVertexAttrib3f(gl::kNormal, 0.0f, 0.0f, -1.0f);  // toward the camera
     }
-    // Tangents are not uploaded: no shader reads them yet (no normal maps), and the soft body
-    // rewrites them every frame. Buffer slot 2 is kept for them.
-    glDisableVertexAttribArray(gl::kTangent);
-    glVertexAttrib4f(gl::kTangent, 1.0f, 0.0f, 0.0f, 1.0f);
+    // Tangents only for a material that reads them: the soft body makes them only when asked.
+    if (withTangents) {
+        fill(GL_ARRAY_BUFFER, e.buffers[2], e.capacity[2], m.tangents.data(),
+             n * sizeof(glm::vec4));
+        glEnableVertexAttribArray(gl::kTangent);
+        glVertexAttribPointer(gl::kTangent, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+    } else {
+        glDisableVertexAttribArray(gl::kTangent);
+        glVertexAttrib4f(gl::kTangent, 1.0f, 0.0f, 0.0f, 1.0f);
+    }
     if (m.uv.size() == n) {
         fill(GL_ARRAY_BUFFER, e.buffers[3], e.capacity[3], m.uv.data(), n * sizeof(glm::vec2));
         glEnableVertexAttribArray(gl::kUv);
@@ -112,7 +127,7 @@ void MeshCache::upload(Entry& e, const Mesh& m) {
     glBindVertexArray(0);
 }
 
-const MeshCache::Entry* MeshCache::get(const std::shared_ptr<Mesh>& mesh) {
+const MeshCache::Entry* MeshCache::get(const std::shared_ptr<Mesh>& mesh, bool tangents) {
     if (!mesh) return nullptr;
     auto it = entries_.find(mesh.get());
     if (it == entries_.end()) {
@@ -125,7 +140,7 @@ const MeshCache::Entry* MeshCache::get(const std::shared_ptr<Mesh>& mesh) {
         it->second.owner = mesh;
     }
     Entry& e = it->second;
-    if (e.version != mesh->version) upload(e, *mesh);
+    if (e.version != mesh->version || e.tangentsAsked != tangents) upload(e, *mesh, tangents);
     return e.drawable ? &e : nullptr;
 }
 

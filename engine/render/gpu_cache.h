@@ -12,10 +12,11 @@ namespace engine {
 
 class Log;
 
-// GL copies of meshes (positions, normals, uvs, triangles), uploaded straight from the Mesh
-// arrays whenever the mesh's `version` differs from the uploaded one (the soft-body mesh
-// changes every frame): only positions and normals when the layout (triangles, uvs, vertex
-// count) is the one uploaded, everything otherwise. Entries are keyed by
+// GL copies of meshes (positions, normals, uvs, triangles, and tangents for a material that
+// reads them), uploaded straight from the Mesh arrays whenever the mesh's `version` differs
+// from the uploaded one (the soft-body mesh changes every frame): only positions and normals
+// (and tangents) when the layout (triangles, uvs, vertex count) is the one uploaded,
+// everything otherwise. Entries are keyed by
 // the mesh's address and hold a weak reference, so a mesh freed and another made at the same
 // address is never mistaken for the old one; sweep() frees the buffers of dead meshes.
 class MeshCache {
@@ -33,6 +34,9 @@ class MeshCache {
         uint64_t layoutVersion = ~uint64_t{0};
         size_t vertexCount = 0, triangleIndices = 0;
         bool normals = false, uvs = false;
+        // Tangents were asked for (a material that reads them) and uploaded; asked for but
+        // missing or of another length, the constant (1, 0, 0, 1) stands in.
+        bool tangentsAsked = false, tangents = false;
     };
 
     explicit MeshCache(Log* log) : log_(log) {}
@@ -40,8 +44,9 @@ class MeshCache {
     MeshCache(const MeshCache&) = delete;
     MeshCache& operator=(const MeshCache&) = delete;
 
-    // The GL copy of `mesh`, current. nullptr when the mesh cannot be drawn.
-    const Entry* get(const std::shared_ptr<Mesh>& mesh);
+    // The GL copy of `mesh`, current, with its tangents when `tangents`. nullptr when the mesh
+    // cannot be drawn.
+    const Entry* get(const std::shared_ptr<Mesh>& mesh, bool tangents = false);
     void sweep();
     int uploadsSinceReset() const { return uploads_; }
     // Of those, the uploads of positions and normals alone (the layout unchanged).
@@ -52,7 +57,7 @@ class MeshCache {
     void setLog(Log* log) { log_ = log; }
 
   private:
-    void upload(Entry& e, const Mesh& m);
+    void upload(Entry& e, const Mesh& m, bool tangents);
     void release(Entry& e);
     Log* log_;
     std::unordered_map<const Mesh*, Entry> entries_;

@@ -16,6 +16,9 @@ struct Material {
     glm::vec4 color{1.0f};
     std::shared_ptr<const Texture> texture;
     std::unordered_map<std::string, glm::vec4> params;  // shader-specific values
+    // Its shader reads per-vertex tangents (a normal map): a mesh drawn with it has them
+    // uploaded, and one rebuilt every frame (the soft body) is asked to make them.
+    bool needsTangents = false;
 };
 using MaterialRef = std::shared_ptr<const Material>;
 

@@ -47,6 +47,8 @@ const std::string kGlitter = "glitter";
 const std::string kGlitterColor = "glitterColor";
 const std::string kSwirl = "swirl";
 const std::string kSwirlColor = "swirlColor";
+const std::string kDent = "dent";
+const std::string kDentShape = "dentShape";
 
 glm::vec4 param(const Material& m, const std::string& key, const glm::vec4& fallback) {
     auto it = m.params.find(key);
@@ -127,7 +129,7 @@ bool Renderer::init(std::string* error, int samples) {
                 u("uSwirl"),        u("uSwirlColor"), u("uTime"),         u("uLightCount"),
                 u("uLightDir"),     u("uLightColor"), u("uEnv"),          u("uEnvMaxLod"),
                 u("uEnvIntensity"), u("uAlbedoMap"),  u("uUseAlbedoMap"), u("uExposure"),
-                u("uPass")};
+                u("uPass"),         u("uDent"),       u("uDentShape")};
     }
     quad_ = std::make_unique<gl::Program>();
     if (!quad_->build("quad", shaders::kQuadVertex, shaders::kQuadFragment, error)) return false;
@@ -309,11 +311,23 @@ void Renderer::collectEntry(const DrawEntry& d, const glm::vec3& camPos,
             auto* mr = static_cast<MeshRenderer*>(comp);
             MeshFilter* mf = o.GetComponent<MeshFilter>();
             if (!mf || !mf->sharedMesh) return;
-            const MeshCache::Entry* entry = meshes_->get(mf->sharedMesh);
+            const Material* material = mr->material ? mr->material.get() : &defaultMaterial();
+            Mesh& mesh = *mf->sharedMesh;
+            if (material->needsTangents) {
+                // From now on a soft body makes them each frame; this frame, if it has none
+                // yet, the mesh's own solve.
+                mesh.tangentsWanted = true;
+                if (mesh.tangents.size() != mesh.vertices.size() &&
+                    mesh.normals.size() == mesh.vertices.size()) {
+                    mesh.RecalculateTangents();
+                    mesh.markVerticesChanged();
+                }
+            }
+            const MeshCache::Entry* entry = meshes_->get(mf->sharedMesh, material->needsTangents);
             if (!entry) return;
             MeshItem item;
             item.entry = entry;
-            item.material = mr->material ? mr->material.get() : &defaultMaterial();
+            item.material = material;
             item.model = o.transform().localToWorldMatrix();
             glm::vec3 centre =
                 glm::vec3(item.model * glm::vec4(mf->sharedMesh->bounds.center, 1.0f));
@@ -419,6 +433,8 @@ void Renderer::setMaterialUniforms(const LitProgram& program, const Material& m)
     glUniform4fv(u.swirl, 1, glm::value_ptr(param(m, kSwirl, glm::vec4(0.0f))));
     glm::vec3 sc = toLinear(glm::vec3(param(m, kSwirlColor, glm::vec4(1.0f))));
     glUniform3f(u.swirlColor, sc.r, sc.g, sc.b);
+    glUniform4fv(u.dent, 1, glm::value_ptr(param(m, kDent, glm::vec4(0.0f))));
+    glUniform4fv(u.dentShape, 1, glm::value_ptr(param(m, kDentShape, glm::vec4(1.0f))));
     GLuint albedo = m.texture ? textures_->get(m.texture, whiteTexture_) : whiteTexture_;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, albedo);
@@ -766,7 +782,25 @@ void Renderer::drawCanvas(Canvas& canvas, int width, int height) {
     flushQuads(quadVerts_, quadBatches_, ortho);
 }
 
+// One frame's picture, pass by pass: the 3D scene through the main camera (opaque meshes,
+// then the see-through ones and the world's quads), the interface over it, and the result
+// into the caller's framebuffer.
 void Renderer::render(Engine& engine, int width, int height, GLuint targetFramebuffer) {
+    if (!beginPicture(engine, width, height)) return;
+    Camera* cam = engine.mainCamera();
+    clearTarget(cam, width, height);
+    if (cam) {
+        const View view = viewThrough(*cam);
+        collectScene(engine, view);
+        drawOpaque(view);
+        drawTranslucent(view);
+    }
+    drawInterface(engine, width, height);
+    resolveInto(targetFramebuffer, width, height);
+    endPicture();
+}
+
+bool Renderer::beginPicture(Engine& engine, int width, int height) {
     engine_ = &engine;
     stats_ = Stats{};
     meshes_->resetCounters();
@@ -775,137 +809,153 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
     textures_->setLog(&engine.log());
     if (width <= 0 || height <= 0) {
         engine_ = nullptr;
-        return;
+        return false;
     }
+    time_ = static_cast<float>(std::fmod(engine.time().time, 3600.0));
+    return true;
+}
+
+void Renderer::clearTarget(const Camera* cam, int width, int height) {
     ensureTarget(width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
-    Camera* cam = engine.mainCamera();
     glm::vec4 bg = cam ? cam->backgroundColor : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     glClearColor(bg.r, bg.g, bg.b, bg.a);
     glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    time_ = static_cast<float>(std::fmod(engine.time().time, 3600.0));
+}
 
-    if (cam) {
-        glm::mat4 viewProj = cam->projectionMatrix() * cam->viewMatrix();
-        glm::quat rot = cam->transform().rotation();
-        glm::vec3 camPos = cam->transform().position();
-        glm::vec3 forward = rot * glm::vec3(0.0f, 0.0f, 1.0f);
-        camRight_ = rot * glm::vec3(1.0f, 0.0f, 0.0f);
-        camUp_ = rot * glm::vec3(0.0f, 1.0f, 0.0f);
+Renderer::View Renderer::viewThrough(const Camera& cam) {
+    View v;
+    v.viewProj = cam.projectionMatrix() * cam.viewMatrix();
+    glm::quat rot = cam.transform().rotation();
+    v.position = cam.transform().position();
+    v.forward = rot * glm::vec3(0.0f, 0.0f, 1.0f);
+    camRight_ = rot * glm::vec3(1.0f, 0.0f, 0.0f);
+    camUp_ = rot * glm::vec3(0.0f, 1.0f, 0.0f);
+    return v;
+}
 
-        refreshDrawList(engine);
-        lightCount_ = 0;
-        gatherLights();
-        if (lightCount_ == 0) {
-            // No light in the scene: a warm key from the upper left and a cool fill.
-            lightDir_[0] = glm::normalize(glm::vec3(0.45f, -0.6f, 0.65f));
-            lightColor_[0] = glm::vec3(1.0f, 0.95f, 0.88f);
-            lightDir_[1] = glm::normalize(glm::vec3(-0.7f, -0.2f, 0.5f));
-            lightColor_[1] = glm::vec3(0.18f, 0.2f, 0.25f);
-            lightCount_ = 2;
-        }
-
-        opaque_.clear();
-        transmissiveMeshes_.clear();
-        translucent_.clear();
-        worldQuads_.clear();
-        for (const DrawEntry& d : drawList_)
-            collectEntry(d, camPos, forward);
-        if (particleSource_) {
-            particles_.clear();
-            particleSource_(engine, particles_);
-            for (const ParticleQuad& p : particles_)
-                addBillboard(p.position, p.size, p.color, p.sortingOrder, whiteTexture_,
-                             QuadMode::Disc, camPos, forward);
-        }
-
-        // Opaque meshes, front to back (cheaper depth rejection).
-        std::sort(opaque_.begin(), opaque_.end(),
-                  [](const MeshItem& a, const MeshItem& b) { return a.depth < b.depth; });
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        // The view matrix mirrors z (left-handed world into GL's right-handed view), which
-        // turns the meshes' front faces clockwise on screen.
-        glFrontFace(GL_CW);
-        glDisable(GL_BLEND);
-        for (LitProgram& lp : lit_)
-            setFrameUniforms(lp, viewProj, camPos);
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, envTexture_);
-        for (const MeshItem& m : opaque_) {
-            drawMesh(m, lit_[kLitFull], 0);
-            ++stats_.meshes;
-        }
-
-        // See-through things, back to front within each sorting order.
-        std::sort(translucent_.begin(), translucent_.end(),
-                  [](const Translucent& a, const Translucent& b) {
-                      if (a.order != b.order) return a.order < b.order;
-                      if (a.depth != b.depth) return a.depth > b.depth;
-                      if (a.isMesh != b.isMesh) return a.isMesh;
-                      return a.index < b.index;
-                  });
-        glEnable(GL_BLEND);
-        for (size_t i = 0; i < translucent_.size();) {
-            const Translucent& t = translucent_[i];
-            if (t.isMesh) {
-                const MeshItem& m = transmissiveMeshes_[t.index];
-                glEnable(GL_CULL_FACE);
-                glEnable(GL_DEPTH_TEST);
-                // The inner far wall first (its reflections, added), then the near surface.
-                glDepthMask(GL_FALSE);
-                glDepthFunc(GL_LEQUAL);
-                glCullFace(GL_FRONT);
-                glBlendFunc(GL_ONE, GL_ONE);
-                drawMesh(m, lit_[kLitInner], 0);
-                glCullFace(GL_BACK);
-                // Pass 1 multiplies what lies behind by the transmittance and writes depth;
-                // pass 2 adds the surface's light on exactly those pixels.
-                glDepthMask(GL_TRUE);
-                glDepthFunc(GL_LESS);
-                glBlendFunc(GL_ZERO, GL_SRC_COLOR);
-                drawMesh(m, lit_[kLitTransmit], 0);
-                glDepthMask(GL_FALSE);
-                glDepthFunc(GL_LEQUAL);
-                glBlendFunc(GL_ONE, GL_ONE);
-                drawMesh(m, lit_[kLitFull], 2);
-                ++stats_.meshes;
-                ++i;
-                continue;
-            }
-            // A run of quads: batched by texture in drawing order.
-            quadVerts_.clear();
-            quadBatches_.clear();
-            for (; i < translucent_.size() && !translucent_[i].isMesh; ++i) {
-                const WorldQuad& q = worldQuads_[translucent_[i].index];
-                uint32_t index = static_cast<uint32_t>(quadVerts_.size() / 4);
-                quadVerts_.insert(quadVerts_.end(), q.v, q.v + 4);
-                if (!quadBatches_.empty() && quadBatches_.back().texture == q.texture &&
-                    quadBatches_.back().mode == q.mode) {
-                    ++quadBatches_.back().quadCount;
-                } else {
-                    quadBatches_.push_back({q.texture, q.mode, glm::ivec4(-1), index, 1});
-                }
-            }
-            glDisable(GL_CULL_FACE);
-            glEnable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glDepthFunc(GL_LEQUAL);
-            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            flushQuads(quadVerts_, quadBatches_, viewProj);
-        }
-        glDepthMask(GL_TRUE);
+// The lights, and what the 3D passes draw: opaque meshes, see-through meshes and world quads
+// (sprites, particles), each with its depth along the view.
+void Renderer::collectScene(Engine& engine, const View& view) {
+    refreshDrawList(engine);
+    lightCount_ = 0;
+    gatherLights();
+    if (lightCount_ == 0) {
+        // No light in the scene: a warm key from the upper left and a cool fill.
+        lightDir_[0] = glm::normalize(glm::vec3(0.45f, -0.6f, 0.65f));
+        lightColor_[0] = glm::vec3(1.0f, 0.95f, 0.88f);
+        lightDir_[1] = glm::normalize(glm::vec3(-0.7f, -0.2f, 0.5f));
+        lightColor_[1] = glm::vec3(0.18f, 0.2f, 0.25f);
+        lightCount_ = 2;
     }
 
-    // The interface: on top of everything, in canvas order.
+    opaque_.clear();
+    transmissiveMeshes_.clear();
+    translucent_.clear();
+    worldQuads_.clear();
+    for (const DrawEntry& d : drawList_)
+        collectEntry(d, view.position, view.forward);
+    if (particleSource_) {
+        particles_.clear();
+        particleSource_(engine, particles_);
+        for (const ParticleQuad& p : particles_)
+            addBillboard(p.position, p.size, p.color, p.sortingOrder, whiteTexture_, QuadMode::Disc,
+                         view.position, view.forward);
+    }
+}
+
+// Opaque meshes, front to back (cheaper depth rejection).
+void Renderer::drawOpaque(const View& view) {
+    std::sort(opaque_.begin(), opaque_.end(),
+              [](const MeshItem& a, const MeshItem& b) { return a.depth < b.depth; });
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The view matrix mirrors z (left-handed world into GL's right-handed view), which
+    // turns the meshes' front faces clockwise on screen.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    for (LitProgram& lp : lit_)
+        setFrameUniforms(lp, view.viewProj, view.position);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, envTexture_);
+    for (const MeshItem& m : opaque_) {
+        drawMesh(m, lit_[kLitFull], 0);
+        ++stats_.meshes;
+    }
+}
+
+// See-through things, back to front within each sorting order: a clear mesh in three
+// passes, a run of world quads batched by texture in drawing order.
+void Renderer::drawTranslucent(const View& view) {
+    std::sort(translucent_.begin(), translucent_.end(),
+              [](const Translucent& a, const Translucent& b) {
+                  if (a.order != b.order) return a.order < b.order;
+                  if (a.depth != b.depth) return a.depth > b.depth;
+                  if (a.isMesh != b.isMesh) return a.isMesh;
+                  return a.index < b.index;
+              });
+    glEnable(GL_BLEND);
+    for (size_t i = 0; i < translucent_.size();) {
+        if (translucent_[i].isMesh) {
+            drawClearMesh(transmissiveMeshes_[translucent_[i].index]);
+            ++i;
+            continue;
+        }
+        quadVerts_.clear();
+        quadBatches_.clear();
+        for (; i < translucent_.size() && !translucent_[i].isMesh; ++i) {
+            const WorldQuad& q = worldQuads_[translucent_[i].index];
+            uint32_t index = static_cast<uint32_t>(quadVerts_.size() / 4);
+            quadVerts_.insert(quadVerts_.end(), q.v, q.v + 4);
+            if (!quadBatches_.empty() && quadBatches_.back().texture == q.texture &&
+                quadBatches_.back().mode == q.mode) {
+                ++quadBatches_.back().quadCount;
+            } else {
+                quadBatches_.push_back({q.texture, q.mode, glm::ivec4(-1), index, 1});
+            }
+        }
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDepthFunc(GL_LEQUAL);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        flushQuads(quadVerts_, quadBatches_, view.viewProj);
+    }
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::drawClearMesh(const MeshItem& m) {
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    // The inner far wall first (its reflections, added), then the near surface.
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glCullFace(GL_FRONT);
+    glBlendFunc(GL_ONE, GL_ONE);
+    drawMesh(m, lit_[kLitInner], 0);
+    glCullFace(GL_BACK);
+    // Pass 1 multiplies what lies behind by the transmittance and writes depth;
+    // pass 2 adds the surface's light on exactly those pixels.
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    drawMesh(m, lit_[kLitTransmit], 0);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glBlendFunc(GL_ONE, GL_ONE);
+    drawMesh(m, lit_[kLitFull], 2);
+    ++stats_.meshes;
+}
+
+// The interface: on top of everything, in canvas order.
+void Renderer::drawInterface(Engine& engine, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -916,8 +966,10 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
     for (Canvas* c : canvases_)
         drawCanvas(*c, width, height);
     glDisable(GL_BLEND);
+}
 
-    // Resolve into the caller's framebuffer.
+// The multisampled picture resolved into the caller's framebuffer.
+void Renderer::resolveInto(GLuint targetFramebuffer, int width, int height) {
     GLuint from = fbo_;
     if (samples_ > 0 && targetFramebuffer == 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
@@ -931,7 +983,9 @@ void Renderer::render(Engine& engine, int width, int height, GLuint targetFrameb
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
     glBindVertexArray(0);
+}
 
+void Renderer::endPicture() {
     meshes_->setLog(nullptr);
     textures_->setLog(nullptr);
     stats_.meshUploads = meshes_->uploadsSinceReset();

@@ -113,6 +113,21 @@ class Renderer {
     void refreshDrawList(Engine& engine);
     void collectEntry(const DrawEntry& d, const glm::vec3& camPos, const glm::vec3& camForward);
 
+    // The passes of render(), in order.
+    struct View {
+        glm::mat4 viewProj{1.0f};
+        glm::vec3 position{0.0f}, forward{0.0f, 0.0f, 1.0f};  // the camera's, in the world
+    };
+    bool beginPicture(Engine& engine, int width, int height);  // false: nothing to draw
+    void clearTarget(const Camera* cam, int width, int height);
+    View viewThrough(const Camera& cam);
+    void collectScene(Engine& engine, const View& view);
+    void drawOpaque(const View& view);
+    void drawTranslucent(const View& view);
+    void drawInterface(Engine& engine, int width, int height);
+    void resolveInto(GLuint targetFramebuffer, int width, int height);
+    void endPicture();
+
     bool init(std::string* error, int samples);
     void ensureTarget(int width, int height);
     void gatherLights();
@@ -121,6 +136,7 @@ class Renderer {
                       const glm::vec3& camForward);
     struct LitProgram;
     void drawMesh(const MeshItem& item, LitProgram& program, int pass);
+    void drawClearMesh(const MeshItem& item);  // a see-through mesh's three passes
     void setMaterialUniforms(const LitProgram& program, const Material& m);
     void setFrameUniforms(const LitProgram& program, const glm::mat4& viewProj,
                           const glm::vec3& camPos);
@@ -152,7 +168,8 @@ class Renderer {
     struct LitUniforms {
         GLint model, viewProj, normalMatrix, cameraPos, base, subsurface, surface, translucency,
             rim, pearl, glitter, glitterColor, swirl, swirlColor, time, lightCount, lightDir,
-            lightColor, env, envMaxLod, envIntensity, albedoMap, useAlbedoMap, exposure, pass;
+            lightColor, env, envMaxLod, envIntensity, albedoMap, useAlbedoMap, exposure, pass, dent,
+            dentShape;
     };
     struct LitProgram {
         std::unique_ptr<gl::Program> program;

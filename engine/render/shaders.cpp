@@ -36,7 +36,9 @@ void main() {
 //   LIT_INNER), then the transmittance that multiplies what lies behind (LIT_TRANSMIT, a
 //   coloured see-through), then the light the near surface reflects and scatters (uPass 2);
 // - optional looks: thin-film pearl sheen, glitter flakes with their own tilted normals, a
-//   two-colour swirl in object space, a coloured fresnel rim.
+//   two-colour swirl in object space, a coloured fresnel rim;
+// - an optional dent shade for a soft body whose rest shape is a (half-flattened) ellipsoid:
+//   where the surface is pushed in from that shape it darkens and its gloss tightens.
 // Colours arrive linear; output is tone mapped (a fitted filmic curve) and gamma encoded.
 const char* const kLitFragment = R"(
 in vec3 vWorldPos;
@@ -56,6 +58,9 @@ uniform vec4 uGlitter;       // cells per unit, flake radius (share of a cell), 
 uniform vec3 uGlitterColor;
 uniform vec4 uSwirl;         // scale, band softness, twist, amount
 uniform vec3 uSwirlColor;
+uniform vec4 uDent;          // darkening, inward share of a full dent, gloss tightening, share
+                             // below which it is no dent (the whole body sinks a little)
+uniform vec4 uDentShape;     // the rest ellipsoid: radius (x, y), depth (z), flattening below
 uniform float uTime;
 uniform int uLightCount;
 uniform vec3 uLightDir[4];    // direction the light travels, unit
@@ -129,6 +134,17 @@ void main() {
     float NoV = clamp(dot(N, V), 1e-4, 1.0);
     vec3 R = reflect(-V, N);
 
+    // The dent: how far this point lies inside the body's rest shape, as a share of the way to
+    // its centre (0 on the rest surface and outside it). Smooth across the surface, it follows
+    // the pushed-in vertices: the deeper the dent, the darker and glossier its hollow.
+    float crease = 0.0;
+    if (uDent.x > 0.0) {
+        vec3 q = vObjectPos / vec3(uDentShape.x,
+                                   uDentShape.x * (vObjectPos.y < 0.0 ? uDentShape.z : 1.0),
+                                   uDentShape.y);
+        crease = uDent.x * smoothstep(uDent.w, uDent.y, 1.0 - length(q));
+    }
+
     vec3 base = uBase.rgb;
     if (uUseAlbedoMap > 0.5) base *= texture(uAlbedoMap, vUv).rgb;
     if (uSwirl.w > 0.0) base = mix(base, uSwirlColor, swirlMask(vObjectPos) * uSwirl.w);
@@ -140,11 +156,15 @@ void main() {
     // is thicker) and less at grazing angles, where the surface reflects instead.
     vec3 tint = pow(max(base, vec3(0.001)), vec3(0.8 + 2.2 * thick));
     float F = 0.04 + 0.96 * pow(1.0 - NoV, 5.0);
-    fragColor = vec4(mix(vec3(1.0 - transmission), tint, transmission) * (1.0 - F), 1.0);
+    // A dent in a clear gel: the light behind comes through it deeper in colour and dimmer.
+    tint = mix(tint, tint * tint, crease);
+    fragColor = vec4(mix(vec3(1.0 - transmission), tint, transmission) * (1.0 - F) *
+                     (1.0 - 0.5 * crease), 1.0);
 #else
     vec3 body = mix(base, uSubsurface.rgb, uSubsurface.a * thick * thick);
 
-    float rough = clamp(uSurface.x, 0.03, 1.0);
+    // A fold holds its gloss tighter: the highlight narrows as it bends into the dent.
+    float rough = clamp(uSurface.x * (1.0 - uDent.z * crease), 0.03, 1.0);
     float a = rough * rough;
     float metal = clamp(uSurface.y, 0.0, 1.0);
     float coat = clamp(uSurface.z, 0.0, 1.0);
@@ -231,6 +251,10 @@ void main() {
     }
 
     vec3 rim = uRim.rgb * uRim.a * pow(1.0 - NoV, 3.0);
+    // Less light finds its way into a hollow: the body darkens there, its reflections less so.
+    diffuse *= 1.0 - crease;
+    scatter *= 1.0 - crease;
+    specular *= 1.0 - mix(0.5, 0.85, metal) * crease;  // a metal has only its reflections
     vec3 color = diffuse * (1.0 - metal) * (1.0 - coatF) + specular + scatter + rim + sparkle;
     if (uPass == 2) {
         // Pass 2 of a clear gel: little colour of its own, since most of its body is what lies

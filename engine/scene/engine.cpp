@@ -211,21 +211,26 @@ void Engine::awakeAndEnable(SceneObject& o) {
 
 void Engine::activateSubtree(SceneObject& root) {
     DispatchScope scope(*this);
-    // Collect first: callbacks may change the tree.
-    std::vector<uint64_t> ids;
-    root.walk([&](SceneObject& o) { ids.push_back(o.id_); });
-    for (uint64_t id : ids) {
-        SceneObject* o = objectById(id);
+    // Collect first: callbacks may change the tree. The ids go on a stack shared by nested
+    // activations (a callback that shows or hides more), read by index as it may grow; so a
+    // pooled object shown again allocates nothing once the stack has its size.
+    const size_t from = subtreeIds_.size();
+    root.walk([&](SceneObject& o) { subtreeIds_.push_back(o.id_); });
+    const size_t to = subtreeIds_.size();
+    for (size_t k = from; k < to; ++k) {
+        SceneObject* o = objectById(subtreeIds_[k]);
         if (o && o->activeInHierarchy_ && !o->constructing_) awakeAndEnable(*o);
     }
+    subtreeIds_.resize(from);
 }
 
 void Engine::deactivateSubtree(SceneObject& root) {
     DispatchScope scope(*this);
-    std::vector<uint64_t> ids;
-    root.walk([&](SceneObject& o) { ids.push_back(o.id_); });
-    for (uint64_t id : ids) {
-        SceneObject* o = objectById(id);
+    const size_t from = subtreeIds_.size();
+    root.walk([&](SceneObject& o) { subtreeIds_.push_back(o.id_); });
+    const size_t to = subtreeIds_.size();
+    for (size_t k = from; k < to; ++k) {
+        SceneObject* o = objectById(subtreeIds_[k]);
         if (!o) continue;
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
@@ -237,6 +242,7 @@ void Engine::deactivateSubtree(SceneObject& root) {
             }
         }
     }
+    subtreeIds_.resize(from);
 }
 
 void Engine::objectActivationChanged(SceneObject& root, bool nowActive) {
@@ -665,15 +671,17 @@ void Engine::startScene() {
 }
 
 void Engine::beginFrame() {
+    frameOpen_ = true;
     if (!frameTicked_) return;
     ++frame_;
     frameTicked_ = false;
 }
 
-// The whole order of one frame. The frame driver (platform/driver) applies the frame's input
-// and the host's answers before it, and mixes the frame's sound and draws the picture after.
+// The whole order of one frame. The frame driver (platform/driver) begins the frame and applies
+// its input and the host's answers before it, and mixes the frame's sound and draws the picture
+// after.
 void Engine::tick(float seconds) {
-    beginFrame();  // a no-op when the driver has begun this frame already
+    beginFrame();  // the frame is already open when the driver has begun it
     inFrame_ = true;
     time_.advance(seconds);
     runPendingStarts();               // Start, once, for everything woken since the last frame
@@ -698,6 +706,7 @@ void Engine::tick(float seconds) {
     if (prefs_) prefs_->poll();  // faults of preference writes, made off the game thread
     worker_.step();              // without a worker thread: one background task a frame
     inFrame_ = false;
+    frameOpen_ = false;
     frameTicked_ = true;
     loadPendingScene();  // a LoadScene asked for during the frame
 }

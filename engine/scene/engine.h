@@ -142,13 +142,22 @@ class Engine {
     // One frame of `seconds` (unscaled). The order, in full:
     void tick(float seconds);
     // The one frame counter: the number of the frame being run, from its input to its drawing
-    // (0 the first, and during start-up). beginFrame() moves it on to the next frame; the
-    // driver calls it before the frame's input, and tick() does when nobody did.
+    // (0 the first, and during start-up). beginFrame() opens the next frame: the driver calls
+    // it before the frame's input, and tick() does when nobody did. From then until its tick
+    // ends, whatever the frame's input starts (a routine, a delayed call, a delayed destroy)
+    // is scheduled in this frame, as if a tap had started it: its first wait ends in the next
+    // frame, and this frame's time does not count towards its delay.
     int64_t frame() const { return frame_; }
     // The number the next frame will have: frame(), or frame() + 1 once it has run its tick.
     int64_t nextFrame() const { return frameTicked_ ? frame_ + 1 : frame_; }
     void beginFrame();
+    // Inside tick(): destruction and scene loads wait for the frame's end.
     bool inFrame() const { return inFrame_; }
+    // Between beginFrame() and the end of the frame's tick.
+    bool frameOpen() const { return frameOpen_; }
+    // The frame a delay asked for now belongs to: the open frame, whose time has passed
+    // already and does not count towards the delay; -1 between frames.
+    int64_t schedulingFrame() const { return frameOpen_ ? frame_ : -1; }
 
     // Internal, for Component.
     void invoke(Component& c, std::string_view method, float seconds);
@@ -182,7 +191,8 @@ class Engine {
         uint64_t object;
         Routine routine;
         // Frame in which its current wait began (-1: between frames). A routine that
-        // suspended during a frame's updates is first resumed in the next frame, as a delay.
+        // suspended during a frame (its input or its updates) is first resumed in the next
+        // frame, as a delay.
         int64_t waitingSince = -1;
     };
     struct DelayedDestroy {
@@ -190,9 +200,6 @@ class Engine {
         float secondsLeft;
         int64_t scheduledInFrame;
     };
-    // A delay asked for during a frame starts counting with the next frame, as the frame's
-    // time has already passed when it is asked.
-    int64_t schedulingFrame() const { return inFrame_ ? frame_ : -1; }
 
     void awakeAndEnable(SceneObject& o);
     void activateSubtree(SceneObject& root);
@@ -233,6 +240,7 @@ class Engine {
     bool quit_ = false;
     int64_t frame_ = 0;
     bool frameTicked_ = false;  // frame_ has run its tick: the next beginFrame moves on
+    bool frameOpen_ = false;    // from beginFrame to the end of the frame's tick
 
     // Lifecycle and message calls made outside a frame (scene loads, activation, host
     // messages). A Destroy made inside one waits until the outermost call has returned:
@@ -259,6 +267,9 @@ class Engine {
     std::vector<Component*> updateList_;  // creation order; null slots compacted at frame end
     bool updateListHoles_ = false;
     std::vector<Component*> pendingStarts_;
+    // Ids of the subtrees being shown or hidden, nested activations stacked (see
+    // activateSubtree).
+    std::vector<uint64_t> subtreeIds_;
     std::vector<SceneObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;

@@ -45,7 +45,13 @@ glm::vec4 RectTransform::screenRect() const {
     SceneObject* p = object().parent();
     RectTransform* pr = p ? p->GetComponent<RectTransform>() : nullptr;
     if (pr) parentRect = pr->screenRect();
-    float k = canvasScale();
+    return screenRectWithin(parentRect, canvasScale());
+}
+
+glm::vec4 RectTransform::screenRectWithin(const glm::vec4& parentRect, float k) const {
+    if (object().GetComponent<Canvas>())
+        return {0.0f, 0.0f, static_cast<float>(engine().screen().width),
+                static_cast<float>(engine().screen().height)};
     glm::vec2 pmin(parentRect.x, parentRect.y), psize(parentRect.z, parentRect.w);
     glm::vec2 amin = pmin + anchorMin * psize;
     glm::vec2 amax = pmin + anchorMax * psize;

@@ -38,6 +38,7 @@ UiEvents::UiEvents(Engine& engine) : engine_(engine) {
     pointers_.reserve(16);
     current_.reserve(16);
     canvases_.reserve(16);
+    targets_.reserve(64);
 }
 
 UiEvents& UiEvents::install(Engine& engine) {
@@ -47,11 +48,14 @@ UiEvents& UiEvents::install(Engine& engine) {
     return ref;
 }
 
-void UiEvents::hitTree(SceneObject& o, const glm::vec2& point, glm::vec4 clip, SceneObject*& hit) {
+void UiEvents::collectTargets(SceneObject& o, const glm::vec4& parentRect, float scale,
+                              glm::vec4 clip) {
     if (!o.activeInHierarchy() || o.pendingDestroy()) return;
     RectTransform* rt = o.GetComponent<RectTransform>();
-    glm::vec4 rect = rt ? rt->screenRect() : clip;
-    if (rt && inside(clip, point) && inside(rect, point)) {
+    const Screen& s = engine_.screen();
+    const glm::vec4 screen(0.0f, 0.0f, static_cast<float>(s.width), static_cast<float>(s.height));
+    glm::vec4 rect = rt ? rt->screenRectWithin(parentRect, scale) : clip;
+    if (rt) {
         bool target = false;
         for (auto& c : o.components()) {
             if (c->destroyed() || !c->enabled()) continue;
@@ -64,22 +68,40 @@ void UiEvents::hitTree(SceneObject& o, const glm::vec2& point, glm::vec4 clip, S
                      componentCast<ScrollRect>(p))
                 target = true;
         }
-        if (target) hit = &o;  // later in drawing order lies on top
+        if (target) targets_.push_back({&o, rect, clip});
     }
     ScrollRect* sr = o.GetComponent<ScrollRect>();
     if (rt && sr && sr->enabled() && sr->clipContent) clip = intersect(clip, rect);
+    // A child's parent rectangle is this one's, or the screen's where this has none.
+    const glm::vec4 childParent = rt ? rect : screen;
     for (int i = 0; i < o.childCount(); ++i)
-        hitTree(o.child(i), point, clip, hit);
+        collectTargets(o.child(i), childParent, scale, clip);
+}
+
+SceneObject* UiEvents::hitTargets(const glm::vec2& point) const {
+    for (size_t i = targets_.size(); i-- > 0;)
+        if (inside(targets_[i].clip, point) && inside(targets_[i].rect, point))
+            return targets_[i].object;
+    return nullptr;
 }
 
 SceneObject* UiEvents::raycast(const glm::vec2& point) {
-    collectCanvases(engine_, canvases_);
+    if (inProcess_ && targetsCurrent_) return hitTargets(point);
+    // Outside process() the canvases may have changed since (a behaviour's update).
+    if (!inProcess_) collectCanvases(engine_, canvases_);
     const Screen& s = engine_.screen();
     glm::vec4 screen(0.0f, 0.0f, static_cast<float>(s.width), static_cast<float>(s.height));
-    SceneObject* hit = nullptr;
-    for (Canvas* c : canvases_)
-        hitTree(c->object(), point, screen, hit);
-    return hit;
+    targets_.clear();
+    for (Canvas* c : canvases_) {
+        // Everything under one canvas shares the scale of the outermost canvas above it, as
+        // RectTransform::canvasScale finds it.
+        const Canvas* outer = nullptr;
+        for (const SceneObject* o = &c->object(); o; o = o->parent())
+            if (const Canvas* k = o->GetComponent<Canvas>()) outer = k;
+        collectTargets(c->object(), screen, outer ? outer->scaleFactor() : 1.0f, screen);
+    }
+    targetsCurrent_ = inProcess_;
+    return hitTargets(point);
 }
 
 bool UiEvents::scrollHeld(uint64_t scrollId) const {
@@ -110,6 +132,7 @@ void UiEvents::setSliderFrom(uint64_t sliderId, const glm::vec2& point) {
     glm::vec4 r = area->screenRect();
     if (r.z <= 0.0f) return;
     s->setNormalizedValue(std::fmin(std::fmax((point.x - r.x) / r.z, 0.0f), 1.0f));
+    targetsCurrent_ = false;  // its listeners may change the interface
 }
 
 void UiEvents::press(Pointer& p) {
@@ -185,7 +208,10 @@ void UiEvents::release(Pointer& p) {
                 break;
             }
         }
-        if (over) b->Click();
+        if (over) {
+            b->Click();
+            targetsCurrent_ = false;  // its listeners may change the interface
+        }
     }
     p.button = p.slider = p.scroll = 0;
     p.dragging = false;
@@ -272,6 +298,14 @@ void UiEvents::process() {
     modal_ = false;
     for (Canvas* c : canvases_)
         modal_ = modal_ || findModal(c->object());
+    // From here on the frame's hit tests share one walk (see targets_), until process() ends
+    // (also by a listener's exception).
+    struct Sharing {
+        UiEvents& u;
+        explicit Sharing(UiEvents& events) : u(events) { u.inProcess_ = true; }
+        ~Sharing() { u.inProcess_ = u.targetsCurrent_ = false; }
+    } sharing(*this);
+    targetsCurrent_ = false;
     // A modal panel takes the pointers already down, too, for the rest of their press.
     if (modal_)
         for (Pointer& p : pointers_)
@@ -324,6 +358,7 @@ void UiEvents::process() {
             if (sr && sr->content) {
                 glm::vec2 delta = c.position - last;
                 sr->dragBy(delta);
+                targetsCurrent_ = false;
                 if (dt > 0.0f) {
                     // Smoothed finger speed in canvas units, for the fling on release.
                     glm::vec2 v = delta / (dt * sr->content->canvasScale());

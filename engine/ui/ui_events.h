@@ -73,7 +73,14 @@ class UiEvents {
     void press(Pointer& p);
     void move(Pointer& p);
     void release(Pointer& p);
-    void hitTree(SceneObject& o, const glm::vec2& point, glm::vec4 clip, SceneObject*& hit);
+    // What takes pointers on screen this frame, in drawing order (a later one lies on top):
+    // each object with its screen rectangle and the clipping of the scroll views above it.
+    struct Target {
+        SceneObject* object;
+        glm::vec4 rect, clip;
+    };
+    void collectTargets(SceneObject& o, const glm::vec4& parentRect, float scale, glm::vec4 clip);
+    SceneObject* hitTargets(const glm::vec2& point) const;
     void advanceFlings(SceneObject& o, float dt);
     bool scrollHeld(uint64_t scrollId) const;
     void setSliderFrom(uint64_t sliderId, const glm::vec2& point);
@@ -87,6 +94,12 @@ class UiEvents {
     std::vector<Pointer> pointers_;
     std::vector<Current> current_;
     std::vector<Canvas*> canvases_;
+    // Within process(): the targets of one walk of the interface, used by every hit test of
+    // the frame until something a hit may have changed (a click's listeners, a slider's, a
+    // scroll view dragged) makes the next one walk again.
+    std::vector<Target> targets_;
+    bool inProcess_ = false;
+    bool targetsCurrent_ = false;
     bool modal_ = false;
     bool sceneHeld_ = false;  // the scene saw a pointer held in the last frame
     bool resting_ = false;    // the mouse rests where a press the interface held ended

@@ -65,6 +65,10 @@ class RectTransform final : public Behaviour<RectTransform> {
 
     // Screen rectangle in pixels: x, y of the bottom-left corner, width, height.
     glm::vec4 screenRect() const;
+    // The same from its parent's screen rectangle (the screen's for a parent without one) and
+    // its canvasScale(), for a walk down the tree that has both at hand: screenRect() asks
+    // every ancestor again.
+    glm::vec4 screenRectWithin(const glm::vec4& parentRect, float canvasScale) const;
     // Corners in screen pixels (z 0): bottom left, top left, top right, bottom right.
     std::array<glm::vec3, 4> GetWorldCorners() const;
     bool contains(const glm::vec2& screenPoint) const;
@@ -89,7 +93,7 @@ class Image final : public Behaviour<Image> {
 // overlaps the screen, the interface holds every pointer, wherever it is, so that no toy and no
 // 2D collider under the panel sees a touch (a dialog on a phone). A panel that slides in holds
 // the pointers from its first pixel on screen; one slid fully off screen holds none.
-class ModalPanel : public Behaviour<ModalPanel> {
+class ModalPanel final : public Behaviour<ModalPanel> {
   public:
     static constexpr const char* kTypeName = "ModalPanel";
 };
@@ -147,7 +151,7 @@ class HorizontalLayoutGroup final : public Behaviour<HorizontalLayoutGroup> {
 // Places the active children of its object in a column, top to bottom, each at its own height
 // and horizontally centred, and (with controlParentHeight) sets the object's own height to fit
 // them: the content of a vertical list. The children's vertical anchors are set to the top.
-class VerticalLayoutGroup : public Behaviour<VerticalLayoutGroup> {
+class VerticalLayoutGroup final : public Behaviour<VerticalLayoutGroup> {
   public:
     static constexpr const char* kTypeName = "VerticalLayoutGroup";
     float spacing = 24.0f;  // canvas units between neighbours

@@ -10,6 +10,7 @@
 
 #include "engine/render/font.h"
 #include "engine/render/text_layout.h"
+#include "game/prepared.h"
 #include "game/shell/shell_pictures.h"
 #include "game/toys/toy_pictures.h"
 
@@ -121,7 +122,9 @@ float band(float d, float edge) {
 
 }  // namespace
 
-engine::SpriteRef makeWordmarkSprite(const std::string& words, int w, int h) {
+namespace {
+
+engine::SpriteRef paintWordmark(const std::string& words, int w, int h) {
     const glm::vec4 kInk{1.0f, 1.0f, 1.0f, 1.0f};
     const glm::vec4 kPink{0.98f, 0.42f, 0.67f, 1.0f};
     const glm::vec4 kShadow{0.30f, 0.10f, 0.30f, 0.85f};
@@ -150,7 +153,7 @@ engine::SpriteRef makeWordmarkSprite(const std::string& words, int w, int h) {
     return makeSprite("wordmark", std::move(tex));
 }
 
-engine::SpriteRef makeNamedLogoSprite(const std::string& words) {
+engine::SpriteRef paintNamedLogo(const std::string& words) {
     engine::SpriteRef plain = makeLogoSprite();
     auto tex = std::make_shared<engine::Texture>(*plain->texture);
     // The words fill the plate right of the drop, which ends about 42% across.
@@ -171,6 +174,54 @@ engine::SpriteRef makeNamedLogoSprite(const std::string& words) {
             put(*tex, left + x, y, over(glm::vec4(kPlum, a), under));
         }
     return makeSprite("logo", std::move(tex));
+}
+
+}  // namespace
+
+// The wordmark (at its usual size) and the named badge of each language are the largest
+// pictures of the first screen: painted on the start-up workers while the scene is built
+// (each paint opens a font of its own, so they may run side by side).
+namespace {
+
+struct Ahead {
+    std::string words;
+    bool logo;  // the named badge, else the wordmark
+    Prepared<engine::SpriteRef> sprite;
+};
+std::vector<std::unique_ptr<Ahead>> gAhead;  // filled once, before the scene is built
+
+const Prepared<engine::SpriteRef>* ahead(const std::string& words, bool logo) {
+    for (const auto& a : gAhead)
+        if (a->logo == logo && a->words == words) return &a->sprite;
+    return nullptr;
+}
+
+}  // namespace
+
+void startWordPictures(const std::vector<std::string>& names) {
+    for (const std::string& words : names)
+        for (bool logo : {false, true}) {
+            if (ahead(words, logo)) continue;
+            auto a = std::make_unique<Ahead>();
+            a->words = words;
+            a->logo = logo;
+            a->sprite.start([words, logo] {
+                return logo ? paintNamedLogo(words) : paintWordmark(words, 720, 180);
+            });
+            gAhead.push_back(std::move(a));
+        }
+}
+
+engine::SpriteRef makeWordmarkSprite(const std::string& words, int w, int h) {
+    auto paint = [&] { return paintWordmark(words, w, h); };
+    const Prepared<engine::SpriteRef>* p = w == 720 && h == 180 ? ahead(words, false) : nullptr;
+    return p ? p->take(paint) : paint();
+}
+
+engine::SpriteRef makeNamedLogoSprite(const std::string& words) {
+    auto paint = [&] { return paintNamedLogo(words); };
+    const Prepared<engine::SpriteRef>* p = ahead(words, true);
+    return p ? p->take(paint) : paint();
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/render/texture.h"
 
@@ -15,5 +16,10 @@ engine::SpriteRef makeWordmarkSprite(const std::string& words, int w = 720, int 
 // The game's badge of the ad layer's corner (makeLogoSprite: a pink drop on a white plate) with
 // the game's name in plum beside the drop. Named "logo", as the badge without words.
 engine::SpriteRef makeNamedLogoSprite(const std::string& words);
+
+// Starts painting the wordmark (at its default size) and the named badge of each of `names` on
+// the start-up workers (game/prepared.h), for the calls above to take; once, before the scene
+// is built. What they hand out is then the one picture painted ahead.
+void startWordPictures(const std::vector<std::string>& names);
 
 }  // namespace game

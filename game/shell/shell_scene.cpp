@@ -26,7 +26,8 @@ using engine::AnimationClip;
 using Prop = AnimationClip::Property;
 
 // One palette for the whole shell: deep plum panels, slime-pink keys, white ink.
-const glm::vec4 kBar{0.17f, 0.11f, 0.23f, 0.90f};
+// The top bar is opaque: a bubble or a slime passing under it never shows through.
+const glm::vec4 kBar{0.17f, 0.11f, 0.23f, 1.0f};
 const glm::vec4 kKey{0.98f, 0.47f, 0.70f, 1.0f};  // slime pink
 const glm::vec4 kPanel{0.17f, 0.11f, 0.23f, 0.96f};
 const glm::vec4 kCard{0.30f, 0.21f, 0.40f, 1.0f};

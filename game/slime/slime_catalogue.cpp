@@ -11,6 +11,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/render/material_presets.h"
+#include "game/slime/slime_mesh.h"
 #include "game/sounds/slime_sounds.h"
 
 namespace game {
@@ -26,7 +27,7 @@ struct Look {
     glm::vec3 second;  // glitter flakes, second colour of a swirl; unused by the rest
 };
 
-engine::MaterialRef material(const std::string& name, const Look& look) {
+engine::MaterialRef finish(const std::string& name, const Look& look) {
     using namespace engine::materials;
     switch (look.finish) {
         case Finish::ClearJelly:
@@ -45,12 +46,29 @@ engine::MaterialRef material(const std::string& name, const Look& look) {
     return clearJelly(look.color, name);
 }
 
+// The slime's look with its dents shaded: where a finger pushes the surface in from the
+// blob's rest shape, the hollow darkens and its gloss tightens, so that a dent reads at a
+// glance on the palest and the most matte slime as on the glossy ones. `dent` is the depth a
+// held finger's dent settles at (world units): the shade starts at a third of it, so that the
+// slight sinking of the whole blob under a press is no dent, and is full at four fifths.
+engine::MaterialRef material(const std::string& name, const Look& look, float dent) {
+    auto m = std::make_shared<engine::Material>(*finish(name, look));
+    const SlimeMeshShape shape;  // the blob every slime of the catalogue is
+    const float share = std::clamp(dent / shape.depth, 0.05f, 0.9f);
+    m->params["dent"] = {0.7f, 0.8f * share, 0.55f, 0.3f * share};
+    m->params["dentShape"] = {shape.radius, shape.depth, shape.bottomFlattening, 0.0f};
+    return m;
+}
+
 struct Entry {
     const char* name;
     sounds::SlimeVoice voice;
     Look look;
     // bounceSpeed, stiffness, pressure, targetElevation, follow, maxFollow, aoe, sum
     float params[8];
+    // How deep a held finger's dent settles, world units (measured: the most displaced vertex
+    // with two fingers held a second), for its shading.
+    float dent;
 };
 
 // Rough guide to the numbers. Held still, the dent under a finger settles near
@@ -71,27 +89,33 @@ const Entry kEntries[] = {
     {"Rubber Ruby",
      sounds::SlimeVoice::Rubbery,
      {Finish::Metallic, {0.88f, 0.12f, 0.2f}, {}},
-     {260.0f, 16.0f, 10.0f, 0.31f, 0.02f, 0.01f, 3.0f, 1.2f}},
+     {260.0f, 16.0f, 10.0f, 0.31f, 0.02f, 0.01f, 3.0f, 1.2f},
+     0.61f},
     {"Lagoon Ooze",
      sounds::SlimeVoice::Runny,
      {Finish::Swirl, {0.2f, 0.78f, 0.8f}, {0.16f, 0.34f, 0.86f}},
-     {22.0f, 8.0f, 9.0f, 0.03f, 0.18f, 0.06f, 2.0f, 0.9f}},
+     {22.0f, 8.0f, 9.0f, 0.03f, 0.18f, 0.06f, 2.0f, 0.9f},
+     0.9f},
     {"Berry Jelly",
      sounds::SlimeVoice::Jelly,
      {Finish::ClearJelly, {1.0f, 0.52f, 0.74f}, {}},
-     {130.0f, 2.2f, 11.0f, 0.14f, 0.05f, 0.025f, 2.0f, 0.9f}},
+     {130.0f, 2.2f, 11.0f, 0.14f, 0.05f, 0.025f, 2.0f, 0.9f},
+     0.56f},
     {"Peach Putty",
      sounds::SlimeVoice::Putty,
      {Finish::MattePutty, {1.0f, 0.62f, 0.42f}, {}},
-     {35.0f, 22.0f, 7.0f, 0.09f, 0.35f, 0.04f, 2.5f, 0.9f}},
+     {35.0f, 22.0f, 7.0f, 0.09f, 0.35f, 0.04f, 2.5f, 0.9f},
+     0.77f},
     {"Crystal Crunch",
      sounds::SlimeVoice::Crunchy,
      {Finish::Glitter, {0.55f, 0.3f, 0.95f}, {0.85f, 0.95f, 1.0f}},
-     {500.0f, 22.0f, 5.0f, 1.7f, 0.0f, 0.0f, 4.0f, 0.45f}},
+     {500.0f, 22.0f, 5.0f, 1.7f, 0.0f, 0.0f, 4.0f, 0.45f},
+     0.98f},
     {"Cloud Fluff",
      sounds::SlimeVoice::Fluffy,
      {Finish::Pearly, {0.96f, 0.8f, 0.92f}, {}},
-     {45.0f, 6.0f, 6.0f, 0.17f, 0.08f, 0.04f, 2.0f, 1.4f}},
+     {45.0f, 6.0f, 6.0f, 0.17f, 0.08f, 0.04f, 2.0f, 1.4f},
+     0.91f},
 };
 
 uint8_t channel(float v) {
@@ -277,7 +301,7 @@ std::vector<slime::Slime> makeSlimeCatalogue() {
         s.name = e.name;
         std::string key = sounds::slimeVoiceName(e.voice);
         s.icon = gIcons[k].take([&e] { return entryIcon(e); });
-        s.material = material("Slime_" + key, e.look);
+        s.material = material("Slime_" + key, e.look, e.dent);
         s.bounceSpeed = e.params[0];
         s.stiffness = e.params[1];
         s.pressure = e.params[2];

@@ -10,6 +10,9 @@
 #include "engine/physics/collider.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/widgets.h"
+#include "game/screen_canvas.h"
 #include "game/sounds/toy_sounds.h"
 #include "game/toys/toy_pictures.h"
 #include "game/toys/toy_scenes.h"
@@ -20,12 +23,13 @@
 namespace game {
 
 namespace {
-// The bar, in world units: about 600 px wide on the 1080 x 1920 screen. Its picture is turned
+// The bar, in world units: about 880 px wide on the 1080 x 1920 screen, large in the view so
+// that every groove and curl reads. Its picture is turned
 // a little towards the camera so that its top and right side show (seen square on it is a
 // flat rectangle). The turn is in the mesh only: the object and its collider stay square to
 // the camera, the collider's front face at z = -0.4, just behind the flakes at z = -0.5, and
 // the turned mesh is pushed back so that no corner of it comes in front of the flakes.
-constexpr float kSoapW = 5.0f, kSoapH = 2.8f, kSoapD = 1.5f;
+constexpr float kSoapW = 7.4f, kSoapH = 4.2f, kSoapD = 2.2f;
 constexpr float kSoapZ = 0.1f;
 constexpr float kColliderDepth = 1.0f;
 constexpr float kSoapTiltX = -24.0f, kSoapTurnY = 18.0f;  // degrees
@@ -70,6 +74,9 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     soap.AddComponent<engine::MeshRenderer>();
     auto* carver = soap.AddComponent<toys::SoapCarver>();
     carver->shape = bar;
+    // The finer grid of the larger face: a groove's edge stays crisp.
+    carver->columns = 168;
+    carver->rows = 96;
     for (int look = 0; look < kSoapLooks; ++look) {
         auto material = std::make_shared<engine::Material>();
         material->name = std::string("soap_") + soapLookName(look);
@@ -162,6 +169,21 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     carve->clip = sounds::makeSoapCarve();
     carve->loop = true;
     carver->carveSound = carve;
+
+    // The key for a fresh bar, under the shell's top bar at the right: the carving stays until
+    // the player asks (or has carved the bar nearly away).
+    engine::SceneObject& canvasObj = e.CreateObject("SoapCanvas", &group);
+    game::addScreenCanvas(canvasObj, 10);
+    engine::SceneObject& key = e.CreateObject("NewSoapButton", &canvasObj);
+    auto* rt = key.AddComponent<engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {1.0f, 1.0f};
+    rt->anchoredPosition = {-ToyLayout::kGap, -(ToyLayout::kTopBar + ToyLayout::kGap)};
+    rt->sizeDelta = {ToyLayout::kResetKeyW, ToyLayout::kResetKeyH};
+    key.AddComponent<engine::Image>()->sprite = makeResetButtonSprite();
+    // By id: a click after the soap is gone does nothing.
+    key.AddComponent<engine::Button>()->addListener([eng = &e, id = carver->id()] {
+        if (auto* c = dynamic_cast<toys::SoapCarver*>(eng->componentById(id))) c->NextSoap();
+    });
     return group;
 }
 

@@ -10,9 +10,11 @@
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
+
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include "game/prepared.h"
 
 namespace game {
 
@@ -211,11 +213,15 @@ engine::SpriteRef makeWrapCellSprite(bool popped) {
     return sprite(name, std::move(tex), static_cast<float>(kCellPixels));
 }
 
-engine::SpriteRef makeSoapBubbleSprite() {
+namespace {
+
+engine::SpriteRef paintSoapBubbleSprite() {
     constexpr int kPixels = 256;
     return sprite("soap_bubble", paint("soap_bubble", kPixels, kPixels, soapBubble),
                   static_cast<float>(kPixels));
 }
+
+}  // namespace
 
 engine::TextureRef makeSoftDotTexture() {
     return paint("soft_dot", 32, 32, softDot);
@@ -311,9 +317,9 @@ glm::vec4 soapFace(int look, glm::vec2 p) {
 
 }  // namespace
 
-engine::TextureRef makeSoapBarTexture(int look) {
-    if (look < 0 || look >= kSoapLooks)
-        throw std::out_of_range("makeSoapBarTexture: no soap look " + std::to_string(look));
+namespace {
+
+engine::TextureRef paintSoapBarTexture(int look) {
     return paint(std::string("soap_") + kLooks[look].name, 256, 256, [look](glm::vec2 p) {
         // Lit surfaces take their maps in linear light, as they take colours.
         glm::vec4 c = soapFace(look, p);
@@ -321,12 +327,39 @@ engine::TextureRef makeSoapBarTexture(int look) {
     });
 }
 
+}  // namespace
+
 const char* soapLookName(int look) {
     return kLooks[std::clamp(look, 0, kSoapLooks - 1)].name;
 }
 
 glm::vec4 soapCurlColor(int look) {
     return kLooks[std::clamp(look, 0, kSoapLooks - 1)].curl;
+}
+
+// The bubble and the soap bars are the small toys' largest pictures, and none is on the first
+// screen: they are painted on the start-up workers while the scene is built.
+namespace {
+
+Prepared<engine::SpriteRef> gBubble;
+Prepared<engine::TextureRef> gSoapBars[kSoapLooks];
+
+}  // namespace
+
+void startToyPictures() {
+    gBubble.start(paintSoapBubbleSprite);
+    for (int look = 0; look < kSoapLooks; ++look)
+        gSoapBars[look].start([look] { return paintSoapBarTexture(look); });
+}
+
+engine::SpriteRef makeSoapBubbleSprite() {
+    return gBubble.take(paintSoapBubbleSprite);
+}
+
+engine::TextureRef makeSoapBarTexture(int look) {
+    if (look < 0 || look >= kSoapLooks)
+        throw std::out_of_range("makeSoapBarTexture: no soap look " + std::to_string(look));
+    return gSoapBars[look].take([look] { return paintSoapBarTexture(look); });
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 
 #include "engine/audio/mixer.h"
 #include "engine/host/host.h"
+#include "engine/java/java_bridge.h"
 #include "engine/net/downloads.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/ui_events.h"
@@ -52,13 +53,13 @@ void FrameDriver::event(const InputEvent& e) {
 void FrameDriver::frame(double seconds) {
     if (!engine_) return;
     if (!std::isfinite(seconds) || seconds < 0.0) seconds = 0.0;
-    engine_->beginFrame();
-    readInput();            // the pointers as the events left them, then the back end's input
-    deliverHostMessages();  // answers the host queued since the last frame
-    pollDownloads();        // transfers moved on without waiting; ended pictures decoded
-    tickEngine(seconds);    // Engine::tick: starts, physics, pointers, updates, calls, routines
-    mixSound(seconds);      // the frame's share of sound, to the device or the file
-    draw();                 // the picture, and what looks at it
+    engine_->beginFrame();         // open: all below is this frame's and carries its number
+    readInput();                   // the back end's own input, then the pointers as left
+    deliverHostMessages(seconds);  // the host's clock moves on, then its queued answers
+    pollDownloads();               // transfers moved on without waiting; pictures decoded
+    tickEngine(seconds);           // Engine::tick: starts, physics, updates, calls, routines
+    mixSound(seconds);             // the frame's share of sound, to the device or the file
+    draw();                        // the picture, and what looks at it
 }
 
 double FrameDriver::clockFrame(double measured, int rate, bool first) {
@@ -68,12 +69,18 @@ double FrameDriver::clockFrame(double measured, int rate, bool first) {
 }
 
 void FrameDriver::readInput() {
+    backEnd_.applyInput(*this);
     pointers_.apply(engine_->input());
-    backEnd_.applyInput(*engine_);
 }
 
-void FrameDriver::deliverHostMessages() {
-    if (engine::HostBridge* host = engine_->host()) host->deliverInbound(*engine_);
+// The one place where the phone's time passes: before the answers, so that a countdown that
+// ends in this frame is answered in it.
+void FrameDriver::deliverHostMessages(double seconds) {
+    if (engine::JavaBridge* java = engine_->java()) java->advance(seconds);
+    if (engine::HostBridge* host = engine_->host()) {
+        host->advance(seconds);
+        host->deliverInbound(*engine_);
+    }
 }
 
 void FrameDriver::pollDownloads() {

@@ -13,6 +13,8 @@ class Engine;
 
 namespace platform {
 
+class FrameDriver;
+
 // The game as main() hands it to a back end: what builds its scene, once the engine's services
 // are in place. The back ends never see the game itself.
 using SceneBuilder = std::function<void(engine::Engine&)>;
@@ -22,8 +24,11 @@ using SceneBuilder = std::function<void(engine::Engine&)>;
 class BackEnd {
   public:
     virtual ~BackEnd() = default;
-    // Input beyond the pointers, after them: the runner's clicks and sends.
-    virtual void applyInput(engine::Engine&) {}
+    // The frame's own input beyond the window's events, first in its input step: a script's
+    // pointers (handed to driver.event, so that they shape this frame's pointers), its clicks
+    // and sends, and its host lines (posted to the host, whose step comes next). The frame is
+    // open: what the input starts is scheduled in this frame, as what a tap starts is.
+    virtual void applyInput(FrameDriver&) {}
     // Some of the frame's sound: `frames` stereo frames, interleaved, 48 kHz 16-bit (the
     // driver hands a long frame over in several blocks). A back end that queues the sound for
     // a device drops the block when more than `queueSeconds` are queued already
@@ -52,7 +57,8 @@ class FrameDriver {
     // The interface's pointer handling, the scene, and every object's start-up steps, so that
     // frame 0 is the first frame after start-up.
     void init(const SceneBuilder& build);
-    // A pointer or window event; pointers shape the next frame's input.
+    // A pointer or window event; pointers shape the next frame's input (or, from the back
+    // end's applyInput, this frame's).
     void event(const InputEvent& e);
     // One frame that lasts `seconds` (unscaled).
     void frame(double seconds);
@@ -86,7 +92,7 @@ class FrameDriver {
 
   private:
     void readInput();
-    void deliverHostMessages();
+    void deliverHostMessages(double seconds);
     void pollDownloads();
     void tickEngine(double seconds);
     void mixSound(double seconds);

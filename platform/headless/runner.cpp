@@ -59,7 +59,7 @@ class ScriptedBackEnd : public BackEnd {
 
     engine::WavWriter wav;
 
-    void applyInput(engine::Engine& e) override { player_.applyInput(e); }
+    void applyInput(FrameDriver& driver) override { player_.applyInput(driver); }
     void playSound(const int16_t* samples, int frames, double) override {
         if (wav.isOpen()) wav.append(samples, frames);
     }
@@ -80,7 +80,7 @@ class ScriptedBackEnd : public BackEnd {
 
 }  // namespace
 
-int runHeadless(const Options& opt, const SceneBuilder& build) {
+int runHeadless(const Options& opt, const SceneBuilder& build, const TextCollector& texts) {
     std::vector<ScriptCommand> script;
     if (!opt.script.empty()) {
         std::string error;
@@ -91,11 +91,11 @@ int runHeadless(const Options& opt, const SceneBuilder& build) {
         script = std::move(*parsed);
     }
 
-    ScriptPlayer player(std::move(script), opt.fps, opt.frames);
-    ScriptedBackEnd backEnd(player, opt.width, opt.height);
     // The host answers its two queries from the command line; its answers to requests are the
     // script's "host" lines. It outlives the driver's engine.
     HeadlessHost host({opt.ggtype, languageTypeForLocale(opt.locale)});
+    ScriptPlayer player(std::move(script), opt.fps, opt.frames, &host, texts);
+    ScriptedBackEnd backEnd(player, opt.width, opt.height);
     // The phone's Java side (the vibrator), with or without a vibrator; it outlives the engine.
     SimulatedJava java(opt.vibrator);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> traceFile(nullptr, &std::fclose);
@@ -128,7 +128,7 @@ int runHeadless(const Options& opt, const SceneBuilder& build) {
     const auto started = std::chrono::steady_clock::now();
     double due = 0.0;  // seconds of the frames run so far
     while (!player.finished()) {
-        double seconds = player.beginFrame(driver, &host);
+        double seconds = player.frameSeconds(driver);
         if (opt.realtime)
             std::this_thread::sleep_until(
                 started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(

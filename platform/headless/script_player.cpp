@@ -8,7 +8,6 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "platform/driver/frame_driver.h"
-#include "platform/headless/collect_texts.h"
 #include "platform/headless/trace_writer.h"
 #include "platform/host/headless_host.h"
 
@@ -34,8 +33,11 @@ void writeFile(const std::string& path, const std::string& content, engine::Engi
 }  // namespace
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptCommand> script, int fps,
-                           std::optional<int64_t> frames)
-    : script_(std::move(script)), period_(1.0 / std::max(fps, 1)) {
+                           std::optional<int64_t> frames, HeadlessHost* host, TextCollector texts)
+    : script_(std::move(script)),
+      period_(1.0 / std::max(fps, 1)),
+      host_(host),
+      texts_(std::move(texts)) {
     std::stable_sort(
         script_.begin(), script_.end(),
         [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
@@ -49,32 +51,45 @@ bool ScriptPlayer::finished() const {
     return quit_ || frame_ >= frames_;
 }
 
-double ScriptPlayer::beginFrame(FrameDriver& driver, HeadlessHost* host) {
+double ScriptPlayer::frameSeconds(const FrameDriver& driver) {
     frame_ = driver.nextFrame();
     first_ = next_;
     while (next_ < script_.size() && script_[next_].frame == frame_)
         ++next_;
     double seconds = period_;
-    for (size_t i = first_; i < next_; ++i) {
-        const ScriptCommand& c = script_[i];
-        pointer(c, driver);
-        if (c.verb == Verb::Host) {
-            if (host)
-                host->post(c.text, c.arg);
-            else
-                driver.engine().log(at(c) + "no host to send " + c.text);
-        }
-        if (c.verb == Verb::Stall) seconds = c.seconds;
-    }
+    for (size_t i = first_; i < next_; ++i)
+        if (script_[i].verb == Verb::Stall) seconds = script_[i].seconds;
     return seconds;
 }
 
-void ScriptPlayer::applyInput(engine::Engine& e) {
+void ScriptPlayer::applyInput(FrameDriver& driver) {
+    engine::Engine& e = driver.engine();
     for (size_t i = first_; i < next_; ++i) {
-        if (script_[i].verb == Verb::Click) click(e, script_[i]);
-        if (script_[i].verb == Verb::Send) send(e, script_[i]);
-        if (script_[i].verb == Verb::CollectTexts)
-            collectTexts(e, script_[i].text, script_[i].line);
+        const ScriptCommand& c = script_[i];
+        switch (c.verb) {
+            case Verb::Touch:
+            case Verb::Lift:
+            case Verb::Mouse:
+                pointer(c, driver);
+                break;
+            case Verb::Click:
+                click(e, c);
+                break;
+            case Verb::Send:
+                send(e, c);
+                break;
+            case Verb::CollectTexts:
+                collectTexts(e, c);
+                break;
+            case Verb::Host:
+                if (host_)
+                    host_->post(c.text, c.arg);
+                else
+                    e.log(at(c) + "no host to send " + c.text);
+                break;
+            default:
+                break;
+        }
     }
 }
 
@@ -96,6 +111,22 @@ void ScriptPlayer::endFrame(const FrameDriver& driver) {
     first_ = next_;
     frame_ = driver.nextFrame();
     quit_ = quit_ || driver.quitRequested();
+}
+
+// The first line of a run starts the tool's output afresh; each collects the subtree at its
+// path. A path that names no object is a log line.
+void ScriptPlayer::collectTexts(engine::Engine& e, const ScriptCommand& c) {
+    engine::SceneObject* root = e.FindPath(c.text);
+    if (!root) {
+        e.log(at(c) + "no object at " + c.text);
+        return;
+    }
+    if (!texts_) {
+        e.log(at(c) + "no text collection tool in this build");
+        return;
+    }
+    texts_(e, *root, !textsStarted_);
+    textsStarted_ = true;
 }
 
 // A script names a finger's place from a frame on, so a touch of a finger that is down is a

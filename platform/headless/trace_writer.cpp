@@ -129,15 +129,28 @@ static std::string number(float v, int decimals) {
     return t == "-0" ? "0" : t;
 }
 
+// One object a line: a line break inside a name or a text is written \n (and a carriage
+// return \r), so that a label of several lines (the consent text) stays on its object's line.
+static void appendOneLine(std::string& out, std::string_view line) {
+    for (char ch : line) {
+        if (ch == '\n')
+            out += "\\n";
+        else if (ch == '\r')
+            out += "\\r";
+        else
+            out += ch;
+    }
+}
+
 static void dumpObject(engine::SceneObject& o, int depth, std::string& out) {
     out.append(static_cast<size_t>(depth) * 2, ' ');
-    out += o.name();
-    out += o.activeSelf() ? (o.activeInHierarchy() ? " active" : " active(hidden by parent)")
-                          : " inactive";
+    std::string line = o.name();
+    line += o.activeSelf() ? (o.activeInHierarchy() ? " active" : " active(hidden by parent)")
+                           : " inactive";
     for (auto& c : o.components()) {
         if (c->destroyed()) continue;
-        out += ' ';
-        out += c->typeName();
+        line += ' ';
+        line += c->typeName();
         std::string detail = c->describe();
         if (detail.empty()) {
             if (auto* t = dynamic_cast<engine::Text*>(c.get()))
@@ -150,14 +163,15 @@ static void dumpObject(engine::SceneObject& o, int depth, std::string& out) {
                 detail = "value=" + number(sl->value(), 3);
         }
         if (!c->enabled()) detail = detail.empty() ? "disabled" : "disabled " + detail;
-        if (!detail.empty()) out += "(" + detail + ")";
+        if (!detail.empty()) line += "(" + detail + ")";
     }
     // Where an interface object is on the screen, in pixels from the bottom left.
     if (auto* rt = o.GetComponent<engine::RectTransform>()) {
         glm::vec4 r = rt->screenRect();
-        out += " rect=(" + number(r.x, 1) + "," + number(r.y, 1) + "," + number(r.z, 1) + "," +
-               number(r.w, 1) + ")";
+        line += " rect=(" + number(r.x, 1) + "," + number(r.y, 1) + "," + number(r.z, 1) + "," +
+                number(r.w, 1) + ")";
     }
+    appendOneLine(out, line);
     out += '\n';
     for (int i = 0; i < o.childCount(); ++i)
         dumpObject(o.child(i), depth + 1, out);

@@ -11,16 +11,6 @@
 
 namespace platform {
 
-// Drives the host's countdowns from inside the frame, on unscaled time.
-class HostOverlayClock : public engine::Behaviour<HostOverlayClock> {
-  public:
-    static constexpr const char* kTypeName = "HostOverlay";
-    std::shared_ptr<DesktopHost*> host;
-    void Update() override {
-        if (host && *host) (*host)->advance(engine().time().unscaledDeltaTime);
-    }
-};
-
 namespace {
 
 using HostRef = std::shared_ptr<DesktopHost*>;
@@ -176,7 +166,6 @@ void DesktopHost::build() {
     rt->anchorMin = {0, 0};
     rt->anchorMax = {1, 1};
     rt->sizeDelta = {0, 0};
-    root.AddComponent<HostOverlayClock>()->host = self_;
 
     auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, kBannerStripHeight / 2},
                        {0, kBannerStripHeight}, &kPanel);

@@ -46,10 +46,6 @@ class DesktopHost : public SimulatedAdHost {
     void caption(Caption part, const std::string& text) override;
 
   private:
-    // The host's one clock: the overlay's own component advances the countdowns of the
-    // rewarded video and the toast by each frame's unscaled time, inside the frame. Nothing
-    // else may (a second caller made the video pay in half its time).
-    friend class HostOverlayClock;
     void build();
     void setText(const std::string& name, const std::string& text);
 

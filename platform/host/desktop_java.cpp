@@ -8,29 +8,12 @@
 
 namespace platform {
 
-namespace {
-// Runs the badge's clock from the overlay itself, so no loop needs to know about it.
-class BadgeClock : public engine::Behaviour<BadgeClock> {
-  public:
-    static constexpr const char* kTypeName = "BadgeClock";
-    std::shared_ptr<DesktopJava*> java;
-    void Update() override {
-        if (java && *java) (*java)->advance(engine().time().unscaledDeltaTime);
-    }
-};
-}  // namespace
-
-DesktopJava::~DesktopJava() {
-    *self_ = nullptr;
-}
-
 DesktopJava::DesktopJava(engine::Engine& engine, bool hasVibrator)
-    : SimulatedJava(hasVibrator), engine_(engine), self_(std::make_shared<DesktopJava*>(this)) {
+    : SimulatedJava(hasVibrator), engine_(engine) {
     engine::SceneObject& root = engine::uiRect(engine, "VibrationOverlay", nullptr, {0, 0}, {1, 1},
                                                {0.5f, 0.5f}, {0, 0}, {0, 0});
     engine.DontDestroyOnLoad(root);
     root.AddComponent<engine::Canvas>()->sortingOrder = 1001;
-    root.AddComponent<BadgeClock>()->java = self_;
     engine::SceneObject& badge = engine::uiRect(engine, "Badge", &root, {0.5f, 1}, {0.5f, 1},
                                                 {0.5f, 1}, {0, -176}, {320, 72});
     auto* im = badge.AddComponent<engine::Image>();
@@ -58,21 +41,24 @@ bool DesktopJava::badgeShown() const {
 }
 
 void DesktopJava::onBuzz(int64_t ms, bool repeat, std::span<const int64_t>, int32_t) {
-    left_ = std::max(0.1f, static_cast<float>(ms) / 1000.0f);
+    left_ = std::max(0.1, static_cast<double>(ms) / 1000.0);
     repeat_ = repeat;
+    shownIn_ = engine_.schedulingFrame();
     show(true);
 }
 
 void DesktopJava::onCancel() {
     repeat_ = false;
-    left_ = 0.0f;
+    left_ = 0.0;
     show(false);
 }
 
-void DesktopJava::advance(float seconds) {
-    if (repeat_ || left_ <= 0.0f) return;
+void DesktopJava::advance(double seconds) {
+    // A buzz felt in this frame counts from the next one, as the host's countdowns do.
+    const int64_t now = engine_.schedulingFrame();
+    if (repeat_ || left_ <= 0.0 || (now >= 0 && shownIn_ == now)) return;
     left_ -= seconds;
-    if (left_ <= 0.0f) show(false);
+    if (left_ <= 0.0) show(false);
 }
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 
 #include "platform/host/simulated_java.h"
 
@@ -17,11 +16,10 @@ namespace platform {
 class DesktopJava : public SimulatedJava {
   public:
     DesktopJava(engine::Engine& engine, bool hasVibrator);
-    ~DesktopJava() override;
     DesktopJava(const DesktopJava&) = delete;
     DesktopJava& operator=(const DesktopJava&) = delete;
-    // Counts the badge down; the overlay calls it every frame with the unscaled frame time.
-    void advance(float seconds);
+    // Counts the badge down by the frame's unscaled time (the frame driver's host step).
+    void advance(double seconds) override;
     bool badgeShown() const;
 
   protected:
@@ -32,10 +30,10 @@ class DesktopJava : public SimulatedJava {
   private:
     void show(bool on);
     engine::Engine& engine_;
-    std::shared_ptr<DesktopJava*> self_;  // cleared on destruction; the overlay holds a copy
     uint64_t badgeId_ = 0;
-    float left_ = 0.0f;
+    double left_ = 0.0;  // seconds the badge still shows
     bool repeat_ = false;
+    int64_t shownIn_ = -1;  // the frame the last buzz came in (-1: between frames)
 };
 
 }  // namespace platform

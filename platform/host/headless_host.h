@@ -27,7 +27,7 @@ int languageTypeForLocale(std::string_view locale);
 
 // The host of headless runs and tests. It records every static call and query, answers the
 // two queries from its settings and never answers a request by itself: its answers are the
-// ones posted to it (the runner's script, a test), handed to the scene between frames.
+// ones posted to it (the runner's script, a test), handed to the scene in the next host step.
 // The record is bounded: the last kKeptCalls calls and queries, each text argument cut to
 // kArgBytes (a simulation still sees the whole call); count() counts every call.
 class HeadlessHost : public engine::HostBridge {
@@ -49,7 +49,7 @@ class HeadlessHost : public engine::HostBridge {
     std::optional<int> queryInt(std::string_view method) override;
     void deliverInbound(engine::Engine& engine) override;
 
-    // An inbound message for the next gap between frames.
+    // An inbound message for the next host step of the frame driver (deliverInbound).
     void post(std::string method, std::string arg = {});
     size_t pendingCount() const { return inbound_.size(); }
 

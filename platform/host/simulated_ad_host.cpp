@@ -22,6 +22,10 @@ const char* hostWord(const HostSettings& s, const char* key) {
 
 namespace {
 
+// A countdown within a microsecond of its end has ended: frame times are rounded, and 300
+// frames of 1/60 s sum to a hair under 5 s.
+constexpr double kTimeSlack = 1e-6;
+
 std::string argText(const engine::HostArg& a) {
     if (auto* s = std::get_if<std::string>(&a)) return *s;
     if (auto* i = std::get_if<int32_t>(&a)) return std::to_string(*i);
@@ -61,12 +65,14 @@ void SimulatedAdHost::onCall(const Call& c) {
         }
         videoRunning_ = true;
         rewardLeft_ = options_.rewardSeconds;
-        advance(0.0);
+        videoFrom_ = engine_.schedulingFrame();
+        countDown(0.0);
         show("RewardedVideo", true);
         post("onVideoShow");
     } else if (m == "androidToast") {
         caption(Caption::Toast, arg(0));
         toastLeft_ = options_.toastSeconds;
+        toastFrom_ = engine_.schedulingFrame();
         show("Toast", true);
     } else if (m == "showNative") {
         show("Native", true);
@@ -94,9 +100,23 @@ void SimulatedAdHost::onCall(const Call& c) {
 }
 
 void SimulatedAdHost::advance(double seconds) {
+    // The frame's time has passed before anything in it asked: a countdown started in this
+    // frame's input waits for the next frame, as one started by a tap in its updates does.
+    const int64_t now = engine_.schedulingFrame();
+    if (videoRunning_ && (now < 0 || videoFrom_ != now)) countDown(seconds);
+    if (toastLeft_ > 0.0 && (now < 0 || toastFrom_ != now)) {
+        toastLeft_ -= seconds;
+        if (toastLeft_ <= kTimeSlack) {
+            toastLeft_ = 0.0;
+            show("Toast", false);
+        }
+    }
+}
+
+void SimulatedAdHost::countDown(double seconds) {
     if (videoRunning_) {
         rewardLeft_ -= seconds;
-        if (rewardLeft_ <= 0.0) {
+        if (rewardLeft_ <= kTimeSlack) {
             rewardLeft_ = 0.0;
             videoRunning_ = false;
             caption(Caption::RewardedVideo, hostText(settings(), "Reward earned: close the video",
@@ -108,10 +128,6 @@ void SimulatedAdHost::advance(double seconds) {
                                                 ? left + " 秒后获得奖励"
                                                 : "Reward in " + left + " s");
         }
-    }
-    if (toastLeft_ > 0.0) {
-        toastLeft_ -= seconds;
-        if (toastLeft_ <= 0.0) show("Toast", false);
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -61,7 +62,7 @@ struct SimulatedAdOptions {
 // closed early; a second one while one plays fails at once with onVideoFailed), toasts for a
 // few seconds, and the game center, privacy policy, more games, rating and age notice as a
 // message. exitGame ends the game. Its own words follow the phone's language (Chinese when
-// it reports 1). Answers are queued and handed over between frames (deliverInbound).
+// it reports 1). Answers are queued and handed over in the next host step (deliverInbound).
 //
 // A drawing host says how its parts are shown and captioned; the rules are all here.
 class SimulatedAdHost : public HeadlessHost {
@@ -77,6 +78,11 @@ class SimulatedAdHost : public HeadlessHost {
     virtual bool showing(const std::string& part) const = 0;
     double rewardSecondsLeft() const { return rewardLeft_; }
 
+    // The countdowns of the rewarded video and the toast, by the frame's unscaled time (from
+    // the frame driver's host step). A countdown started in the frame that is running counts
+    // from the next one, as the engine's delays do.
+    void advance(double seconds) override;
+
     // The player's actions on the overlay's keys.
     void closeInterstitial();
     void closeFullScreenVideo();
@@ -85,9 +91,6 @@ class SimulatedAdHost : public HeadlessHost {
 
   protected:
     void onCall(const Call& call) final;
-    // The countdowns of the rewarded video and the toast, by unscaled frame time, from the
-    // drawing host's one clock.
-    void advance(double seconds);
 
     virtual void show(const std::string& part, bool on) = 0;
     virtual void caption(Caption part, const std::string& text) = 0;
@@ -97,10 +100,12 @@ class SimulatedAdHost : public HeadlessHost {
 
   private:
     void message(const std::string& text, std::function<void()> onConfirm = {});
+    void countDown(double seconds);
 
     bool videoRunning_ = false;  // counting down, reward not yet given
     double rewardLeft_ = 0.0;    // seconds, summed in double: 300 frames of 1/60 s are 5 s
     double toastLeft_ = 0.0;
+    int64_t videoFrom_ = -1, toastFrom_ = -1;  // the frames they started in (-1: between frames)
     std::function<void()> onConfirm_;
 };
 

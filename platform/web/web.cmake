@@ -59,7 +59,8 @@ slimetoys_link_subsystems()
 target_compile_options(slime PRIVATE -fno-math-errno -fno-trapping-math)
 
 file(GLOB_RECURSE game_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp)
-list(FILTER game_srcs EXCLUDE REGEX ".*/main\\.cpp$")
+# The entries of programs: the game's, and the page's worker program's.
+list(FILTER game_srcs EXCLUDE REGEX ".*/(main|worker_main|page_icons_main)\\.cpp$")
 add_library(game STATIC ${game_srcs})
 target_include_directories(game PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(game PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
@@ -75,10 +76,9 @@ list(FILTER platform_srcs EXCLUDE REGEX ".*/headless/runner\\.cpp$")
 # The desktop's simulated host (drawn in the window, with its loopback picture server) is not
 # the page's: the page has its own (web_host.cpp).
 list(FILTER platform_srcs EXCLUDE REGEX ".*/host/(desktop_host|ad_picture_server)\\.cpp$")
-# The worker program is a program of its own (below).
-list(FILTER platform_srcs EXCLUDE REGEX ".*/web/worker/.*")
-# The page's server is a native program (the release build makes it).
-list(FILTER platform_srcs EXCLUDE REGEX ".*/web/server/.*")
+# The page's server is a native program (the release build makes it); the page's build tools
+# are programs of their own (below).
+list(FILTER platform_srcs EXCLUDE REGEX ".*/web/(server|tools)/.*")
 add_library(platform_web STATIC ${platform_srcs})
 target_include_directories(platform_web PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_web PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
@@ -102,7 +102,7 @@ add_custom_command(OUTPUT ${latin_font} ${cjk_font}
 add_custom_target(web_fonts DEPENDS ${latin_font} ${cjk_font})
 
 # The home-screen icons, painted by the game's picture code at build time (run by node).
-add_executable(page_icons ${CMAKE_SOURCE_DIR}/platform/web/tools/page_icons.cpp)
+add_executable(page_icons ${CMAKE_SOURCE_DIR}/game/page_icons_main.cpp)
 target_compile_options(page_icons PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
 target_link_libraries(page_icons PRIVATE game)
 target_link_options(page_icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0
@@ -138,7 +138,7 @@ add_custom_command(TARGET slimetoys POST_BUILD
 # making the mixer's loops and pictures costs the page's frames nothing. Compiled from the same
 # sources with the same flags as the game's copies, so both give the same bytes. No threads and
 # no shared memory: the page talks to it with messages (emscripten_call_worker).
-add_executable(slimetoys_worker ${web_dir}/worker/named_task_worker.cpp
+add_executable(slimetoys_worker ${CMAKE_SOURCE_DIR}/game/worker_main.cpp
   ${CMAKE_SOURCE_DIR}/game/named_tasks.cpp ${CMAKE_SOURCE_DIR}/game/sounds/ambient_loops.cpp
   ${CMAKE_SOURCE_DIR}/game/sounds/synth.cpp ${CMAKE_SOURCE_DIR}/game/sound/ambient_pictures.cpp)
 target_include_directories(slimetoys_worker PRIVATE ${CMAKE_SOURCE_DIR})

@@ -91,7 +91,7 @@ class WebApp : public platform::BackEnd {
     // Start-up: the engine's services, the page's events and the game's scene. Returns an exit
     // status when the game cannot run (the reason is on the page).
     int init(const platform::Options& opt, std::vector<platform::ScriptCommand> script,
-             const platform::SceneBuilder& build) {
+             const platform::SceneBuilder& build, const platform::TextCollector& texts) {
         opt_ = opt;
         scripted_ = !opt.script.empty();
         ::chdir(kFolder);
@@ -103,10 +103,6 @@ class WebApp : public platform::BackEnd {
                 std::filesystem::path parent = std::filesystem::path(c.text).parent_path();
                 if (!parent.empty()) std::filesystem::create_directories(parent, ec);
             }
-        if (scripted_)
-            player_ =
-                std::make_unique<platform::ScriptPlayer>(std::move(script), opt.fps, opt.frames);
-
         fixedSize_ = scripted_ || opt.sizeGiven;
         fit();
         EmscriptenWebGLContextAttributes attrs;
@@ -176,6 +172,9 @@ class WebApp : public platform::BackEnd {
             st_host_bind();
         }
         e.setHost(host_.get());
+        if (scripted_)
+            player_ = std::make_unique<platform::ScriptPlayer>(std::move(script), opt.fps,
+                                                               opt.frames, scriptHost_, texts);
         // The phone's Java side: a script's is the headless runner's (its --vibrator answer, no
         // buzz felt), a player's buzzes through the browser.
         if (scripted_)
@@ -225,7 +224,7 @@ class WebApp : public platform::BackEnd {
             // screenshot draws itself). The trace is the same at any speed.
             double until = emscripten_get_now() + kScriptSliceMs;
             while (!player_->finished()) {
-                driver_.frame(player_->beginFrame(driver_, scriptHost_));
+                driver_.frame(player_->frameSeconds(driver_));
                 player_->endFrame(driver_);
                 if (emscripten_get_now() >= until) break;
             }
@@ -259,8 +258,8 @@ class WebApp : public platform::BackEnd {
     }
 
     // The driver's steps that are the page's own.
-    void applyInput(engine::Engine& e) override {
-        if (player_) player_->applyInput(e);
+    void applyInput(platform::FrameDriver& driver) override {
+        if (player_) player_->applyInput(driver);
     }
     void playSound(const int16_t* samples, int frames, double queueSeconds) override {
         st_audio_push(samples, frames, static_cast<int>(kRate * queueSeconds));
@@ -411,18 +410,11 @@ class WebApp : public platform::BackEnd {
         engine::Engine& e = driver_.engine();
         double now = emscripten_get_now();
         double dt = (now - last_) / 1000.0;
-        // The host's countdowns run on the clock, as a video plays, however slowly the game
-        // draws; a hidden tab's pause (no frames) does not count.
-        float hostSeconds =
-            started_
-                ? static_cast<float>(std::clamp(dt, 0.0, platform::FrameDriver::kLongestClockFrame))
-                : 0.0f;
         last_ = now;
         int rate = e.time().targetFrameRate > 0 ? e.time().targetFrameRate : 60;
         dt = platform::FrameDriver::clockFrame(dt, rate, !started_);
         started_ = true;
-        if (webHost_) webHost_->advance(hostSeconds);
-        driver_.frame(dt);
+        driver_.frame(dt);  // the host's countdowns move on with the frame, in its host step
         if (driver_.quitRequested()) finish();
     }
 
@@ -573,7 +565,7 @@ int commandLineError(const std::string& message) {
     return 2;
 }
 
-int runWeb(const Options& opt, const SceneBuilder& build) {
+int runWeb(const Options& opt, const SceneBuilder& build, const TextCollector& texts) {
     std::vector<ScriptCommand> script;
     if (!opt.script.empty()) {
         std::ifstream in(opt.script, std::ios::binary);
@@ -587,7 +579,7 @@ int runWeb(const Options& opt, const SceneBuilder& build) {
         script = std::move(*parsed);
     }
     app = new WebApp();  // lives as long as the page
-    if (int code = app->init(opt, std::move(script), build)) return code;
+    if (int code = app->init(opt, std::move(script), build, texts)) return code;
     emscripten_set_main_loop(frameCallback, 0, 0);
     return 0;
 }

@@ -30,9 +30,6 @@ class WebHost : public SimulatedAdHost {
     // The player's actions on the page's buttons, by name: "close-interstitial",
     // "close-fullscreen", "close-rewarded", "confirm-message". False for an unknown name.
     bool action(const std::string& name);
-    // Countdowns of the rewarded video and the toast, by unscaled frame time.
-    void advance(float seconds) { SimulatedAdHost::advance(seconds); }
-
     bool showing(const std::string& part) const override;
 
   protected:

@@ -65,6 +65,7 @@ struct OverlayWorld {
         in.mouseDownThisFrame = held && !in.mouseHeld;
         in.mouseHeld = held;
         if (held) in.mousePosition = touches.front().position;
+        host->advance(1.0 / 60.0);
         host->deliverInbound(e);
         e.tick(1.0f / 60.0f);
     }

@@ -149,8 +149,9 @@ struct DesktopHostTest : ::testing::Test {
         });
         frame();
     }
-    // One frame as the platform runs it: answers first, then the frame.
+    // One frame as the frame driver runs it: the host's clock and its answers, then the tick.
     void frame(float dt = 0.5f) {
+        host->advance(dt);
         host->deliverInbound(e);
         e.tick(dt);
     }
@@ -175,10 +176,9 @@ TEST_F(DesktopHostTest, RewardedVideoCountsDownThenPays) {
     EXPECT_EQ(text("Toast"), "Watch the full video for a reward");
     EXPECT_EQ(text("RewardedVideo/Countdown"), "Reward in 2 s");
     frame();
-    frame();
-    frame();  // 2 s of video have run
+    frame();  // 1.5 s of video have run
     EXPECT_TRUE(got.empty());
-    frame();  // onVideoComplete arrives
+    frame();  // 2 s: the host's clock ends the video and its answer arrives in the same step
     EXPECT_THAT(got, ElementsAre("reward"));
     EXPECT_EQ(text("Toast"), "Reward for success");
     click("RewardedVideo/Close");
@@ -297,7 +297,7 @@ TEST_F(DesktopHostTest, OverlaySurvivesSceneLoadsAndOutlivesTheHostSafely) {
     ASSERT_TRUE(insert->activeSelf());
     e.setHost(nullptr);
     host.reset();
-    e.tick(0.5f);  // the overlay's countdown driver finds no host
+    e.tick(0.5f);  // a frame of the overlay alone
     EXPECT_TRUE(insert->Find("Panel/Close")->GetComponent<engine::Button>()->Click());
     EXPECT_TRUE(insert->activeSelf());  // nobody left to close it
 }

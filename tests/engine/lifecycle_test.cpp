@@ -472,6 +472,52 @@ TEST_F(LifecycleTest, DelayAskedDuringAFrameCountsFromTheNextFrame) {
     EXPECT_EQ(firedAt, (std::vector<int>{3}));
 }
 
+// Where in the frame a routine and a delayed call are asked for decides their first frame:
+// once the frame is open (its input, after beginFrame, as the driver applies a script's click,
+// or its updates, as a tap's) the frame's time has passed; between frames it has not.
+TEST_F(LifecycleTest, RoutinesAndDelaysAskedOnceTheFrameIsOpenStartWithTheNextFrame) {
+    struct Case {
+        const char* where;
+        int firstResume;  // the frame of the routine's second step (its first ran at once)
+        int pingAt;       // the frame a 0.04 s delayed call fires in
+    } cases[] = {
+        {"between frames", 2, 4},
+        {"in the frame's input", 3, 5},
+        {"in the frame's updates", 3, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        Engine en;
+        auto* r = en.CreateObject("O").AddComponent<Recorder>();
+        std::vector<int64_t> steps;
+        int64_t pingAt = -1;
+        r->onPing = [&] { pingAt = en.frame(); };
+        auto start = [&] {
+            r->StartCoroutine([](Engine* eng, std::vector<int64_t>* out) -> engine::Routine {
+                for (;;) {
+                    out->push_back(eng->frame());
+                    co_await engine::NextFrame{};
+                }
+            }(&en, &steps));
+            r->Invoke("ping", 0.04f);  // between 2 and 3 frames of 1/60 s
+        };
+        const std::string where = c.where;
+        r->onUpdate = [&](Recorder& self) {
+            if (self.updates == 3 && where == "in the frame's updates") start();
+        };
+        for (int f = 0; f < 8; ++f) {
+            if (f == 2 && where == "between frames") start();
+            en.beginFrame();
+            if (f == 2 && where == "in the frame's input") start();
+            en.tick(1.0f / 60.0f);
+        }
+        ASSERT_GE(steps.size(), 2u);
+        EXPECT_EQ(steps[1], c.firstResume);
+        EXPECT_EQ(steps.size(), static_cast<size_t>(8 - c.firstResume + 1));
+        EXPECT_EQ(pingAt, c.pingAt);
+    }
+}
+
 }  // namespace
 
 namespace {

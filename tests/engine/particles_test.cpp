@@ -302,7 +302,7 @@ TEST(ParticlesCollision, WorldModeBouncesOffThreeDColliders) {
     wall.transform().setLocalPosition({0, -2, 0});
     wall.AddComponent<engine::BoxCollider>()->size = {10, 1, 10};
     engine::Ray probe{{0, 5, 0}, {0, -1, 0}};
-    if (!w.e.physics().Raycast(probe)) GTEST_SKIP() << "this build's 3D physics casts no rays";
+    ASSERT_TRUE(w.e.physics().Raycast(probe)) << "a ray down at the wall misses it";
     std::vector<std::string> reports;
     wall.AddComponent<HitProbe>()->out = &reports;
     ParticleSystem& ps = w.system("Spray");

@@ -39,8 +39,12 @@ std::string presetOf(const engine::Material& m) {
         {"mattePutty", mat::mattePutty(c)},
         {"swirl", mat::swirl(c, second("swirlColor"))},
     };
+    // The dent shading is the game's, laid over whichever preset.
+    auto params = m.params;
+    params.erase("dent");
+    params.erase("dentShape");
     for (const auto& [name, preset] : made)
-        if (preset->shader == m.shader && preset->params == m.params) return name;
+        if (preset->shader == m.shader && preset->params == params) return name;
     return {};
 }
 
@@ -57,6 +61,8 @@ TEST(SlimeLooks, EachSlimeWearsItsOwnPresetSuitedToItsFeel) {
         ASSERT_TRUE(wanted.count(s.name));
         EXPECT_EQ(preset, wanted.at(s.name));
         used.insert(preset);
+        // Every slime shades its dents.
+        EXPECT_GT(s.material->params.count("dent") ? s.material->params.at("dent").x : 0.0f, 0.0f);
     }
     EXPECT_EQ(used.size(), slimes().size());
 }

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "engine/physics/mesh_tree.h"
+#include "game/language/language_scene.h"
+#include "game/language/word_pictures.h"
 #include "game/prepared.h"
 #include "game/shell/shell_pictures.h"
 #include "game/slime/slime_catalogue.h"
 #include "game/slime/slime_mesh.h"
 #include "game/sounds/slime_sounds.h"
 #include "game/sounds/toy_sounds.h"
+#include "game/toys/toy_pictures.h"
 
 namespace {
 
@@ -41,6 +44,17 @@ Made makeAll() {
     for (auto t :
          {game::ToyIcon::Slime, game::ToyIcon::Bubbles, game::ToyIcon::Wrap, game::ToyIcon::Soap})
         m.pictures.push_back(game::makeToyIconSprite(t));
+    m.pictures.push_back(game::makeSoapBubbleSprite());
+    for (int look = 0; look < game::kSoapLooks; ++look) {
+        auto s = std::make_shared<engine::Sprite>();
+        s->name = std::string("soap bar ") + game::soapLookName(look);
+        s->texture = game::makeSoapBarTexture(look);
+        m.pictures.push_back(s);
+    }
+    for (const char* words : {game::kGameName, game::kGameNameChinese}) {
+        m.pictures.push_back(game::makeWordmarkSprite(words));
+        m.pictures.push_back(game::makeNamedLogoSprite(words));
+    }
     return m;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/audio/mixer.h"
 #include "engine/host/host.h"
 #include "engine/scene/engine.h"
+#include "engine/scene/routine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
 #include "platform/driver/frame_driver.h"
@@ -36,9 +37,9 @@ struct RecordingBackEnd : platform::BackEnd {
     void note(engine::Engine& e, const char* what) {
         if (steps) steps->push_back(std::string(what) + " " + std::to_string(e.frame()));
     }
-    void applyInput(engine::Engine& e) override {
-        note(e, "input");
-        if (onInput) onInput(e);
+    void applyInput(platform::FrameDriver& driver) override {
+        note(driver.engine(), "input");
+        if (onInput) onInput(driver.engine());
     }
     void playSound(const int16_t*, int frames, double) override { soundThisFrame += frames; }
     void draw(engine::Engine& e) override {
@@ -57,6 +58,9 @@ struct NotingHost : engine::HostBridge {
     void callStatic(std::string_view, std::string_view,
                     const std::vector<engine::HostArg>&) override {}
     std::optional<int> queryInt(std::string_view) override { return std::nullopt; }
+    void advance(double seconds) override {
+        steps->push_back("clock " + std::to_string(std::lround(seconds * 1000)) + " ms");
+    }
     void deliverInbound(engine::Engine& e) override {
         steps->push_back("host " + std::to_string(e.frame()));
     }
@@ -104,8 +108,9 @@ TEST(FrameDriver, OneFrameRunsInputHostTickSoundAndDrawingUnderOneNumber) {
         driver.engine().setHost(nullptr);
     }
     EXPECT_THAT(steps, ElementsAre("start 0",  // start-up, before frame 0
-                                   "input 0", "host 0", "update 0", "sound 0 800", "draw 0",
-                                   "input 1", "host 1", "update 1", "sound 1 800", "draw 1"));
+                                   "input 0", "clock 17 ms", "host 0", "update 0", "sound 0 800",
+                                   "draw 0", "input 1", "clock 17 ms", "host 1", "update 1",
+                                   "sound 1 800", "draw 1"));
 }
 
 TEST(FrameDriver, EachFrameGetsItsShareOfSoundWithoutDriftAtAnyRate) {
@@ -304,10 +309,12 @@ TEST(ScriptPlayer, PlaysAScriptFrameByFrameThroughTheDriver) {
         "5 quit\n9 touch 1 0 0\n",
         "s", error);
     ASSERT_TRUE(script) << error;
-    platform::ScriptPlayer player(std::move(*script), 20, std::nullopt);
+    platform::HeadlessHost host;
+    platform::ScriptPlayer player(std::move(*script), 20, std::nullopt, &host);
     struct Seen : platform::BackEnd {
         platform::ScriptPlayer* player = nullptr;
         std::vector<std::string> frames;
+        void applyInput(platform::FrameDriver& d) override { player->applyInput(d); }
         void draw(engine::Engine& e) override {
             const engine::Input& in = e.input();
             std::string s = std::to_string(e.frame()) + ":" + std::to_string(in.touchCount());
@@ -317,12 +324,11 @@ TEST(ScriptPlayer, PlaysAScriptFrameByFrameThroughTheDriver) {
         }
     } backEnd;
     backEnd.player = &player;
-    platform::HeadlessHost host;
     platform::FrameDriver driver(backEnd);
     driver.engine().setHost(&host);
     driver.init({});
     while (!player.finished()) {  // one animation callback each
-        driver.frame(player.beginFrame(driver, &host));
+        driver.frame(player.frameSeconds(driver));
         player.endFrame(driver);
     }
     // 1/20 s a frame, 0.25 s for frame 3; the finger is the engine's finger 0.
@@ -334,6 +340,95 @@ TEST(ScriptPlayer, PlaysAScriptFrameByFrameThroughTheDriver) {
                 testing::Contains("SendMessage: no active object named \"ADManager\" for "
                                   "onVideoShow"));
     driver.engine().setHost(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Starts a routine and a delayed call, both noted frame by frame: the routine steps a value
+// down by a tenth a frame, as the mixer's Clear does, until it is 0 (45 steps from 1).
+struct Fader : engine::Behaviour<Fader> {
+    static constexpr const char* kTypeName = "Fader";
+    std::vector<std::string>* steps = nullptr;
+    static void describeMethods(engine::MethodTable& t) {
+        t.add("Fade", &Fader::Fade);
+        t.add("Late", &Fader::Late);
+    }
+    void Fade() {
+        StartCoroutine(fade());
+        Invoke("Late", 0.05f);
+    }
+    void Late() { steps->push_back("late " + std::to_string(engine().frame())); }
+    engine::Routine fade() {
+        float v = 1.0f;
+        while (v > 0.0f) {
+            v = v > 0.01f ? v * 0.9f : 0.0f;
+            steps->push_back("fade " + std::to_string(engine().frame()) + " " + std::to_string(v));
+            co_await engine::NextFrame{};
+        }
+    }
+};
+
+// Whatever reaches the game in a frame (a tap, or the script's click, send or host line)
+// starts its routine and its delayed call in that frame: the same steps in the same frames.
+TEST(FrameInput, ATapAndEveryScriptedInputStartARoutineInTheSameFrames) {
+    struct Case {
+        const char* what;
+        const char* script;
+    } cases[] = {
+        {"tap", "4 touch 1 540 960\n5 lift 1\n"},  // the click is the lift's, in frame 5
+        {"click", "5 click Canvas/ADManager\n"},
+        {"send", "5 send Canvas/ADManager Fade\n"},
+        {"host", "5 host Fade\n"},
+    };
+    std::vector<std::string> first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        auto script = platform::parseScript(std::string(c.script) + "70 quit\n", "s", error);
+        ASSERT_TRUE(script) << error;
+        platform::HeadlessHost host;
+        platform::ScriptPlayer player(std::move(*script), 60, std::nullopt, &host);
+        struct Played : platform::BackEnd {
+            platform::ScriptPlayer* player = nullptr;
+            void applyInput(platform::FrameDriver& d) override { player->applyInput(d); }
+            void draw(engine::Engine& e) override { player->afterDraw(e, {}); }
+        } backEnd;
+        backEnd.player = &player;
+        std::vector<std::string> steps;
+        platform::FrameDriver driver(backEnd);
+        driver.engine().setHost(&host);
+        driver.init([&](engine::Engine& e) {
+            e.LoadScene([&](engine::Engine& en) {
+                auto& canvas = en.CreateObject("Canvas");
+                canvas.AddComponent<engine::Canvas>();
+                auto& o = engine::uiRect(en, "ADManager", &canvas, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                         {0.5f, 0.5f}, {0, 0}, {400, 400});
+                o.AddComponent<engine::Image>();
+                auto* fader = o.AddComponent<Fader>();
+                fader->steps = &steps;
+                o.AddComponent<engine::Button>()->addListener([fader] { fader->Fade(); });
+            });
+        });
+        while (!player.finished()) {
+            driver.frame(player.frameSeconds(driver));
+            player.endFrame(driver);
+        }
+        driver.engine().setHost(nullptr);
+        const auto fades = std::count_if(steps.begin(), steps.end(), [](const std::string& s) {
+            return s.rfind("fade", 0) == 0;
+        });
+        EXPECT_EQ(fades, 45);
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.front(), "fade 5 0.900000");  // up to its first wait at once
+        EXPECT_THAT(steps, testing::Contains("fade 6 0.810000"));
+        EXPECT_THAT(steps, testing::Contains("fade 49 0.000000"));
+        if (first.empty())
+            first = steps;
+        else
+            EXPECT_EQ(steps, first);
+    }
 }
 
 }  // namespace

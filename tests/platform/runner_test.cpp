@@ -176,6 +176,32 @@ TEST_F(RunnerTest, TheDumpGivesScreenRectanglesAndSliderValues) {
     EXPECT_EQ(before.rfind("Main Camera active Camera\n", 0), 0u);
 }
 
+// One object a line, whatever its texts hold: the consent text's line breaks are written \n,
+// so every line of the dump starts with an object's name and its state.
+TEST_F(RunnerTest, TheDumpKeepsEachObjectOnOneLine) {
+    write("s.txt", "0 dump " + file("d.txt") + "\n");
+    auto r = run("--headless --script " + file("s.txt"));  // a first start: the consent shows
+    ASSERT_EQ(r.status, 0) << r.stderrText;
+    const std::string dump = read("d.txt");
+    std::istringstream in(dump);
+    std::string consent;
+    int lines = 0;
+    for (std::string line; std::getline(in, line); ++lines) {
+        const size_t name = line.find_first_not_of(' ');
+        ASSERT_NE(name, std::string::npos) << "an empty line at " << lines;
+        EXPECT_EQ(name % 2, 0u) << line;
+        const bool state = line.find(" active", name) != std::string::npos ||
+                           line.find(" inactive", name) != std::string::npos;
+        EXPECT_TRUE(state) << "not an object's line: " << line;
+        if (line.compare(name, 8, "Consent ") == 0) consent = line;
+    }
+    EXPECT_GT(lines, 50);
+    ASSERT_FALSE(consent.empty()) << dump;
+    // The text's paragraphs, each break as the two characters \ and n.
+    EXPECT_NE(consent.find("\\n"), std::string::npos) << consent;
+    EXPECT_EQ(consent.find('\r'), std::string::npos);
+}
+
 TEST_F(RunnerTest, FramesOptionOverridesScriptLength) {
     write("s.txt", "2 dump " + file("d2.txt") + "\n50 dump " + file("d50.txt") + "\n");
     auto r = run("--headless --frames 10 --script " + file("s.txt") + " --audio " + file("a.wav"));

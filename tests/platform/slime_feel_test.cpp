@@ -1,5 +1,5 @@
 // The slime as a player sees and hears it, through the game binary: every catalogue slime
-// dents clearly under a held finger, a drag pulls the soft ones' outline along, and the squish
+// dents clearly under a held finger, a drag pulls its outline along, and the squish
 // is louder and grainier while the finger drags than while it rests.
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,8 @@ namespace {
 
 // The puck's box at 1080x1920, pixels from the top left: wide enough for its whole outline.
 constexpr int kBoxX = 200, kBoxY = 660, kBoxW = 680, kBoxH = 560;
+// Where the outline is looked for: wider, for a body pulled far to one side.
+constexpr int kEdgeX = 100, kEdgeW = 900;
 
 engine::PixelImage load(const game_run::GameRun& r, const std::string& name) {
     engine::PixelImage img;
@@ -43,7 +45,7 @@ double boxRmse(const engine::PixelImage& a, const engine::PixelImage& b) {
 std::vector<int> edges(const engine::PixelImage& img) {
     std::vector<int> out;
     for (int y = kBoxY; y < kBoxY + kBoxH; y += 4) {
-        const uint8_t* wall = img.at(kBoxX - 40, y);
+        const uint8_t* wall = img.at(kEdgeX - 40, y);
         auto differs = [&](int x) {
             const uint8_t* p = img.at(x, y);
             int d = 0;
@@ -51,7 +53,7 @@ std::vector<int> edges(const engine::PixelImage& img) {
                 d = std::max(d, std::abs(int(p[c]) - int(wall[c])));
             return d > 24;
         };
-        int left = kBoxX, right = kBoxX + kBoxW - 1;
+        int left = kEdgeX, right = kEdgeX + kEdgeW - 1;
         while (left < right && !differs(left))
             ++left;
         while (right > left && !differs(right))
@@ -76,34 +78,88 @@ TEST(SlimeFeel, EverySlimeDentsClearlyUnderAHeldFinger) {
     }
 }
 
-TEST(SlimeFeel, ADragPullsTheSoftSlimesOutlineAlong) {
-    // The runny ooze, the bouncy jelly and the fluffy one: a finger dragged 300 px across the
-    // middle moves their outline, not only the shading inside it.
-    for (int slime : {1, 2, 5}) {
+// Over a square `half` px either side of (x, y) (pixels from the top left): the root mean
+// square of the RGB difference (0 to 1) and how much darker `b` is than `a` on average (0 to
+// 255 of luminance).
+struct RegionChange {
+    double rmse = 0.0, darker = 0.0;
+};
+RegionChange regionChange(const engine::PixelImage& a, const engine::PixelImage& b, int x0, int y0,
+                          int half = 50) {
+    double sum = 0.0, dl = 0.0;
+    int n = 0;
+    for (int y = y0 - half; y < y0 + half; ++y)
+        for (int x = x0 - half; x < x0 + half; ++x, ++n) {
+            const uint8_t* p = a.at(x, y);
+            const uint8_t* q = b.at(x, y);
+            for (int c = 0; c < 3; ++c) {
+                double d = (double(p[c]) - double(q[c])) / 255.0;
+                sum += d * d;
+            }
+            auto lum = [](const uint8_t* v) { return 0.3 * v[0] + 0.59 * v[1] + 0.11 * v[2]; };
+            dl += lum(p) - lum(q);
+        }
+    return {std::sqrt(sum / (3.0 * n)), dl / n};
+}
+
+TEST(SlimeFeel, TwoFingersMakeTwoDentsThatReadOnEverySlime) {
+    // Two fingers held a second, 280 px apart: each one's own region, against the rest picture,
+    // changes and darkens (a hollow, not only the whole slime swelling), on the pale and matte
+    // slimes as on the glossy ones.
+    for (int slime = 0; slime < 6; ++slime) {
+        SCOPED_TRACE("slime " + std::to_string(slime));
+        auto r = game_run::runGame("slime_feel_two_" + std::to_string(slime), "",
+                                   "2 click " + slimetest::pickerButton(slime) +
+                                       "\n30 screenshot {dir}/rest.png\n31 touch 0 400 1000\n"
+                                       "31 touch 1 680 1000\n90 screenshot {dir}/held.png\n"
+                                       "90 quit\n");
+        ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+        const engine::PixelImage rest = load(r, "rest.png"), held = load(r, "held.png");
+        for (int x : {400, 680}) {
+            SCOPED_TRACE("the finger at x " + std::to_string(x));
+            const RegionChange c = regionChange(rest, held, x, 1920 - 1000);
+            EXPECT_GE(c.rmse, 0.08);
+            EXPECT_GE(c.darker, 12.0);
+        }
+    }
+}
+
+TEST(SlimeFeel, ADragPullsEverySlimesOutlineAlongAndItComesBackToRest) {
+    // A finger pressed at the middle and dragged 250 px to the right in half a second: the
+    // surface under it is pulled along, so the outline's right side follows it by at least 8 %
+    // of the body's width; 2.5 s after the lift the slime is back at rest.
+    for (int slime = 0; slime < 6; ++slime) {
         SCOPED_TRACE("slime " + std::to_string(slime));
         std::string script = "2 click " + slimetest::pickerButton(slime) +
-                             "\n30 screenshot {dir}/rest.png\n31 touch 0 380 1000\n";
-        for (int i = 1; i <= 60; ++i)
-            script +=
-                std::to_string(31 + i) + " touch 0 " + std::to_string(380 + 5 * i) + " 1000\n";
-        script += "91 screenshot {dir}/drag.png\n91 quit\n";
+                             "\n30 screenshot {dir}/rest.png\n31 touch 0 540 1000\n";
+        for (int i = 1; i <= 30; ++i)
+            script += std::to_string(31 + i) + " touch 0 " + std::to_string(540 + 250 * i / 30) +
+                      " 1000\n";
+        script +=
+            "61 screenshot {dir}/drag.png\n62 lift 0\n"
+            "212 screenshot {dir}/back.png\n212 quit\n";
         auto r = game_run::runGame("slime_feel_drag_" + std::to_string(slime), "", script);
         ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
-        std::vector<int> rest = edges(load(r, "rest.png")), drag = edges(load(r, "drag.png"));
+        std::vector<int> rest = edges(load(r, "rest.png")), drag = edges(load(r, "drag.png")),
+                         back = edges(load(r, "back.png"));
         ASSERT_EQ(rest.size(), drag.size());
-        int moved = 0, most = 0, rows = 0;
+        ASSERT_EQ(rest.size(), back.size());
+        int width = 0, pulled = 0, away = 0, rows = 0;
         for (size_t i = 0; i + 1 < rest.size(); i += 2) {
-            // Rows through the puck in both pictures: its edges well apart.
-            if (rest[i + 1] - rest[i] < 200 || drag[i + 1] - drag[i] < 200) continue;
-            rows += 2;
-            for (size_t k = i; k < i + 2; ++k) {
-                moved += std::abs(rest[k] - drag[k]) >= 2;
-                most = std::max(most, std::abs(rest[k] - drag[k]));
-            }
+            // Rows through the body in every picture: its edges well apart.
+            if (rest[i + 1] - rest[i] < 200 || drag[i + 1] - drag[i] < 200 ||
+                back[i + 1] - back[i] < 200)
+                continue;
+            ++rows;
+            width = std::max(width, rest[i + 1] - rest[i]);
+            pulled = std::max(pulled, drag[i + 1] - rest[i + 1]);
+            away =
+                std::max({away, std::abs(back[i] - rest[i]), std::abs(back[i + 1] - rest[i + 1])});
         }
-        ASSERT_GT(rows, 100);
-        EXPECT_GE(moved, rows / 5) << "most " << most << " px";
-        EXPECT_GE(most, 4);
+        ASSERT_GT(rows, 50);
+        ASSERT_GT(width, 400);
+        EXPECT_GE(pulled, 0.08 * width) << "the right side moved " << pulled << " of " << width;
+        EXPECT_LE(away, 0.01 * width) << "still " << away << " px off its rest outline";
     }
 }
 
@@ -152,4 +208,18 @@ TEST(SlimeFeel, AMarbleLandingIsHeard) {
     EXPECT_EQ(plays[0]["clip"], "marble_landing");
     EXPECT_EQ(plays[0]["source"], "SlimeToy/Slime/Marbles/Marble");
     EXPECT_LT(plays[0]["frame"].get<int>(), 90) << "heard as it lands, not later";
+}
+
+TEST(SlimeFeel, AFingerFromAnotherToyNeverPressesTheSlime) {
+    // A finger cutting the soap stays down while a second one taps "Next toy" (to the slime),
+    // then moves over the slime: it belongs to the soap until it lifts. A new finger presses.
+    auto r = game_run::runGame("slime_feel_foreign", "--toy soap",
+                               "10 touch 0 540 1000\n11 touch 0 560 1000\n20 touch 1 540 1840\n"
+                               "24 lift 1\n60 touch 0 570 1000\n90 lift 0\n100 touch 2 540 1000\n"
+                               "110 lift 2\n120 quit\n");
+    ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+    auto loops = r.select("audio", "source", "SlimeToy/Slime/SlimeInput/LoopSound");
+    ASSERT_FALSE(loops.empty()) << "the slime was shown and pressed";
+    EXPECT_EQ(loops.front()["action"], "play");
+    EXPECT_EQ(loops.front()["frame"], 100);
 }

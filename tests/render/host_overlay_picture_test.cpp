@@ -42,7 +42,9 @@ TEST(HostOverlayPicture, RewardedVideoThenTheRegionsToastOverTheGame) {
     game::GameSettings settings;
     settings.locale = "CN";
     game::buildGameScene(e, settings);
+    // As the frame driver's host step: the host's clock, then its answers.
     auto frame = [&] {
+        host.advance(kDt);
         host.deliverInbound(e);
         e.tick(kDt);
     };

@@ -121,6 +121,32 @@ TEST(Offscreen, AMovedMeshRefillsPositionsAndNormalsAloneAndANewLayoutEverything
     }
 }
 
+TEST(Offscreen, AMaterialThatReadsTangentsAsksTheMeshForThemAndOthersDoNot) {
+    struct Case {
+        const char* what;
+        bool needsTangents;
+    };
+    const Case cases[] = {{"a material without normal maps", false},
+                          {"a material that reads tangents", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto material = std::make_shared<engine::Material>(*engine::materials::mattePutty());
+        material->needsTangents = c.needsTangents;
+        BlobScene s(material);
+        engine::Mesh& m = *s.filter->mesh();
+        // As a soft body leaves a mesh whose tangents nothing read.
+        m.tangents.clear();
+        m.markVerticesChanged();
+        capture(s.e);
+        EXPECT_EQ(m.tangentsWanted, c.needsTangents);
+        // Asked for, this frame's are made at once from the mesh's own solve.
+        EXPECT_EQ(m.tangents.size(), c.needsTangents ? m.vertices.size() : 0u);
+        // Asking again in a frame where nothing changed uploads nothing.
+        capture(s.e);
+        EXPECT_EQ(offscreen().renderer().stats().meshUploads, 0);
+    }
+}
+
 TEST(Offscreen, TheKeptDrawListFollowsObjectsAddedRemovedMovedAndHidden) {
     struct Case {
         const char* what;

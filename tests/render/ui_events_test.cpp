@@ -251,3 +251,87 @@ TEST(UiEvents, AMouseClickWithinOneFrameStillClicks) {
     ui.e.tick(1.0f / 60.0f);
     EXPECT_EQ(ui.clicks[0], 1);
 }
+
+TEST(UiEvents, WhatAClickChangesIsSeenByTheSameFramesOtherPresses) {
+    // Finger 0 lifts off button 0, whose listener shows or hides the cover over the Under
+    // button; finger 1 lands on them in that same frame, after the click.
+    struct Case {
+        const char* what;
+        bool coverBefore;
+        bool underPressed;
+    };
+    const Case cases[] = {{"the click hides the cover", true, true},
+                          {"the click shows the cover", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ui ui;
+        ui.cover->object().SetActive(c.coverBefore);
+        ui.buttons[0]->addListener([&ui, &c] { ui.cover->object().SetActive(!c.coverBefore); });
+        const glm::vec2 a = ui.centreOf(ui.buttons[0]), u = ui.centreOf(ui.under);
+        ui.frame({{0, a}});
+        ui.frame({{1, u}});
+        EXPECT_EQ(ui.clicks[0], 1);
+        EXPECT_EQ(ui.under->isPressed(), c.underPressed);
+        // Either way the interface holds the finger: it landed on one of the two.
+        EXPECT_TRUE(ui.e.sceneInput().touches.empty());
+    }
+}
+
+// An overlay canvas over everything with one full-screen image.
+engine::SceneObject& makeOverlay(engine::Engine& e, bool active, bool enabled) {
+    engine::SceneObject& o = e.CreateObject("Overlay");
+    auto* c = o.AddComponent<engine::Canvas>();
+    c->sortingOrder = 5;
+    c->setEnabled(enabled);
+    auto& img = e.CreateObject("Sheet", &o);
+    auto* rt = img.AddComponent<engine::RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    img.AddComponent<engine::Image>();
+    o.SetActive(active);
+    return o;
+}
+
+TEST(UiEvents, ACanvasMadeShownOrEnabledBetweenFramesTakesPointersAtOnce) {
+    struct Case {
+        const char* what;
+        bool activeBefore, enabledBefore;  // the overlay before the change; none if both false
+        void (*change)(engine::Engine&, engine::SceneObject*& overlay);
+        bool hit;
+    };
+    const Case cases[] = {
+        {"made", false, false,
+         [](engine::Engine& e, engine::SceneObject*& o) { o = &makeOverlay(e, true, true); }, true},
+        {"shown", false, true, [](engine::Engine&, engine::SceneObject*& o) { o->SetActive(true); },
+         true},
+        {"its canvas enabled", true, false,
+         [](engine::Engine&, engine::SceneObject*& o) {
+             o->GetComponent<engine::Canvas>()->setEnabled(true);
+         },
+         true},
+        {"hidden", true, true,
+         [](engine::Engine&, engine::SceneObject*& o) { o->SetActive(false); }, false},
+        {"destroyed", true, true, [](engine::Engine& e, engine::SceneObject*& o) { e.Destroy(*o); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ui ui;
+        const glm::vec2 at = ui.centreOf(ui.buttons[0]);
+        engine::SceneObject* overlay = nullptr;
+        if (c.activeBefore || c.enabledBefore)
+            overlay = &makeOverlay(ui.e, c.activeBefore, c.enabledBefore);
+        ui.frame({});
+        const bool coveredBefore = c.activeBefore && c.enabledBefore;
+        EXPECT_EQ(ui.events->raycast(at) == &ui.buttons[0]->object(), !coveredBefore);
+        c.change(ui.e, overlay);
+        ui.frame({});
+        // In the frame's own handling too: a finger there is the overlay's or the button's.
+        ui.frame({{0, at}});
+        EXPECT_EQ(ui.buttons[0]->isPressed(), !c.hit);
+        engine::SceneObject* hit = ui.events->raycast(at);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->name() == "Sheet", c.hit);
+    }
+}

@@ -15,11 +15,16 @@ namespace {
 
 using slime::JellyBody;
 
+// Byte for byte, sizes included (memcmp of empty arrays is not asked: their data may be null).
+template <class T>
+bool sameArray(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
 bool sameBits(const engine::Mesh& a, const engine::Mesh& b) {
-    return a.vertices.size() == b.vertices.size() &&
-           std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * 12) == 0 &&
-           std::memcmp(a.normals.data(), b.normals.data(), a.normals.size() * 12) == 0 &&
-           std::memcmp(a.tangents.data(), b.tangents.data(), a.tangents.size() * 16) == 0 &&
+    return sameArray(a.vertices, b.vertices) && sameArray(a.normals, b.normals) &&
+           sameArray(a.tangents, b.tangents) &&
            std::memcmp(&a.bounds, &b.bounds, sizeof a.bounds) == 0;
 }
 
@@ -43,6 +48,7 @@ TEST(JellyRows, RowPassIsBitIdenticalToTheGeneralPassForEveryCatalogueSlime) {
             ASSERT_TRUE(rows.isGrid());
             ASSERT_FALSE(general.isGrid());
             engine::Mesh a = *rest, b = *rest;
+            a.tangentsWanted = b.tangentsWanted = true;
             for (int f = 0; f < 150; ++f) {
                 // Fingers on the front and near a pole; a frame of 0.1 s and one of a hitch.
                 const float dt = f == 40 ? 0.1f : f == 90 ? 0.5f : 1.0f / 60.0f;
@@ -66,6 +72,7 @@ TEST(JellyRows, RowPassIsBitIdenticalToTheGeneralPassForEveryCatalogueSlime) {
                 }
                 rows.step(s.bounceSpeed, s.stiffness, dt, a);
                 general.step(s.bounceSpeed, s.stiffness, dt, b);
+                ASSERT_EQ(a.tangents.size(), a.vertices.size());
                 ASSERT_TRUE(sameBits(a, b)) << "frame " << f;
             }
             EXPECT_GT(rows.maxDisplacement(), 0.0f);

@@ -3,6 +3,7 @@
 // slime's placement, collisions, and the object's lifecycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -23,6 +24,8 @@ using slimetest::SlimeRig;
 struct Params {
     float pressure = 12.0f, targetElevation = 0.05f, follow = 0.05f, maxFollow = 0.03f, aoe = 2.0f,
           sum = 0.8f;
+    // World units a second of the finger dragged across the front (the script's first one).
+    float dragSpeed = 0.0f;
 };
 
 // The vertex of the rest mesh nearest to a local point.
@@ -62,12 +65,17 @@ struct RunResult {
 RunResult runScript(SlimeRig& rig, const Params& p, slime::JellyReference* ref, int frames) {
     const engine::Transform& t = rig.slime->transform();
     for (int f = 0; f < frames; ++f) {
-        for (const glm::vec3& w : scriptedPresses(rig, f)) {
+        const std::vector<glm::vec3> presses = scriptedPresses(rig, f);
+        for (size_t k = 0; k < presses.size(); ++k) {
+            const glm::vec3& w = presses[k];
+            const glm::vec3 velocity =
+                k == 0 && f < 90 ? glm::vec3(1.0f, 0.3f, 0.0f) * p.dragSpeed : glm::vec3(0.0f);
             rig.jelly->ApplyPressureToPoint(w, p.pressure, p.targetElevation, p.follow, p.maxFollow,
-                                            p.aoe, p.sum);
+                                            p.aoe, p.sum, velocity);
             if (ref)
                 ref->ApplyPressureToPoint(t, w, p.pressure, p.targetElevation, p.follow,
-                                          p.maxFollow, p.aoe, p.sum, kDt);
+                                          p.maxFollow, p.aoe, p.sum, kDt,
+                                          rig.jelly->dragFor(w, velocity), rig.jelly->dragReach);
         }
         rig.jelly->UpdateVertices();
         if (ref) ref->UpdateVertices(rig.jelly->bounceSpeed, rig.jelly->stiffness, kDt);
@@ -114,6 +122,10 @@ TEST(JellyfierKernel, MatchesThePerVertexReferenceAfterAScriptedRun) {
     Params steep;
     steep.aoe = 3.0f;
     steep.pressure = 30.0f;
+    Params dragged;
+    dragged.dragSpeed = 2.1f;
+    Params draggedOdd = odd;
+    draggedOdd.dragSpeed = 40.0f;  // past maxDragSpeed: the capped pull
     const Placement identity;
     const Placement moved{{1.5f, -0.8f, 0.5f}, {20.0f, 35.0f, -10.0f}, {1.3f, 0.8f, 1.1f}};
     const Case cases[] = {
@@ -122,10 +134,13 @@ TEST(JellyfierKernel, MatchesThePerVertexReferenceAfterAScriptedRun) {
         {"aoe 1.7 (approximate power)", odd, moved, 5e-6f},
         {"aoe 0", zero, identity, 1e-6f},
         {"aoe 3 (approximate power)", steep, identity, 5e-6f},
+        {"aoe 2, a dragged finger", dragged, moved, 1e-6f},
+        {"aoe 1.7, a finger dragged too fast", draggedOdd, identity, 5e-6f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SlimeRig rig(slimetest::smallBlob(), c.place);
+        rig.jelly->ownMesh()->tangentsWanted = true;  // read below
         slime::JellyReference ref(*rig.rest);
         runScript(rig, c.params, &ref, 95);
         const engine::Mesh& fast = *rig.jelly->ownMesh();
@@ -160,23 +175,30 @@ TEST(JellyfierKernel, TwoRunsOfTheSameScriptAreBitIdentical) {
     p.aoe = 1.7f;
     const Placement moved{{0.5f, 0.2f, 0.0f}, {0.0f, 25.0f, 0.0f}, {1.1f, 1.1f, 1.0f}};
     SlimeRig a(slimetest::smallBlob(), moved), b(slimetest::smallBlob(), moved);
+    a.jelly->ownMesh()->tangentsWanted = b.jelly->ownMesh()->tangentsWanted = true;
     RunResult ra = runScript(a, p, nullptr, 150), rb = runScript(b, p, nullptr, 150);
     ASSERT_EQ(ra.state.size(), rb.state.size());
     EXPECT_EQ(std::memcmp(ra.state.data(), rb.state.data(), ra.state.size() * sizeof(float)), 0);
     const engine::Mesh &ma = *a.jelly->ownMesh(), &mb = *b.jelly->ownMesh();
     EXPECT_EQ(std::memcmp(ma.normals.data(), mb.normals.data(), ma.normals.size() * 12), 0);
+    ASSERT_EQ(ma.tangents.size(), ma.vertices.size());
     EXPECT_EQ(std::memcmp(ma.tangents.data(), mb.tangents.data(), ma.tangents.size() * 16), 0);
 }
 
 TEST(Jellyfier, AtRestStaysExactlyPutFrameAfterFrame) {
     SlimeRig rig;
-    rig.frames(600);
+    rig.frames(300);
     const engine::Mesh& m = *rig.jelly->ownMesh();
     EXPECT_EQ(m.vertices, rig.rest->vertices);
     for (int i = 0; i < rig.jelly->vertexCount(); ++i)
         ASSERT_EQ(rig.jelly->vertex(i).currentVelocity, glm::vec3(0.0f)) << i;
-    // The rebuilt normals are those of the rest mesh.
+    // The rebuilt normals are those of the rest mesh; nothing read the tangents, so none were
+    // made (and none of the rest mesh's were left standing for positions they may not fit).
     EXPECT_EQ(m.normals, rig.rest->normals);
+    EXPECT_TRUE(m.tangents.empty());
+    // Asked for, they are made at once, and every frame from then on.
+    EXPECT_EQ(rig.jelly->tangents(), rig.rest->tangents);
+    rig.frames(300);
     EXPECT_EQ(m.tangents, rig.rest->tangents);
 }
 
@@ -346,3 +368,80 @@ TEST(Jellyfier, TrianglesIndexingPastTheVerticesAreLeftOutWithALogLine) {
 }
 
 }  // namespace
+
+// A finger drawn across the front from x = -1 to x = +1 (local) in half a second at `fps`,
+// with its velocity handed on or not; returns how far, on average, the vertices of the front
+// within 1.2 of where it stops have moved along x, then lifts and lets it settle for 4 s.
+struct DragOutcome {
+    float stretch = 0.0f;
+    float settled = 0.0f;  // max displacement after settling
+};
+DragOutcome dragAcross(const Placement& place, float fps, bool withVelocity) {
+    SlimeRig rig(slimetest::smallBlob(), place, 130.0f, 5.0f);
+    const engine::Mesh& m = *rig.rest;
+    const float dt = 1.0f / fps;
+    const int frames = static_cast<int>(std::lround(0.5f * fps));
+    glm::vec3 last(0.0f);
+    for (int f = 0; f <= frames; ++f) {
+        const float x = -1.0f + 2.0f * static_cast<float>(f) / static_cast<float>(frames);
+        const glm::vec3 at = rig.slime->transform().TransformPoint({x, 0.2f, -1.7f});
+        const glm::vec3 velocity = f > 0 && withVelocity ? (at - last) / dt : glm::vec3(0.0f);
+        last = at;
+        rig.jelly->ApplyPressureToPoint(at, 10.0f, 0.05f, 0.05f, 0.03f, 2.0f, 0.9f, velocity);
+        rig.engine.tick(dt);
+    }
+    DragOutcome out;
+    const glm::vec3 end = m.vertices[size_t(nearestVertex(m, {1.0f, 0.2f, -2.0f}))];
+    int count = 0;
+    for (int i = 0; i < m.vertexCount(); ++i) {
+        const glm::vec3 r = m.vertices[size_t(i)];
+        if (glm::distance(r, end) > 1.2f) continue;
+        out.stretch += rig.jelly->body().position(i).x - r.x;
+        ++count;
+    }
+    out.stretch /= static_cast<float>(std::max(count, 1));
+    for (int f = 0; f < static_cast<int>(4.0f * fps); ++f)
+        rig.engine.tick(dt);
+    out.settled = rig.jelly->body().maxDisplacement();
+    return out;
+}
+
+TEST(Jellyfier, ADraggedFingerPullsTheSurfaceAlongAndItSpringsBack) {
+    const Placement turned{{0.4f, 0.1f, 0.0f}, {0.0f, 0.0f, 30.0f}, {1.2f, 1.2f, 1.2f}};
+    struct Case {
+        const char* name;
+        Placement place;
+        float fps;
+    };
+    const Case cases[] = {{"60 fps", {}, 60.0f},
+                          {"12 fps", {}, 12.0f},
+                          {"144 fps", {}, 144.0f},
+                          {"turned and scaled", turned, 60.0f}};
+    const float at60 = dragAcross({}, 60.0f, true).stretch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DragOutcome drag = dragAcross(c.place, c.fps, true);
+        const DragOutcome still = dragAcross(c.place, c.fps, false);
+        // The same finger held still at each point pulls nothing along.
+        EXPECT_GT(drag.stretch - still.stretch, 0.15f) << drag.stretch << " " << still.stretch;
+        EXPECT_LT(drag.settled, 1e-3f);
+        if (c.place.scale == glm::vec3(1.0f)) {
+            EXPECT_NEAR(drag.stretch, at60, 0.25f * at60) << "alike at any frame rate";
+        }
+    }
+}
+
+TEST(Jellyfier, AStillFingerPressesBitForBitAsWithoutAVelocity) {
+    SlimeRig a, b;
+    const glm::vec3 at = a.worldOfVertex(nearestVertex(*a.rest, {0.3f, 0.2f, -2.0f}));
+    for (int f = 0; f < 40; ++f) {
+        a.jelly->ApplyPressureToPoint(at, 10.0f, 0.05f, 0.05f, 0.03f, 2.0f, 0.9f);
+        b.jelly->ApplyPressureToPoint(at, 10.0f, 0.05f, 0.05f, 0.03f, 2.0f, 0.9f, glm::vec3(0.0f));
+        a.frames(1);
+        b.frames(1);
+    }
+    const engine::Mesh &ma = *a.jelly->ownMesh(), &mb = *b.jelly->ownMesh();
+    EXPECT_GT(a.jelly->body().maxDisplacement(), 0.05f);
+    EXPECT_EQ(std::memcmp(ma.vertices.data(), mb.vertices.data(), ma.vertices.size() * 12), 0);
+    EXPECT_EQ(std::memcmp(ma.normals.data(), mb.normals.data(), ma.normals.size() * 12), 0);
+}

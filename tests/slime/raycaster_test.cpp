@@ -162,9 +162,8 @@ class RaycasterHitTest : public RaycasterTest {
   protected:
     void SetUp() override {
         InputScene probe;
-        if (!probe.raysHit())
-            GTEST_SKIP() << "3D ray casts hit nothing in this build (the physics world is still "
-                            "the engine's placeholder); these run once it lands";
+        ASSERT_TRUE(probe.raysHit()) << "a ray at the slime hits nothing: every case below "
+                                        "presses through ray casts";
     }
 };
 
@@ -293,6 +292,64 @@ TEST_F(RaycasterHitTest, IgnoresHitsOnObjectsWithoutAJellyfier) {
     s.frame({});
     EXPECT_TRUE(s.log.lines.empty());
     EXPECT_EQ(s.jelly->body().maxDisplacement(), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RaycasterHitTest, AFingerDownBeforeTheSlimeWasShownNeverPressesIt) {
+    struct Case {
+        const char* name;
+        bool mouse;
+    };
+    for (const Case& c : {Case{"a finger", false}, Case{"the mouse", true}}) {
+        SCOPED_TRACE(c.name);
+        InputScene s;
+        engine::SceneObject& input = s.input->object();
+        input.SetActive(false);
+        // Down on another toy, then the slime is shown with it still down.
+        const std::vector<engine::Touch> held =
+            c.mouse ? std::vector<engine::Touch>{} : std::vector<engine::Touch>{{1, kOn}};
+        s.frame(held, c.mouse, kOn);
+        input.SetActive(true);
+        for (int f = 0; f < 3; ++f) {
+            s.frame(held, c.mouse, kOn);
+            EXPECT_EQ(s.jelly->body().pendingPresses(), 0);
+        }
+        if (!c.mouse) {
+            // A second finger that lands on the slime presses; the first still does not.
+            s.frame({{1, kOn}, {2, kOnLeft}});
+            EXPECT_EQ(s.jelly->body().pendingPresses(), 1);
+        }
+        // Lifted and put down again, it is the slime's.
+        s.frame({});
+        s.frame(held, c.mouse, kOn);
+        EXPECT_EQ(s.jelly->body().pendingPresses(), 1);
+        EXPECT_TRUE(s.input->isPlayingSound());
+    }
+}
+
+TEST_F(RaycasterHitTest, ADraggingFingerPullsTheSlimeItsWay) {
+    // The same second frame at kOn: once from a finger that came from kOnLeft, once from one
+    // that just landed there.
+    InputScene dragged, landed;
+    dragged.frame({{1, kOnLeft}});
+    landed.frame({{1, kOnLeft}});
+    dragged.frame({{1, kOn}});
+    landed.frame({});
+    landed.frame({{2, kOn}});
+    engine::Camera* cam = dragged.engine.mainCamera();
+    auto from = dragged.engine.physics().Raycast(cam->ScreenPointToRay({kOnLeft.x, kOnLeft.y, 0}));
+    auto to = dragged.engine.physics().Raycast(cam->ScreenPointToRay({kOn.x, kOn.y, 0}));
+    ASSERT_TRUE(from && to);
+    const glm::vec3 way = glm::normalize(to->point - from->point);
+    float along = 0.0f;
+    for (int i = 0; i < dragged.jelly->vertexCount(); ++i)
+        along += glm::dot(
+            dragged.jelly->vertex(i).currentVelocity - landed.jelly->vertex(i).currentVelocity,
+            way);
+    EXPECT_GT(along / static_cast<float>(dragged.jelly->vertexCount()), 0.05f);
 }
 
 }  // namespace

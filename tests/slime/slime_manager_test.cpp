@@ -250,9 +250,8 @@ TEST(SlimeManager, ButtonsOutlivingTheManagerDoNothing) {
 
 TEST(SlimeManager, PickingMidPressKeepsTheSquishAndUsesTheNewSlimeAtOnce) {
     PickerScene s;
-    if (!s.engine.physics().Raycast({{0, 0, -15}, {0, 0, 1}}))
-        GTEST_SKIP() << "3D ray casts hit nothing in this build (the physics world is still the "
-                        "engine's placeholder); this runs once it lands";
+    ASSERT_TRUE(s.engine.physics().Raycast({{0, 0, -15}, {0, 0, 1}}))
+        << "a ray at the slime hits nothing";
     const glm::vec2 finger{560, 980};
     for (int i = 0; i < 3; ++i)
         s.frame({{1, finger}});

@@ -199,9 +199,7 @@ TEST(SlimeToy, ADroppedMarbleDentsTheSlime) {
     const float startY = marble.transform().position().y;
     for (int f = 0; f < 10; ++f)
         s.engine.tick(kDt);
-    if (marble.transform().position().y == startY)
-        GTEST_SKIP() << "3D physics is still the engine's placeholder in this build (bodies do "
-                        "not fall, nothing touches); this runs once it lands";
+    ASSERT_NE(marble.transform().position().y, startY) << "the marble does not fall";
     float deepest = 0.0f;
     for (int f = 0; f < 120; ++f) {
         s.engine.tick(kDt);
@@ -269,7 +267,7 @@ glm::vec3 marbleAfter(float dt, float seconds, float stallAt = -1.0f, float stal
 TEST(SlimeToy, AMarbleFallsTheSameAtAnyFrameRateAndThroughAHitch) {
     const glm::vec3 at60 = marbleAfter(1.0f / 60.0f, 1.0f);
     const glm::vec3 start(0.0f, 4.5f, -0.6f);
-    if (at60 == start) GTEST_SKIP() << "no 3D physics in this build";
+    ASSERT_NE(at60, start) << "the marble does not fall";
     ASSERT_LT(at60.y, 4.0f);  // it has fallen onto the slime
     struct Case {
         const char* what;

@@ -151,6 +151,51 @@ TEST(MixerPlay, UnlockBySoundsKeyLockAndVideoThenSliderThenClearAndTheUnlockIsKe
         std::string::npos);
 }
 
+// Clear by a tap, by the script's click on its key, and by the script's send of its operation:
+// whatever reaches the mixer in frame 150 fades in the same frames, 45 of them, to 0.
+TEST(MixerPlay, ClearByTapClickOrSendFadesInTheSameFrames) {
+    const MixerLayout layout;
+    ASSERT_GT(layout.lock0.z, 0.0f);
+    const glm::vec2 lock(layout.lock0.x + layout.lock0.z * 0.5f,
+                         layout.lock0.y + layout.lock0.w * 0.5f);
+    const float y = layout.slider0.y + layout.slider0.w * 0.5f;
+    const float x0 = layout.slider0.x + 2.0f, x1 = layout.slider0.x + layout.slider0.z + 30.0f;
+    std::ostringstream opened;  // the first loop unlocked and at full volume by frame 130
+    opened << "1 click Canvas/TopBar/MenuButton\n"
+           << "40 click Canvas/Menu/Panel/SoundsButton\n"
+           << "90 touch 0 " << at(lock) << "\n91 lift 0\n"
+           << "100 host onVideoComplete\n"
+           << "110 touch 0 " << at({x0, y}) << "\n120 touch 0 " << at({x1, y}) << "\n121 lift 0\n";
+    const glm::vec2 clear(layout.clear.x + layout.clear.z * 0.5f,
+                          layout.clear.y + layout.clear.w * 0.5f);
+    struct Case {
+        const char* name;
+        std::string lines;
+    } cases[] = {
+        {"tap", "149 touch 0 " + at(clear) + "\n150 lift 0\n"},  // the click is the lift's
+        {"click", "150 click MixerCanvas/Panel/ClearButton\n"},
+        {"send", "150 send Mixer ClearSounds\n"},
+    };
+    std::vector<nlohmann::json> first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GameRun r = runGame(std::string("mixer_clear_") + c.name, "",
+                                  opened.str() + c.lines + "220 quit\n");
+        ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+        std::vector<nlohmann::json> fade;
+        for (const auto& j : volumesOf(r, "Mixer/Source_0"))
+            if (j["frame"].get<int64_t>() >= 150) fade.push_back(j);
+        ASSERT_EQ(fade.size(), 45u);
+        EXPECT_EQ(fade.front()["frame"], 150);
+        EXPECT_EQ(fade.back()["frame"], 194);
+        EXPECT_EQ(fade.back()["volume"], 0.0);
+        if (first.empty())
+            first = fade;
+        else
+            EXPECT_EQ(fade, first);
+    }
+}
+
 // ------------------------------------------------------------------------ vibration
 
 // The sheet's cell centres on the default screen (as the wrap's own picture test has them).
@@ -211,15 +256,15 @@ TEST(VibrationPlay, ToysBuzzThroughTheBridgeUnlessTheSwitchIsOff) {
         ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
         EXPECT_EQ(vibrateArgs(r), c.vibrates);
         EXPECT_EQ(static_cast<int>(r.select("android", "method", "cancel").size()), c.cancels);
-        // Wherever vibration is used, the handles come first, in their order.
+        // Wherever vibration is used, the handles come first, in their order: the toys' feedback
+        // needs the vibrator service alone.
         auto all = r.select("android");
         if (!c.vibrates.empty()) {
-            ASSERT_GE(all.size(), 5u);
+            ASSERT_GE(all.size(), 4u);
             EXPECT_EQ(all[0]["method"], "loadClass");
             EXPECT_EQ(all[1]["method"], "currentActivity");
             EXPECT_EQ(all[2]["method"], "getSystemService");
-            EXPECT_EQ(all[3]["method"], "getApplicationContext");
-            EXPECT_EQ(all[4]["object"], "vibrator");
+            EXPECT_EQ(all[3]["object"], "vibrator");
         } else {
             EXPECT_TRUE(all.empty());
         }

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/java/haptics.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/engine.h"
 #include "platform/host/simulated_java.h"
-#include "sound/haptics.h"
 #include "sound/vibration.h"
 
+using engine::Haptics;
 using engine::JavaArg;
-using sound::Haptics;
 using sound::Vibration;
 using testing::ElementsAre;
 
@@ -178,8 +178,11 @@ TEST_F(VibrationTest, TheSwitchIsOnByDefaultStoredAndSilencesEveryKindOfFeedback
     Haptics::Tick(*e);
     Haptics::Pulse(*e);
     Haptics::StartCutting(*e);
+    EXPECT_TRUE(Haptics::isCutting(*e));
+    Haptics::StartCutting(*e);  // running already: no second start
     Haptics::StopCutting(*e);
     Haptics::StopCutting(*e);  // once stopped, nothing more to cancel
+    EXPECT_FALSE(Haptics::isCutting(*e));
     EXPECT_THAT(java->vibrations(),
                 ElementsAre("vibrate 12", "vibrate 28", "pattern 0,9,61 repeat 0", "cancel"));
 

@@ -64,7 +64,13 @@ struct Bubbles {
             gun->popSounds = pops;
         });
     }
-    int live() const { return gun->object().childCount(); }
+    // The gun's bubbles in play: those at their end are put away (inactive), not destroyed.
+    int live() const {
+        int n = 0;
+        for (int i = 0; i < gun->object().childCount(); ++i)
+            n += gun->object().child(i).activeSelf();
+        return n;
+    }
     SoapBubble& bubble(int i) const { return *gun->object().child(i).GetComponent<SoapBubble>(); }
     // A bubble placed by hand under the gun, as the gun would spawn it.
     SoapBubble& spawnAt(glm::vec3 at) {
@@ -465,3 +471,54 @@ TEST(SoapBubble, RisesAndSwaysTheSameAtAnyFrameRateAndThroughAHitch) {
         EXPECT_NEAR(p.y, at60.y, 1e-3f);
     }
 }
+
+namespace {
+
+TEST(SoapBubblesGun, BubblesAtTheirEndArePutAwayAndWokenUpAsNewOnes) {
+    // Ten a second, each living 1 s: about ten in the air at a time, whatever the run's length.
+    Bubbles b(10.0f, [](SoapBubble& t) {
+        t.lifetime = 1.0f;
+        t.upSpeedFork = 0.5f;
+        t.sideMagnitude = 0.5f;
+    });
+    b.w.frames(180);
+    const int objects = b.gun->object().childCount();
+    EXPECT_GE(objects, 9);
+    EXPECT_LE(objects, 14);
+    std::set<uint64_t> ids;
+    for (int i = 0; i < objects; ++i)
+        ids.insert(b.gun->object().child(i).id());
+    // Burst some as they fly: those come back whole too.
+    int burst = 0;
+    std::set<float> speeds;
+    for (int f = 0; f < 600; ++f) {
+        b.w.frame();
+        for (int i = 0; i < b.gun->object().childCount(); ++i) {
+            SceneObject& o = b.gun->object().child(i);
+            auto* s = o.GetComponent<SoapBubble>();
+            if (!o.activeSelf()) continue;
+            if (f % 40 == 0 && s->collider->enabled() && s->age() > 0.2f) {
+                s->Explode();
+                ++burst;
+            }
+            if (s->age() < 1.5f / 60.0f) {
+                // Woken up this frame (its first step may have run already): whole, and drawn
+                // afresh from the template's settings.
+                EXPECT_TRUE(s->collider->enabled());
+                EXPECT_TRUE(s->renderer->enabled());
+                EXPECT_EQ(s->explodeParticles->particleCount(), 0);
+                EXPECT_NEAR(s->upSpeed, 2.0f, 0.5f + 1e-5f);
+                speeds.insert(s->upSpeed);
+            }
+        }
+    }
+    EXPECT_GT(burst, 5);
+    EXPECT_GT(speeds.size(), 20u) << "each wakes with its own draw";
+    // The same objects all along: none made, none destroyed.
+    std::set<uint64_t> now;
+    for (int i = 0; i < b.gun->object().childCount(); ++i)
+        now.insert(b.gun->object().child(i).id());
+    EXPECT_EQ(now, ids);
+}
+
+}  // namespace

@@ -1,10 +1,11 @@
 // Soap carving: a groove follows the finger at any speed and stays, the cut's sound lasts as
-// long as the blade moves, curls come off in proportion to the soap cut away, and a bar carved
-// away is replaced by a fresh one in the next soap.
+// long as the blade moves and so does the buzz, curls come off in proportion to the soap cut
+// away, and the carving stays until a fresh bar is asked for or the bar is carved nearly away.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/mesh/mesh_filter.h"
@@ -77,8 +78,9 @@ struct Bar {
     }
 };
 
-#define REQUIRE_RAYS(b) \
-    if (!(b).physicsCastsRays()) GTEST_SKIP() << "this build's 3D physics casts no rays"
+// Everything below cuts through ray casts: a ray cast that hits nothing fails here first.
+#define ASSERT_RAYS_HIT(b) \
+    ASSERT_TRUE((b).physicsCastsRays()) << "a ray through the screen's middle misses the bar"
 
 }  // namespace
 
@@ -86,7 +88,7 @@ TEST(SoapCarver, AGrooveFollowsTheStrokeAtAnySpeedAndStays) {
     // The same stroke slow (3 s) and quick (5 frames) cuts the same groove: the cut goes with
     // the length of the stroke, not its speed.
     Bar slow, quick;
-    REQUIRE_RAYS(slow);
+    ASSERT_RAYS_HIT(slow);
     slow.stroke(-1.5f, 1.5f, 180);
     quick.stroke(-1.5f, 1.5f, 5);
     for (float x : {-1.0f, 0.0f, 1.0f}) {
@@ -119,7 +121,7 @@ TEST(SoapCarver, AGrooveFollowsTheStrokeAtAnySpeedAndStays) {
 
 TEST(SoapCarver, TheCuttingSoundLastsAsLongAsTheBladeMoves) {
     Bar b;
-    REQUIRE_RAYS(b);
+    ASSERT_RAYS_HIT(b);
     // Arriving on the soap is not a cut; the first move is.
     b.w.pointer.touch(b.at(-1.0f, 0.0f));
     b.w.frame();
@@ -156,7 +158,7 @@ TEST(SoapCarver, TheCuttingSoundLastsAsLongAsTheBladeMoves) {
 
 TEST(SoapCarver, CurlsComeOffInProportionToTheSoapCutAway) {
     Bar shortStroke, longStroke;
-    REQUIRE_RAYS(shortStroke);
+    ASSERT_RAYS_HIT(shortStroke);
     shortStroke.stroke(-1.0f, 0.0f, 30);
     longStroke.stroke(-2.0f, 2.0f, 120);
     const int few = shortStroke.curls->particleCount(), many = longStroke.curls->particleCount();
@@ -165,27 +167,110 @@ TEST(SoapCarver, CurlsComeOffInProportionToTheSoapCutAway) {
     EXPECT_LT(many, 5 * few);
 }
 
-TEST(SoapCarver, ABarCarvedAwayIsReplacedByTheNextSoapWhenTheFingerLifts) {
+TEST(SoapCarver, TheCarvingStaysUntilThePlayerAsksOrTheBarIsNearlyGone) {
     Bar b;
-    REQUIRE_RAYS(b);
+    ASSERT_RAYS_HIT(b);
     auto* renderer = b.carver->object().GetComponent<engine::MeshRenderer>();
     EXPECT_EQ(renderer->material->name, "soap_a");
-    // Rows of passes over the whole face until most of it is cut.
-    for (int round = 0; round < 6 && b.carver->barsCarved() == 0; ++round)
-        for (float y = -1.1f; y <= 1.1f; y += 0.2f)
+    // Half the face carved and the finger lifted: the carving stays, however long.
+    for (float y = -1.3f; y <= 0.0f; y += 0.2f)
+        for (int pass = 0; pass < 3; ++pass)
             b.stroke(-2.4f, 2.4f, 12, y);
+    const float half = b.carver->carvedShare();
+    ASSERT_GT(half, 0.3f);
+    ASSERT_LT(half, b.carver->replaceShare);
+    ASSERT_GT(b.curls->particleCount(), 0);
+    b.w.frames(120);
+    EXPECT_EQ(b.carver->barsCarved(), 0);
+    EXPECT_EQ(b.carver->carvedShare(), half);
+    // Asked for (the scene's key): a fresh bar in the next soap, and the old curls gone with it.
+    b.carver->NextSoap();
     EXPECT_EQ(b.carver->barsCarved(), 1);
     EXPECT_EQ(renderer->material->name, "soap_b");
     EXPECT_EQ(b.carver->carvedShare(), 0.0f);
-    EXPECT_EQ(b.depthUnder(0.0f, 0.0f), 0.0f);
-    // A new bar is never swapped mid-stroke: only at a lift.
-    b.carver->NextSoap();
+    EXPECT_EQ(b.depthUnder(0.0f, -0.6f), 0.0f);
+    EXPECT_EQ(b.curls->particleCount(), 0);
+    // Carved nearly away: swapped by itself at the lift, never mid-stroke.
+    for (int round = 0; round < 12 && b.carver->barsCarved() == 1; ++round)
+        for (float y = -1.3f; y <= 1.31f; y += 0.2f)
+            b.stroke(-2.4f, 2.4f, 12, y);
+    EXPECT_EQ(b.carver->barsCarved(), 2);
     EXPECT_EQ(renderer->material->name, "soap_a") << "the looks go round";
+    EXPECT_EQ(b.carver->carvedShare(), 0.0f);
+}
+
+TEST(SoapCarver, ItBuzzesFromTheFirstMoveToTheLiftOnceAStrokeAtAnySpeedAndFrameRate) {
+    // Screen pixels a frame, at 12, 60 and 144 frames a second, back and forth across the bar
+    // for two seconds: whole pixels, so that 3.5 px a frame moves 3 and 4 by turns.
+    struct Case {
+        float fps;
+        float pxPerFrame;
+    };
+    std::vector<Case> cases;
+    for (float fps : {12.0f, 60.0f, 144.0f})
+        for (float px : {3.0f, 3.5f, 6.0f})
+            cases.push_back({fps, px});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fps) + " fps, " + std::to_string(c.pxPerFrame) + " px");
+        Bar b;
+        ASSERT_RAYS_HIT(b);
+        const float dt = 1.0f / c.fps;
+        const glm::vec2 from = b.at(-1.8f, 0.0f);
+        const float span = b.at(1.8f, 0.0f).x - from.x;
+        int starts = 0, offFrames = 0;
+        bool was = false;
+        const int frames = static_cast<int>(2.0f * c.fps);
+        for (int i = 0; i <= frames; ++i) {
+            // Whole pixels, as a touch screen reports them.
+            const float run = std::fmod(c.pxPerFrame * static_cast<float>(i), 2.0f * span);
+            const float x = from.x + (run < span ? run : 2.0f * span - run);
+            b.w.pointer.touch({std::round(x), from.y});
+            b.w.frame(dt);
+            const bool now = b.carver->isBuzzing();
+            starts += now && !was;
+            offFrames += i > 1 && !now;
+            was = now;
+        }
+        EXPECT_EQ(starts, 1);
+        EXPECT_EQ(offFrames, 0) << "on through the whole carve";
+        b.w.pointer.lift();
+        b.w.frame(dt);
+        EXPECT_FALSE(b.carver->isBuzzing()) << "off at the lift";
+    }
+}
+
+TEST(SoapCarver, ARealPauseEndsTheBuzzAndHidingStopsIt) {
+    Bar b;
+    ASSERT_RAYS_HIT(b);
+    auto move = [&](float x) {
+        b.w.pointer.touch(b.at(x, 0.0f));
+        b.w.frame();
+    };
+    move(-1.5f);
+    move(-1.4f);
+    ASSERT_TRUE(b.carver->isBuzzing());
+    // A rest of a few frames keeps it; a second's rest ends it, and the next move starts it.
+    b.w.frames(5);
+    EXPECT_TRUE(b.carver->isBuzzing());
+    b.w.frames(60);
+    EXPECT_FALSE(b.carver->isBuzzing());
+    move(-1.3f);
+    EXPECT_TRUE(b.carver->isBuzzing());
+    // A stroke that runs off the bar and back keeps it.
+    b.w.pointer.touch({540, 1800});
+    b.w.frames(3);
+    EXPECT_TRUE(b.carver->isBuzzing());
+    move(-1.2f);
+    move(-1.1f);
+    EXPECT_TRUE(b.carver->isBuzzing());
+    // Another toy chosen mid-stroke: off at once.
+    b.carver->object().SetActive(false);
+    EXPECT_FALSE(b.carver->isBuzzing());
 }
 
 TEST(SoapCarver, HiddenMidStrokeItForgetsTheStroke) {
     Bar b;
-    REQUIRE_RAYS(b);
+    ASSERT_RAYS_HIT(b);
     b.w.pointer.touch(b.at(-1.0f, 0.0f));
     b.w.frame();
     b.w.pointer.touch(b.at(-0.5f, 0.0f));
@@ -204,7 +289,7 @@ TEST(SoapCarver, HiddenMidStrokeItForgetsTheStroke) {
 
 TEST(SoapCarver, WhenTheCarvingFingerLiftsAnotherStillDownCarvesOnlyFromItsOwnMoves) {
     Bar b;
-    REQUIRE_RAYS(b);
+    ASSERT_RAYS_HIT(b);
     // Finger 0 carves on the left while finger 1 rests on the right; then finger 0 lifts.
     b.w.pointer.touch(b.at(-2.0f, -0.8f), 0);
     b.w.pointer.touch(b.at(1.5f, 0.8f), 1);

@@ -45,8 +45,9 @@ struct Soap {
     }
 };
 
-#define REQUIRE_RAYS(s) \
-    if (!(s).physicsCastsRays()) GTEST_SKIP() << "this build's 3D physics casts no rays"
+// Everything below cuts through ray casts: a ray cast that hits nothing fails here first.
+#define ASSERT_RAYS_HIT(s) \
+    ASSERT_TRUE((s).physicsCastsRays()) << "a ray through the screen's middle misses the soap"
 
 struct Step {
     enum Kind { Touch, Lift, MouseDown, MouseUp } kind;
@@ -56,7 +57,7 @@ struct Step {
 
 TEST(SoapRaycast, FlakesFollowThePointersMovementOverTheSoap) {
     Soap probe;
-    REQUIRE_RAYS(probe);
+    ASSERT_RAYS_HIT(probe);
     using S = Step;
     // The soap spans about x 311..769, y 845..1075 at 1080 x 1920; the plate covers the right
     // end around x 640..720.
@@ -144,7 +145,7 @@ TEST(SoapRaycast, FlakesFollowThePointersMovementOverTheSoap) {
 TEST(SoapRaycast, FirstPressNearTheScreenOriginDoesNotStart) {
     // A bar that covers the whole view, so that the corner pixel is over the soap.
     Soap s({0, 0, 0}, {40, 40, 1});
-    REQUIRE_RAYS(s);
+    ASSERT_RAYS_HIT(s);
     s.w.pointer.touch({3, 3});
     s.w.frame();
     EXPECT_FALSE(s.flakes->isPlaying());
@@ -157,7 +158,7 @@ TEST(SoapRaycast, FlakesStandAtTheCutPointAtMinusHalfWhateverTheSoapsDepth) {
     for (float z : {-3.0f, 0.0f, 4.0f}) {
         SCOPED_TRACE(z);
         Soap s({0, 0, z});
-        REQUIRE_RAYS(s);
+        ASSERT_RAYS_HIT(s);
         glm::vec2 at(500, 1000);
         s.w.pointer.touch(at);
         s.w.frame();
@@ -181,7 +182,7 @@ TEST(SoapRaycast, MovementIsCountedPerFrameNotPerSecond) {
     for (float dt : {1.0f / 120.0f, 1.0f / 30.0f}) {
         SCOPED_TRACE(dt);
         Soap s;
-        REQUIRE_RAYS(s);
+        ASSERT_RAYS_HIT(s);
         bool always = true, never = true;
         for (int f = 0; f < 20; ++f) {
             s.w.pointer.touch({400.0f + 6.0f * static_cast<float>(f), 960});
@@ -225,8 +226,8 @@ TEST(SoapCuttingScene, SoapCoversTheCentreAndIsTaggedWithFlakesAtTheCutter) {
     EXPECT_LT(c.z - half.z, toys::SoapRaycast::kParticleDepth + 0.5f);
     EXPECT_GT(c.z - half.z, toys::SoapRaycast::kParticleDepth);  // the flakes stand in front
 
-    if (!w.e.physics().Raycast(w.cam->ScreenPointToRay({540, 960, 0})))
-        GTEST_SKIP() << "this build's 3D physics casts no rays";
+    ASSERT_TRUE(w.e.physics().Raycast(w.cam->ScreenPointToRay({540, 960, 0})))
+        << "a ray through the screen's middle misses the soap";
     for (float x : {540.0f - 150.0f, 540.0f, 540.0f + 150.0f}) {
         auto hit = w.e.physics().Raycast(w.cam->ScreenPointToRay({x, 960, 0}));
         ASSERT_TRUE(hit) << x;

@@ -61,17 +61,25 @@ function nsPerVertex(text) {
   console.log(`first frame after navigation: median ${median(first).toFixed(0)} ms of ${loads} ` +
     `loads (${first.map((v) => v.toFixed(0)).join(', ')} ms)`);
 
+  // The soft body's bits for the determinism test's script, as each build prints them.
+  const bitsOf = (text) => (text.match(/soft-body bits: [^\n]*/) || ['(none printed)'])[0];
+  const bits = {};
   const runs = [];
   for (let r = 0; r < rounds; r++) {
     let native = null;
-    if (nativeBench)
-      native = nsPerVertex(execFileSync(nativeBench, ['--benchmark_filter=' + filter,
-        '--benchmark_color=false'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
+    if (nativeBench) {
+      const out = execFileSync(nativeBench, ['--benchmark_filter=' + filter,
+        '--benchmark_color=false'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+      native = nsPerVertex(out);
+      bits.native = bitsOf(out);
+    }
     const inBrowser = async (extra) => {
       const page = await context.newPage();
       await page.goto(server.base + 'bench.html?filter=' + encodeURIComponent(filter) + extra);
       await page.waitForFunction(() => window.benchDone, null, { timeout: 300000 });
-      const ns = nsPerVertex(await page.textContent('#out'));
+      const text = await page.textContent('#out');
+      const ns = nsPerVertex(text);
+      bits[extra ? 'page without SIMD' : 'page'] = bitsOf(text);
       await page.close();
       return ns;
     };
@@ -89,6 +97,10 @@ function nsPerVertex(text) {
     });
     console.log(`  ${name.padEnd(38)} ${cells.join('   |   ')}`);
   }
+  for (const [build, b] of Object.entries(bits)) console.log(`  ${build.padEnd(18)} ${b}`);
+  const same = new Set(Object.values(bits)).size === 1;
+  console.log(same ? 'soft body: the same bits in every build' :
+    'soft body: THE BUILDS DIFFER (see tests/slime/jelly_determinism_test.cpp)');
   await browser.close();
   server.close();
 })().catch((e) => { console.error(e); process.exit(1); });

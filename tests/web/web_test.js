@@ -80,6 +80,22 @@ const cases = {
       JSON.stringify(mid));
   },
 
+  // Two fingers held apart make two dents: the slime's picture changes under each of them.
+  async dents(game) {
+    await game.page.waitForTimeout(500);
+    const before = readPng(await game.page.screenshot());
+    const touch = new Touch(game);
+    const left = { x: 400, y: 1000 }, right = { x: 680, y: 1000 };
+    await touch.start([{ id: 1, ...left }, { id: 2, ...right }]);
+    await game.page.waitForTimeout(1000);
+    const held = readPng(await game.page.screenshot({ path: path.join(outDir, 'dents.png') }));
+    for (const [name, p] of [['left', left], ['right', right]]) {
+      const change = before.diffBox(held, canvasPoint(game, p), 50);
+      check(change > 30, 'the ' + name + ' finger dents the slime', 'largest change ' + change);
+    }
+    await touch.end([1, 2]);
+  },
+
   // Two fingers dent the slime and start the squish loop; lifting them plays the release.
   async squish(game) {
     await game.page.waitForTimeout(300);
