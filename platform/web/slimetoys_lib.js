@@ -1,5 +1,6 @@
 // The browser's side of the web back end: sound through Web Audio, the simulated host's
-// overlays drawn in the page, vibration, the durable preferences (IndexedDB) and the canvas.
+// overlays drawn in the page, vibration, the durable preferences (slimetoys_pre.js's store) and
+// the canvas.
 mergeInto(LibraryManager.library, {
   $slimetoysAudio: {
     ctx: null,

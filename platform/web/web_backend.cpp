@@ -1,6 +1,6 @@
 // The web back end (see web_backend.h): the browser's events become the frame driver's, its
 // animation callback runs the frames, and the page's JavaScript side (slimetoys_lib.js) plays
-// the sound, shows the host and keeps the preferences in IndexedDB.
+// the sound, shows the host and keeps the preferences (a localStorage journal and IndexedDB).
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
@@ -190,8 +190,8 @@ class WebApp : public platform::BackEnd {
         }
         st_page_ready();
 
-        // Each file of the store, once replaced in the page's file system, is copied to
-        // IndexedDB (one transaction a copy: a tab closed meanwhile keeps the last copy).
+        // Each file of the store, once replaced in the page's file system, goes to the page's
+        // store: its localStorage journal at once, IndexedDB after (slimetoys_pre.js).
         e.setPrefs(std::make_unique<engine::Prefs>(
             kPrefsFile, [](const std::string& path, std::string_view bytes) {
                 auto error = engine::durable::replaceFile(path, bytes);
