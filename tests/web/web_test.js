@@ -33,6 +33,9 @@ const serverBinary = opt('server', '') && path.resolve(opt('server'));
 const outDir = path.resolve(opt('out', fs.mkdtempSync(path.join(os.tmpdir(), 'slimetoys-web-'))));
 fs.mkdirSync(outDir, { recursive: true });
 
+// `promise`, or nothing after `ms`: for the browser's waits that may never end.
+const within = (promise, ms) => Promise.race([promise, new Promise((r) => setTimeout(r, ms))]);
+
 let failures = 0;
 function check(ok, what, detail) {
   console.log((ok ? 'ok   ' : 'FAIL ') + what + (detail !== undefined ? ' (' + detail + ')' : ''));
@@ -644,7 +647,7 @@ const cases = {
         const g = await openGame(context, server.base, '', page);
         // The worker's program and everything of the first seconds.
         await page.waitForTimeout(3000);
-        await Promise.all(sizes);
+        await within(Promise.all(sizes), 10000);
         const all = got;
         const total = all.reduce((n, r) => n + r.bytes, 0);
         const name = (r) => new URL(r.url).pathname.slice(1) || 'index.html';
@@ -690,7 +693,8 @@ const cases = {
           await page.evaluate(() => window.__fullscreenAsks));
         const errors = g.errors.filter((e) => !/favicon|status of 404/.test(e));
         check(errors.length === 0, region + ': no page errors', errors.join('; '));
-        await context.close();
+        // (A context whose service worker is still installing may take long to close.)
+        await within(context.close(), 10000);
       }
     } finally {
       await server.stop();
@@ -1103,7 +1107,7 @@ const cases = {
   } catch (e) {
     check(false, 'the case ran to its end', e.stack);
   } finally {
-    await browser.close();
+    await within(browser.close(), 30000);
     server.close();
   }
   console.log(failures === 0 ? 'web_test ' + which + ': passed' : 'web_test ' + which + ': ' +
