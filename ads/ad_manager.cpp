@@ -110,6 +110,10 @@ void ADManager::Start() {
 void ADManager::Update() {
     // Ad periods run on unscaled time: a paused game still gets its banner and cooldown.
     float dt = engine().time().unscaledDeltaTime;
+    if (videoPlaying_ && (videoWaited_ += dt) >= videoResultSeconds) {
+        engine().log("==video result never came: counted as closed==");
+        onVideoClose();
+    }
     releaseHeldInsert(dt);
     if (insertTimeCount > 0.0f) insertTimeCount -= dt;
     bjgcount += dt;
@@ -222,7 +226,10 @@ void ADManager::run(Callback<A...>& slot, P&&... args) {
 
 ADCallback* ADManager::liveAdCallback() const {
     if (!adcallback) return nullptr;
-    if (adcallbackOwner_ != 0 && !targetAlive(adcallbackOwner_)) return nullptr;
+    if (adcallbackOwner_ != 0 && !targetAlive(adcallbackOwner_)) {
+        engine().log("==callback target destroyed==");
+        return nullptr;
+    }
     return adcallback;
 }
 
@@ -257,10 +264,16 @@ void ADManager::showInsert() {
     callHost("showInsert");
 }
 
+void ADManager::showInsertFor(const engine::Component& owner, std::function<bool()> stillWanted) {
+    asking_ = {owner.id(), std::move(stillWanted)};
+    showInsert();
+    asking_ = {};
+}
+
 void ADManager::showInsertId(const std::string& id) {
     if (holdInsert([this, id] { showInsertId(id); })) return;
     if (!passInsertGuards()) return;
-    engine().log("==showInsertId==" + id);
+    engine().log("==showInsertId==" + engine::cutText(id, engine::Engine::kEchoedBytes));
     callHost("showInsertId", {id});
 }
 
@@ -336,6 +349,7 @@ void ADManager::showVideo(ADCallback* adc, int index) {
         return;
     }
     videoPlaying_ = true;
+    videoWaited_ = 0.0f;
     callHost("showVideo");
 }
 
@@ -348,6 +362,7 @@ void ADManager::showVideo(Callback<> action1, Callback<> failcb) {
     }
     engine().log("==showVideo==");
     videoPlaying_ = true;
+    videoWaited_ = 0.0f;
     callHost("showVideo");
 }
 
@@ -364,7 +379,7 @@ void ADManager::gameOver() {
 }
 
 void ADManager::onEvent(const std::string& str) {
-    engine().log("====kiln=====onEvent:" + str);
+    engine().log("====kiln=====onEvent:" + engine::cutText(str, engine::Engine::kEchoedBytes));
     callHost("onEvent", {str});
 }
 
@@ -471,6 +486,7 @@ bool ADManager::holdInsert(std::function<void()> replay) {
     if (!touching && !videoPlaying_ && !heldInsert_) return false;
     if (!heldInsert_) engine().log("==插屏等待玩家==");
     heldInsert_ = std::move(replay);  // one interstitial at most follows, the latest asked
+    heldFor_ = asking_;
     return true;
 }
 
@@ -480,6 +496,15 @@ void ADManager::releaseHeldInsert(float dt) {
     fingersUpFor_ = touching_ ? 0.0f : fingersUpFor_ + dt;
     if (!heldInsert_ || touching_ || videoPlaying_ || fingersUpFor_ < holdSeconds) return;
     std::function<void()> replay = std::exchange(heldInsert_, {});
+    if (InsertOwner owner = std::exchange(heldFor_, {}); owner.component != 0) {
+        engine::Component* c = engine().componentById(owner.component);
+        const bool gone = !c || c->destroyed() || !c->object().activeInHierarchy() ||
+                          (owner.stillWanted && !owner.stillWanted());
+        if (gone) {
+            engine().log("==held interstitial dropped: its panel has closed==");
+            return;
+        }
+    }
     replay();
 }
 

@@ -77,6 +77,10 @@ class ADManager : public engine::Behaviour<ADManager> {
     // decided at once.
     bool holdWhileTouching = false;
     float holdSeconds = 1.0f;
+    // A rewarded video whose result has not come after this many unscaled seconds of the
+    // game running counts as closed (some ad SDKs never answer): its failure path runs and
+    // held interstitials go on.
+    float videoResultSeconds = 90.0f;
 
     // ---- lifecycle
     void Awake() override;
@@ -95,6 +99,10 @@ class ADManager : public engine::Behaviour<ADManager> {
     void showInsertId(const std::string& id);
     void showInsertIdIndex(int id);
     void showInsertCloseSize(int size);
+    // showInsert() on behalf of a panel or toy (`owner`): held for the player, it is dropped
+    // when the owner is gone or its object inactive by the time it would go out, or when
+    // `stillWanted` says the moment has passed (a menu that has closed).
+    void showInsertFor(const engine::Component& owner, std::function<bool()> stillWanted = {});
     void showFullScreenVideo();
     void showNative(int x, int y, int size);
     void hideNative();
@@ -156,7 +164,14 @@ class ADManager : public engine::Behaviour<ADManager> {
     bool holdInsert(std::function<void()> replay);
     void releaseHeldInsert(float dt);
     std::function<void()> heldInsert_;  // the latest request held
-    float fingersUpFor_ = 0.0f;         // unscaled seconds since the last finger lifted
+    struct InsertOwner {
+        uint64_t component = 0;  // 0: nobody's (the timed interstitial)
+        std::function<bool()> stillWanted;
+    };
+    InsertOwner heldFor_;        // of the request held
+    InsertOwner asking_;         // set while showInsertFor asks
+    float videoWaited_ = 0.0f;   // unscaled seconds since "showVideo" went out
+    float fingersUpFor_ = 0.0f;  // unscaled seconds since the last finger lifted
     bool touching_ = false;
     bool videoPlaying_ = false;  // "showVideo" went out and no result came back yet
 

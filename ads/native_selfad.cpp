@@ -14,6 +14,8 @@ namespace ads {
 namespace {
 
 constexpr std::string_view kShortWebp = ".short.webp";
+// The description's addresses come from the ad network: a log line shows this much of one.
+constexpr size_t kLoggedAddressBytes = 2048;
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> parts;
@@ -117,8 +119,8 @@ void Native_Selfad::iv() {
         engine().log("Native_Selfad: no click button; nothing requested");
         return;
     }
-    const std::string& raw = engine().downloads().rawFilesPath;
-    startDownload(clickBtn->GetComponent<engine::Image>(), raw + "/" + btnbgname + ".png", false);
+    // A picture of the packaged raw files, by its name in the package.
+    startDownload(clickBtn->GetComponent<engine::Image>(), "raw/" + btnbgname + ".png", false);
     engine().log(std::to_string(engine().screen().width) + "," +
                  std::to_string(engine().screen().height));
     adstr = bg ? geometryString(bg->object(), sw, sh) : "0;0;0;0";
@@ -152,16 +154,16 @@ void Native_Selfad::onDescription(std::optional<std::string> description) {
     };
     if (adtext && ad.count("clickBnText")) adtext->text = value("clickBnText");
     if (std::string logoUrl = value("logo"); !logoUrl.empty()) {
-        engine().log(logoUrl);
+        engine().log(engine::cutText(logoUrl, kLoggedAddressBytes));
         startDownload(logo, logoUrl, true);
     }
     std::string picture = value("img");
     if (!picture.empty()) {
-        engine().log("img：" + picture);
+        engine().log("img：" + engine::cutText(picture, kLoggedAddressBytes));
     } else {
         picture = value("icon");
         if (picture.empty()) return;
-        engine().log("icon:" + picture);
+        engine().log("icon:" + engine::cutText(picture, kLoggedAddressBytes));
     }
     startDownload(bg, picture, true);
 }
@@ -173,17 +175,31 @@ void Native_Selfad::onAdClick() {
 
 void Native_Selfad::startDownload(engine::Image* image, const std::string& url, bool traceSprite) {
     if (!image) return;
-    StartCoroutine(downloadInto(image->id(), url, traceSprite));
+    // The picture is kept no larger than twice the image's size on the screen each way.
+    engine::PictureCap cap;
+    if (auto* rt = image->object().GetComponent<engine::RectTransform>()) {
+        const glm::vec4 r = rt->screenRect();
+        cap = engine::PictureCap::forView(r.z, r.w);
+    }
+    engine::Downloads& downloads = engine().downloads();
+    engine::DownloadRef& latest = latest_[image->id()];
+    if (latest) downloads.cancel(latest);
+    latest = downloads.get(url, cap);
+    StartCoroutine(downloadInto(image->id(), latest, traceSprite));
 }
 
-engine::Routine Native_Selfad::downloadInto(uint64_t imageId, std::string url, bool traceSprite) {
-    engine::DownloadRef d = engine().downloads().get(std::move(url));
+engine::Routine Native_Selfad::downloadInto(uint64_t imageId, engine::DownloadRef d,
+                                            bool traceSprite) {
     // A named awaitable: g++ 12 destroys a temporary holding a std::function twice when it is
     // awaited in place.
     engine::WaitUntil finished{[d] { return d->done(); }};
     co_await finished;
     // A failed download has been logged and traced; the image keeps the picture it had.
     if (!d->ok()) co_return;
+    // A picture that is no longer the image's latest is not shown over the newer one's place.
+    auto latest = latest_.find(imageId);
+    if (latest == latest_.end() || latest->second != d) co_return;
+    latest_.erase(latest);
     auto* image = dynamic_cast<engine::Image*>(engine().componentById(imageId));
     if (!image || image->destroyed()) co_return;
     engine::SpriteRef sprite = engine::spriteFromTexture(d->texture());

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/net/downloads.h"
 #include "engine/scene/component.h"
 #include "engine/scene/routine.h"
 
@@ -66,9 +67,12 @@ class Native_Selfad : public engine::Behaviour<Native_Selfad> {
     static std::string geometryString(engine::SceneObject& o, float canvasW, float canvasH);
 
   private:
-    engine::Routine downloadInto(uint64_t imageId, std::string url, bool traceSprite);
+    engine::Routine downloadInto(uint64_t imageId, engine::DownloadRef d, bool traceSprite);
     void startDownload(engine::Image* image, const std::string& url, bool traceSprite);
     engine::SceneObject* rootCanvas() const;
+    // Each image's latest download, by the image's component id: an image that asks for
+    // another picture gives up the one it was waiting for, and only its latest is shown.
+    std::map<uint64_t, engine::DownloadRef> latest_;
 };
 
 }  // namespace ads

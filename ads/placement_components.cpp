@@ -47,13 +47,13 @@ void InertEnable::OnEnable() {
 void InertEnable::iv() {
     engine().log(object().name() + "==onenable" + std::to_string(intime));
     ADManager* ad = ADManager::_instance;
-    if (ad && intime >= ad->startAdtime) ad->showInsert();
+    if (ad && intime >= ad->startAdtime) ad->showInsertFor(*this);
 }
 
 // ------------------------------------------------------------------ showinad
 
 void showinad::OnEnable() {
-    if (ADManager* ad = ADManager::_instance) ad->showInsert();
+    if (ADManager* ad = ADManager::_instance) ad->showInsertFor(*this);
 }
 
 // ------------------------------------------------------------------ loadingEnable

@@ -54,12 +54,9 @@ void frameWithDownloads(benchmark::State& state, const std::string& scene, bool 
     limits.totalTimeoutMs = 3600'000;
     const std::string url = receiving ? server.url("/bigstream") : server.url("/slow?ms=600000");
     std::vector<engine::DownloadRef> inFlight;
-    double received = 0;  // bytes of the bodies that ended
+    double received = 0;  // body bytes the frames copied, as they arrived
     auto topUp = [&] {
-        std::erase_if(inFlight, [&](const engine::DownloadRef& d) {
-            if (d->done()) received += static_cast<double>(d->bytes());
-            return d->done();
-        });
+        std::erase_if(inFlight, [&](const engine::DownloadRef& d) { return d->done(); });
         while (inFlight.size() < 5)
             inFlight.push_back(busy.e.downloads().get(url));
     };
@@ -76,6 +73,7 @@ void frameWithDownloads(benchmark::State& state, const std::string& scene, bool 
         idle.e.tick(kFrame);
         auto t1 = std::chrono::steady_clock::now();
         busy.e.downloads().poll();
+        received += static_cast<double>(busy.e.downloads().copiedLastPoll());
         busy.e.tick(kFrame);
         auto t2 = std::chrono::steady_clock::now();
         topUp();
@@ -108,7 +106,7 @@ void BM_GameFrameWaitingAt60Hz(benchmark::State& s) {
 void BM_GameFrameReceivingAt60Hz(benchmark::State& s) {
     frameWithDownloads(s, "game", true, true);
 }
-// A finished body is decoded on the main thread, in the frame that notices it has ended.
+// What a body costs the worker that decodes it (off the game thread).
 void decode(benchmark::State& state, const std::string& body) {
     for (auto _ : state) {
         engine::Texture t;

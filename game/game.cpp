@@ -10,6 +10,7 @@
 #include "game/language/language_scene.h"
 #include "game/language/word_pictures.h"
 #include "game/prepared.h"
+#include "game/screen_arrangement.h"
 #include "game/shell/shell_pictures.h"
 #include "game/shell/shell_scene.h"
 #include "game/slime/slime_catalogue.h"
@@ -151,6 +152,8 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
             bindToySwitches(switcher, *buttons, e.FindPath("Canvas/TopBar/NextButton"));
         bindInterfaceLanguage(e);
         buildConsentPanel(e);
+        // Last: it places what the others built, portrait or landscape.
+        arrangeScreens(e);
     });
     // After the scene woke: the controller showed the slime on creation.
     placeToyInterstitials(groups, soapGroup);

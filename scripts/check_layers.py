@@ -8,9 +8,9 @@ The layers (docs: the design notes' picture), by top-level folder:
   platform/                        the back ends: itself and the engine only
   game/                            the scenes and main(): anything
   tests/ bench/ fuzz/              mirror what they exercise: the tests of the engine and of
-                                   the tools, and the fuzz targets (the engine's), build on
-                                   their layer alone; the other tests and the benchmarks drive
-                                   the whole game, as game/ does
+                                   the tools build on their layer alone; the other tests, the
+                                   benchmarks and the fuzz targets (each drives one parser of
+                                   outside input, wherever it lives) may include anything
 
 Every quoted include of every C++ file that git knows is read: "folder/..." names a file from
 the source root, anything else a file beside the includer. Angle-bracket includes are the
@@ -37,7 +37,6 @@ MIRRORS = {
     "tests/engine": {"engine", "tests"},
     "tests/engine_alloc": {"engine", "tests"},
     "tests/tools": {"tools", "engine", "tests"},
-    "fuzz": {"engine", "fuzz"},
 }
 
 # Crossings known and not yet mended: (including file, included file). Each is a debt: mend it

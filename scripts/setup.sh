@@ -5,6 +5,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config clang-format
   libsdl2-dev libglm-dev libepoxy-dev libegl-dev libgles-dev libosmesa6-dev
   libfreetype-dev fonts-wqy-microhei libcurl4-openssl-dev libstb-dev libpng-dev libwebp-dev
+  libjpeg62-turbo-dev openssl
   libbullet-dev nlohmann-json3-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev libyaml-dev
   xvfb xauth x11-apps x11-utils xdotool imagemagick sox python3
 )
@@ -16,6 +17,10 @@ if [ "${1:-}" = "--web" ]; then
   # Node.js may come from elsewhere than Debian (with npm inside): only the commands matter.
   command -v node >/dev/null || PACKAGES+=(nodejs)
   command -v npm >/dev/null || PACKAGES+=(npm)
+fi
+# The fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizers' run-times.
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang-14 libclang-rt-14-dev)
 fi
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Compiles the C and C++ libraries the game links (zlib, libpng, FreeType, Bullet, the WebP
-# decoder) for the browser, from Debian's own source packages of this release, with Debian's
+# Compiles the C and C++ libraries the game links (zlib, libpng, libjpeg-turbo, FreeType, Bullet,
+# the WebP decoder) for the browser, from Debian's own source packages of this release, with Debian's
 # emscripten. Everything lands in build/web-deps/ (sources, builds, and an install prefix); a
 # library already installed there is not built again. Header-only libraries (glm, nlohmann-json,
 # stb) are the machine's own headers, linked into the prefix's include folder.
@@ -24,7 +24,7 @@ SUDO=""
 # The game's libraries (libwebp: its decoder library only, for the downloaded WebP pictures);
 # with WEB_BENCH=1 also Google Benchmark, for the soft-body benchmark measured in the page
 # (scripts/web_measure.sh asks for it).
-LIBS=(zlib libpng1.6 freetype bullet libwebp)
+LIBS=(zlib libpng1.6 libjpeg-turbo freetype bullet libwebp)
 [ "${WEB_BENCH:-0}" = 1 ] && LIBS+=(benchmark)
 stamp() { echo "$DEPS/$1.done"; }
 
@@ -111,6 +111,15 @@ if [ ${#need[@]} -gt 0 ]; then
         cmake_lib libpng "$src" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
           -DPNG_EXECUTABLES=OFF -DPNG_BUILD_ZLIB=OFF -DZLIB_ROOT="$PREFIX" -DSKIP_INSTALL_PROGRAMS=ON
         ;;
+      libjpeg-turbo)
+        # The decoder the downloaded JPEG pictures go through, as natively: the library alone,
+        # without its SIMD code (none for the page) or the TurboJPEG interface. Its size checks
+        # misread wasm32's under emscripten: given.
+        rm -rf "$DEPS/build/libjpeg-turbo"
+        cmake_lib libjpeg-turbo "$src" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF \
+          -DREQUIRE_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF -DWITH_MEM_SRCDST=ON \
+          -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
+        ;;
       freetype)
         # A TrueType collection is all the game opens: no bzip2, PNG glyphs or shaping; the
         # zlib above (else FreeType compiles its own copy, whose names clash with it).
@@ -155,8 +164,8 @@ if [ ${#need[@]} -gt 0 ]; then
   done
 fi
 
-# The header-only libraries: the machine's own copies, seen through links in the prefix
-# (stb: stb_image decodes PNG and JPEG, as natively).
+# The header-only libraries: the machine's own copies, seen through links in the prefix (stb:
+# the platform layer's picture writer; no picture from the network goes through it).
 for h in glm nlohmann stb; do
   [ -e "$PREFIX/include/$h" ] || ln -s "/usr/include/$h" "$PREFIX/include/$h"
 done

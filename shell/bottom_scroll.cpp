@@ -39,11 +39,15 @@ void BottomScroll::remapReferences(const engine::CloneMap& map) {
 
 void BottomScroll::OpenBottomScroll() {
     if (bottomScrollPanelAnimator) bottomScrollPanelAnimator->Play("Open");
-    if (ads::ADManager::_instance) ads::ADManager::_instance->showInsert();
+    open_ = true;
+    // Held while the player's finger is down, it goes only if the picker is still open then.
+    if (ads::ADManager::_instance)
+        ads::ADManager::_instance->showInsertFor(*this, [this] { return open_; });
 }
 
 void BottomScroll::CloseBottomScroll() {
     if (bottomScrollPanelAnimator) bottomScrollPanelAnimator->Play("Close");
+    open_ = false;
 }
 
 void BottomScroll::SetGame(int gameIndex) {

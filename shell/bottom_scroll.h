@@ -27,6 +27,10 @@ class BottomScroll : public engine::Behaviour<BottomScroll> {
     void OpenBottomScroll();
     void CloseBottomScroll();
     void SetGame(int gameIndex);
+    bool isOpen() const { return open_; }
+
+  private:
+    bool open_ = false;  // between OpenBottomScroll and CloseBottomScroll
 };
 
 }  // namespace shell

@@ -81,7 +81,10 @@ void GameController::FullscreenButton() {
 void GameController::ShowMenu() {
     if (MENU) MENU->Play("Open");
     gameState = GameState::MENU;
-    if (ads::ADManager::_instance) ads::ADManager::_instance->showInsert();
+    // Held while the player's finger is down, it goes only if the menu is still open then.
+    if (ads::ADManager::_instance)
+        ads::ADManager::_instance->showInsertFor(*this,
+                                                 [this] { return gameState == GameState::MENU; });
 }
 
 void GameController::ShowGameFromMenu() {

@@ -25,6 +25,11 @@ bool Animator::HasState(std::string_view name) const {
     return find(name) != nullptr;
 }
 
+const AnimationClip* Animator::clip(std::string_view state) const {
+    const State* s = find(state);
+    return s ? s->clip.get() : nullptr;
+}
+
 const Animator::State* Animator::find(std::string_view name) const {
     for (const State& s : states_)
         if (s.name == name) return &s;

@@ -24,6 +24,8 @@ class Animator : public Behaviour<Animator> {
     // Adds a state, or replaces the clip of a state of that name.
     void AddState(std::string name, AnimationClip clip);
     bool HasState(std::string_view name) const;
+    // The clip of a state; nullptr for a state it does not have.
+    const AnimationClip* clip(std::string_view state) const;
     // Enters the state and shows its first pose at once. Asking for the state that is already
     // playing lets it run on; an unknown state is written to the log and changes nothing.
     void Play(std::string_view state);

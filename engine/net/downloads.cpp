@@ -28,12 +28,25 @@ struct Downloads::Transfer {
     CURL* easy = nullptr;
     std::vector<uint8_t> body;
     size_t maxBytes = 0;
-    std::string refused;  // why the body was cut off, when it was
+    // What this poll may still copy, shared by the transfers: the bytes counted are those
+    // kept, after the transfer's compression is undone.
+    size_t* budget = nullptr;
+    size_t* copied = nullptr;  // what this poll has copied
+    std::string refused;       // why the body was cut off, when it was
     bool sniffed = false;
+    bool paused = false;  // held by the poll's budget; let go at the next poll
 
     static size_t onData(char* ptr, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         const size_t n = size * count;
+        if (n > 0 && *t->budget < n && !t->body.empty()) {
+            // This poll has copied its share: curl keeps the bytes and hands them over again
+            // when the transfer goes on.
+            t->paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        *t->budget -= std::min(*t->budget, n);
+        *t->copied += n;
         if (t->body.size() + n > t->maxBytes) {
             t->refused = "body larger than " + std::to_string(t->maxBytes) + " bytes refused";
             return 0;  // makes curl stop with a write error
@@ -73,22 +86,64 @@ Downloads::~Downloads() {
     }
     transfers_.clear();
     if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    if (share_) curl_share_cleanup(static_cast<CURLSH*>(share_));
 }
 
-void Downloads::startTransfer(const DownloadRef& d) {
+void Downloads::dropTransfer(const DownloadRef& d) {
+    auto it = std::find_if(transfers_.begin(), transfers_.end(),
+                           [&](const auto& t) { return t->download == d; });
+    if (it == transfers_.end()) return;
+    if (multi_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), (*it)->easy);
+    curl_easy_cleanup((*it)->easy);
+    transfers_.erase(it);
+}
+
+void Downloads::startTransfer(const DownloadRef& d, const std::string& address) {
     globalInit();
-    if (!multi_) multi_ = curl_multi_init();
+    if (!multi_) {
+        multi_ = curl_multi_init();
+        // TLS sessions kept across transfers, so that a second picture from a server resumes
+        // its session instead of a full handshake.
+        if (CURLSH* share = curl_share_init()) {
+            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+            curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+            share_ = share;
+        }
+    }
     CURL* easy = curl_easy_init();
     auto t = std::make_unique<Transfer>();
     t->download = d;
     t->maxBytes = limits.maxBytes;
+    t->budget = &pollBudget_;
+    t->copied = &copiedLastPoll_;
     if (!multi_ || !easy) {
         if (easy) curl_easy_cleanup(easy);
-        finish(*d, t->body, "the HTTP client could not start");
+        finish(d, t->body, "the HTTP client could not start");
         return;
     }
     t->easy = easy;
-    curl_easy_setopt(easy, CURLOPT_URL, d->url().c_str());
+    curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
+    if (share_) curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
+    // The certificate bundle, one file, read once: the multi handle keeps what it parsed for
+    // every later transfer (a folder of certificates would be looked up at each handshake
+    // and is never kept, so none is used).
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    if (!limits.caBundle.empty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, limits.caBundle.c_str());
+    } else {
+        static const std::string systemBundle = [] {
+            const char* path = nullptr;
+            CURL* probe = curl_easy_init();
+            std::string out;
+            if (probe && curl_easy_getinfo(probe, CURLINFO_CAINFO, &path) == CURLE_OK && path)
+                out = path;
+            if (probe) curl_easy_cleanup(probe);
+            if (out.empty()) out = "/etc/ssl/certs/ca-certificates.crt";
+            return out;
+        }();
+        curl_easy_setopt(easy, CURLOPT_CAINFO, systemBundle.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 24L * 3600L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -115,7 +170,7 @@ void Downloads::startTransfer(const DownloadRef& d) {
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
         curl_easy_cleanup(easy);
         t->easy = nullptr;
-        finish(*d, t->body, "the HTTP client could not start");
+        finish(d, t->body, "the HTTP client could not start");
         return;
     }
     transfers_.push_back(std::move(t));
@@ -124,6 +179,15 @@ void Downloads::startTransfer(const DownloadRef& d) {
 void Downloads::pollTransfers() {
     if (!multi_) return;
     auto* multi = static_cast<CURLM*>(multi_);
+    pollBudget_ = limits.maxBytesPerPoll;
+    copiedLastPoll_ = 0;
+    // Transfers held by the last poll's budget go on (which may hand bytes over at once).
+    for (size_t i = 0; i < transfers_.size(); ++i) {
+        Transfer& t = *transfers_[i];
+        if (!t.paused) continue;
+        t.paused = false;
+        curl_easy_pause(t.easy, CURLPAUSE_CONT);
+    }
     int running = 0;
     curl_multi_perform(multi, &running);  // non-blocking: does what the sockets allow now
     int left = 0;
@@ -155,7 +219,7 @@ void Downloads::pollTransfers() {
             error = curl_easy_strerror(code);
         else if (status < 200 || status >= 300)
             error = "HTTP status " + std::to_string(status);
-        finish(*done->download, done->body, std::move(error));
+        finish(done->download, done->body, std::move(error));
     }
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/worker.h"
+#include "engine/render/picture_decode.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -28,14 +30,30 @@ struct DownloadLimits {
     // Each transfer's pace, so that the bytes one frame copies stay few (0: unlimited).
     long maxBytesPerSecond = 2l << 20;
     long maxRedirects = 5;
-    int maxPixels = 4096 * 4096;  // a picture that would decode larger is refused
+    // A longer address is refused (browsers and servers give up near here too).
+    size_t maxAddressBytes = 8192;
+    // Transfers at once; the rest wait their turn in the order asked.
+    size_t maxTransfers = 4;
+    // The body bytes all transfers together hand over in one poll, counted as they are kept
+    // (after any gzip or deflate of the transfer is undone): a small compressed body can
+    // inflate a thousand times over.
+    size_t maxBytesPerPoll = 256u << 10;
+    // Natively: the certificate bundle https transfers check servers against (empty: the
+    // system's). It is read once and kept for every transfer.
+    std::string caBundle;
 };
+
+// The address as a browser sends it: the spaces around it and any tab or line break in it
+// dropped, the fragment cut, and every byte outside the URL grammar after the host (a space,
+// a quote, <, >, `, {, }, controls and non-ASCII bytes) percent-encoded. What is already
+// encoded stays as it is.
+std::string encodeAddress(std::string_view url);
 
 // One download, shared between the engine (which fills it in between frames) and whoever
 // waits for it (a frame-spanning routine). Main thread only.
 class Download {
   public:
-    explicit Download(std::string url) : url_(std::move(url)) {}
+    explicit Download(std::string url, PictureCap cap = {}) : url_(std::move(url)), cap_(cap) {}
     const std::string& url() const { return url_; }
     bool done() const { return done_; }
     // Finished with a picture: `texture()` holds it.
@@ -44,10 +62,13 @@ class Download {
     size_t bytes() const { return bytes_; }
     const std::string& error() const { return error_; }
     const TextureRef& texture() const { return texture_; }
+    // The largest picture this download gives (a larger one scales down or is refused).
+    const PictureCap& cap() const { return cap_; }
 
   private:
     friend class Downloads;
     std::string url_;
+    PictureCap cap_;
     bool done_ = false;
     int status_ = 0;
     size_t bytes_ = 0;
@@ -59,11 +80,14 @@ using DownloadRef = std::shared_ptr<Download>;
 // The engine's picture downloads, one mechanism over two transports: HTTP(S) through libcurl's
 // multi interface natively (downloads.cpp), through the browser's fetch in the page
 // (downloads_web.cpp); either is driven by poll() between frames, so a frame never waits for
-// the network. A finished body is decoded (PNG, JPEG or WebP) into a texture. Only http and
-// https addresses go out; a path inside the packaged raw-file folder is read from its files (the
-// folder the game ships its raw files in). Every download that ends writes a "download" trace
-// event, and a failure writes a log line; a failed download leaves its texture empty. What both
-// builds share is in downloads_shared.cpp.
+// the network. At most `limits.maxTransfers` run at once, the rest queued. A finished body is
+// decoded (PNG, JPEG or WebP) into a texture no larger than the download's cap, by the
+// engine's worker (its thread natively, the page's Web Worker in the browser), and at most one
+// decoded picture is put in place a poll. Only http and https addresses go out; "raw/NAME" (or
+// a path inside the packaged raw-file folder) is read from the files the game ships, and is
+// traced by that name. Every download that ends writes a "download" trace event, and a failure
+// writes a log line; a failed download leaves its texture empty. What both builds share is in
+// downloads_shared.cpp.
 class Downloads {
   public:
     explicit Downloads(Engine& engine);
@@ -71,12 +95,18 @@ class Downloads {
     Downloads(const Downloads&) = delete;
     Downloads& operator=(const Downloads&) = delete;
 
-    // Starts a download; it makes progress in poll(). Never blocks.
-    DownloadRef get(std::string url);
+    // Starts a download whose picture is kept within `cap`; it makes progress in poll().
+    // Never blocks.
+    DownloadRef get(std::string url, PictureCap cap = {});
+    // Gives a download up wherever it is (queued, in transfer, being decoded): it ends at once
+    // as cancelled, traced and logged, without a picture. Nothing for one that has ended.
+    void cancel(const DownloadRef& d);
     // Moves every transfer on as far as it can without waiting, and finishes those that have
     // ended. Called by the engine once per frame.
     void poll();
     size_t inFlight() const;
+    // The body bytes the last poll copied, all transfers together (for tests and benchmarks).
+    size_t copiedLastPoll() const { return copiedLastPoll_; }
 
     DownloadLimits limits;
     // The packaged raw-file folder (absolute), or empty when the build has none: "raw" beside
@@ -85,19 +115,36 @@ class Downloads {
 
   private:
     struct Transfer;  // one network transfer in flight, the transport's own
+    struct Decode {
+        DownloadRef download;
+        std::shared_ptr<std::vector<uint8_t>> output;
+        Worker::JobRef job;
+    };
     // Shared by both builds (downloads_shared.cpp).
-    void finish(Download& d, std::vector<uint8_t>& body, std::string error);
+    // A body that came whole: decoded by the worker; an error ends the download at once.
+    void finish(const DownloadRef& d, std::vector<uint8_t>& body, std::string error);
+    void end(Download& d, std::string error);
     void finishFile(const DownloadRef& d);
-    bool insideRawFolder(const std::string& path) const;
-    // The transport: starts a transfer of an http or https address; moves those in flight on,
-    // finishing those that have ended.
-    void startTransfer(const DownloadRef& d);
+    void putDecodedInPlace();
+    void startQueued();
+    // The file of the packaged raw-file folder a "raw/NAME" address or a path names, or empty
+    // when it names none.
+    std::string rawFile(const std::string& url) const;
+    // The transport: starts a transfer of an http or https address (`address`, encoded); moves
+    // those in flight on, finishing those that have ended; drops one.
+    void startTransfer(const DownloadRef& d, const std::string& address);
     void pollTransfers();
+    void dropTransfer(const DownloadRef& d);
 
     Engine& engine_;
     void* multi_ = nullptr;  // natively CURLM*, made at the first network download
+    void* share_ = nullptr;  // natively CURLSH*: TLS sessions kept for every transfer
     std::vector<std::unique_ptr<Transfer>> transfers_;
+    std::vector<DownloadRef> queued_;
     std::vector<DownloadRef> pendingFiles_;
+    std::vector<Decode> decodes_;
+    size_t pollBudget_ = 0;  // body bytes the poll under way may still copy
+    size_t copiedLastPoll_ = 0;
 };
 
 // A sprite covering the whole texture with its pivot at the centre.

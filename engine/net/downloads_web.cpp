@@ -1,8 +1,8 @@
 // The browser build's transport of the picture downloads: the browser's fetch, run by the page
 // (st_fetch_* in downloads_web.js) while the frames go on. The page gathers the body under the
 // limits (the size cap, the total time-out, the low-speed rule) and hands it over whole; poll()
-// finds it finished between frames and ends it as natively (downloads_shared.cpp). Compiled for
-// the browser only.
+// finds it finished between frames and ends it as natively (downloads_shared.cpp): decoded in
+// the page's Web Worker. Compiled for the browser only.
 #ifdef __EMSCRIPTEN__
 #include <utility>
 
@@ -39,10 +39,19 @@ Downloads::~Downloads() {
         st_fetch_drop(t->handle);
 }
 
-void Downloads::startTransfer(const DownloadRef& d) {
+void Downloads::dropTransfer(const DownloadRef& d) {
+    for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
+        if ((*it)->download != d) continue;
+        st_fetch_drop((*it)->handle);
+        transfers_.erase(it);
+        return;
+    }
+}
+
+void Downloads::startTransfer(const DownloadRef& d, const std::string& address) {
     auto t = std::make_unique<Transfer>();
     t->download = d;
-    t->handle = st_fetch_start(d->url().c_str(), static_cast<double>(limits.maxBytes),
+    t->handle = st_fetch_start(address.c_str(), static_cast<double>(limits.maxBytes),
                                static_cast<double>(limits.totalTimeoutMs),
                                static_cast<double>(limits.lowSpeedBytesPerSecond),
                                static_cast<double>(limits.lowSpeedSeconds));
@@ -71,12 +80,13 @@ void Downloads::pollTransfers() {
     for (size_t i = 0; i < ended.size(); ++i) {
         std::vector<uint8_t> body(static_cast<size_t>(sizes[i]));
         st_fetch_take(ended[i]->handle, body.data());
+        copiedLastPoll_ += body.size();
         std::string error = std::move(errors[i]);
         // The same refusal as natively, where the first twelve bytes are looked at as they come.
         if (error.empty() && body.size() >= 12 &&
             sniffPicture(body.data(), body.size()) == PictureFormat::None)
             error = "body is not a picture (PNG, JPEG or WebP)";
-        finish(*ended[i]->download, body, std::move(error));
+        finish(ended[i]->download, body, std::move(error));
     }
 }
 

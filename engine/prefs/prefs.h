@@ -57,6 +57,10 @@ class Prefs {
     void flush();
     // Takes the writer's faults into faults() and the log; the engine calls it every frame.
     void poll();
+    // False when memory is ahead of the files because a write failed (a full disk, a lost
+    // folder) or the store could not be locked: changes that would be lost with the game.
+    // Meaningful after flush().
+    bool saved() const { return !dirty_ && !(writer_ && writer_->lastWriteFailed()); }
     // Whole-store writes started so far by the writer (coalesced changes start none).
     uint64_t writesStarted() const { return writer_ ? writer_->writesStarted() : 0; }
 

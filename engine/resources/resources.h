@@ -36,7 +36,7 @@ class Resources {
         std::vector<SpriteMaker> pending;  // run, in order, at the first load
     };
     std::map<std::string, Folder, std::less<>> folders_;
-    const std::vector<SpriteRef> none_;
+    const std::vector<SpriteRef> none_{};
 };
 
 }  // namespace engine

@@ -24,6 +24,10 @@ Engine::Engine()
 }
 
 Engine::~Engine() {
+    tearDown();
+}
+
+void Engine::tearDown() {
     // The trace sink is not owned and is often gone by now (declared after the engine); the
     // teardown's stops and log lines are not part of any frame, so they are not traced.
     trace_ = nullptr;
@@ -443,8 +447,8 @@ bool Engine::SendMessage(std::string_view objectName, std::string_view method,
                          std::string_view arg) {
     SceneObject* o = Find(objectName);
     if (!o) {
-        log("SendMessage: no active object named \"" + std::string(objectName) + "\" for " +
-            std::string(method));
+        log("SendMessage: no active object named \"" + cutText(objectName, kEchoedBytes) +
+            "\" for " + cutText(method, kEchoedBytes));
         return false;
     }
     return SendMessage(*o, method, arg);
@@ -466,10 +470,12 @@ bool Engine::SendMessage(SceneObject& object, std::string_view method, std::stri
         if (m->call(*c, arg))
             ran = true;
         else
-            log("SendMessage " + std::string(method) + ": argument \"" + std::string(arg) +
-                "\" does not fit " + std::string(c->typeName()) + "." + std::string(method));
+            // The argument comes from outside (the host): echoed cut, whatever its size.
+            log("SendMessage " + cutText(method, kEchoedBytes) + ": argument \"" +
+                cutText(arg, kEchoedBytes) + "\" does not fit " + std::string(c->typeName()) + "." +
+                std::string(method));
     }
-    if (!found) log("SendMessage " + std::string(method) + " has no receiver!");
+    if (!found) log("SendMessage " + cutText(method, kEchoedBytes) + " has no receiver!");
     return ran;
 }
 

@@ -33,15 +33,37 @@ class UiEvents;
 
 struct Screen {
     enum class Orientation { Portrait, Landscape, AutoRotation };
+    // The edges of the screen that the interface keeps clear of, in pixels: a notch, rounded
+    // corners, the system's bars, as the back end reports them (none on the desktop and
+    // headless).
+    struct Insets {
+        float left = 0.0f, bottom = 0.0f, right = 0.0f, top = 0.0f;
+    };
     int width = 1080;
     int height = 1920;
     Orientation orientation = Orientation::Portrait;
-    // The edges a phone's notch, rounded corners or home bar take, in pixels from each side:
-    // the host reports them (the page from the browser's safe-area insets); 0 where none.
-    struct Insets {
-        int left = 0, top = 0, right = 0, bottom = 0;
+    Insets insets;
+
+    Screen() = default;
+    Screen(int w, int h) : width(w), height(h) {}
+
+    // The rectangle inside the insets, pixels from the bottom left: x, y, width, height (never
+    // negative, however large the insets).
+    struct Rect {
+        float x, y, w, h;
     };
-    Insets safeInsets{};
+    Rect safeRect() const {
+        auto clampPos = [](float v) { return v > 0.0f ? v : 0.0f; };
+        float l = clampPos(insets.left), b = clampPos(insets.bottom);
+        float w = clampPos(static_cast<float>(width) - l - clampPos(insets.right));
+        float h = clampPos(static_cast<float>(height) - b - clampPos(insets.top));
+        return {l, b, w, h};
+    }
+    // Wider than tall inside the insets: the interface takes its landscape arrangement.
+    bool landscape() const {
+        Rect r = safeRect();
+        return r.w > r.h;
+    }
 };
 
 // The engine: the scene tree, the frame loop and the services behaviours reach (time, input,
@@ -78,6 +100,10 @@ class Engine {
     UiEvents* interfaceEvents() const { return ui_.get(); }
     void setInterfaceEvents(std::unique_ptr<UiEvents> ui);
     Prefs& prefs();
+    // The scene torn down (OnDisable, OnDestroy) and the preferences' last changes written,
+    // their faults logged; the engine's services still live. Destruction does it when it has
+    // not been done.
+    void tearDown();
     void setPrefs(std::unique_ptr<Prefs> prefs);
     HostBridge* host() const { return host_; }
     void setHost(HostBridge* host) { host_ = host; }  // not owned
@@ -129,7 +155,9 @@ class Engine {
 
     // Calls `method` on every component of the first active object named `objectName` that
     // has it. Unknown objects or methods, and arguments the method cannot take, are logged and
-    // ignored. Returns whether a method ran.
+    // ignored; what the log echoes of a name or an argument (they come from the host) is cut
+    // to kEchoedBytes. Returns whether a method ran.
+    static constexpr size_t kEchoedBytes = 200;
     bool SendMessage(std::string_view objectName, std::string_view method,
                      std::string_view arg = {});
     bool SendMessage(SceneObject& object, std::string_view method, std::string_view arg = {});

@@ -6,25 +6,32 @@
 namespace engine {
 
 float Canvas::scaleFactor(const Screen& screen, const glm::vec2& reference, float match) {
-    if (reference.x <= 0.0f || reference.y <= 0.0f || screen.width <= 0 || screen.height <= 0)
-        return 1.0f;
+    const Screen::Rect area = screen.safeRect();
+    if (reference.x <= 0.0f || reference.y <= 0.0f || area.w <= 0.0f || area.h <= 0.0f) return 1.0f;
     // Blend in log space, so that a screen twice as wide and half as high gives 1 at 0.5.
-    float lw = std::log2(static_cast<float>(screen.width) / reference.x);
-    float lh = std::log2(static_cast<float>(screen.height) / reference.y);
+    float lw = std::log2(area.w / reference.x);
+    float lh = std::log2(area.h / reference.y);
     float m = std::fmin(std::fmax(match, 0.0f), 1.0f);
     return std::exp2(lw + (lh - lw) * m);
 }
 
 float Canvas::shrinkFactor(const Screen& screen, const glm::vec2& reference) {
-    if (reference.x <= 0.0f || reference.y <= 0.0f || screen.width <= 0 || screen.height <= 0)
-        return 1.0f;
-    return std::fmin(static_cast<float>(screen.width) / reference.x,
-                     static_cast<float>(screen.height) / reference.y);
+    const Screen::Rect area = screen.safeRect();
+    if (reference.x <= 0.0f || reference.y <= 0.0f || area.w <= 0.0f || area.h <= 0.0f) return 1.0f;
+    return std::fmin(area.w / reference.x, area.h / reference.y);
+}
+
+float Canvas::shrinkFactor(const Screen& screen, const glm::vec2& portraitReference,
+                           const glm::vec2& landscapeReference) {
+    const bool wide =
+        screen.landscape() && landscapeReference.x > 0.0f && landscapeReference.y > 0.0f;
+    return shrinkFactor(screen, wide ? landscapeReference : portraitReference);
 }
 
 float Canvas::scaleFactor() const {
     if (!scaleWithScreenSize) return 1.0f;
-    if (shrinkToFit) return shrinkFactor(engine().screen(), referenceResolution);
+    if (shrinkToFit)
+        return shrinkFactor(engine().screen(), referenceResolution, landscapeReferenceResolution);
     return scaleFactor(engine().screen(), referenceResolution, matchWidthOrHeight);
 }
 
@@ -37,9 +44,9 @@ float RectTransform::canvasScale() const {
 }
 
 glm::vec4 RectTransform::screenRect() const {
-    glm::vec4 screen(0.0f, 0.0f, static_cast<float>(engine().screen().width),
-                     static_cast<float>(engine().screen().height));
-    // A canvas root covers the whole screen, whatever its own anchors say.
+    const Screen::Rect safe = engine().screen().safeRect();
+    glm::vec4 screen(safe.x, safe.y, safe.w, safe.h);
+    // A canvas root covers the screen inside its insets, whatever its own anchors say.
     if (object().GetComponent<Canvas>()) return screen;
     glm::vec4 parentRect = screen;
     SceneObject* p = object().parent();
@@ -49,9 +56,11 @@ glm::vec4 RectTransform::screenRect() const {
 }
 
 glm::vec4 RectTransform::screenRectWithin(const glm::vec4& parentRect, float k) const {
-    if (object().GetComponent<Canvas>())
-        return {0.0f, 0.0f, static_cast<float>(engine().screen().width),
-                static_cast<float>(engine().screen().height)};
+    if (object().GetComponent<Canvas>()) {
+        // As screenRect(): a canvas root covers the screen inside its insets.
+        const Screen::Rect safe = engine().screen().safeRect();
+        return {safe.x, safe.y, safe.w, safe.h};
+    }
     glm::vec2 pmin(parentRect.x, parentRect.y), psize(parentRect.z, parentRect.w);
     glm::vec2 amin = pmin + anchorMin * psize;
     glm::vec2 amax = pmin + anchorMax * psize;

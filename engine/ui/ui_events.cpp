@@ -52,8 +52,10 @@ void UiEvents::collectTargets(SceneObject& o, const glm::vec4& parentRect, float
                               glm::vec4 clip) {
     if (!o.activeInHierarchy() || o.pendingDestroy()) return;
     RectTransform* rt = o.GetComponent<RectTransform>();
-    const Screen& s = engine_.screen();
-    const glm::vec4 screen(0.0f, 0.0f, static_cast<float>(s.width), static_cast<float>(s.height));
+    // The parent rectangle of an object under one without a rectangle: the screen inside its
+    // insets, as RectTransform::screenRect() has it.
+    const Screen::Rect safe = engine_.screen().safeRect();
+    const glm::vec4 screen(safe.x, safe.y, safe.w, safe.h);
     glm::vec4 rect = rt ? rt->screenRectWithin(parentRect, scale) : clip;
     if (rt) {
         bool target = false;

@@ -44,16 +44,24 @@ class Canvas final : public Behaviour<Canvas> {
     // whole, centred, rather than panels piled over each other). On a screen of the reference's
     // shape both give the same factor.
     bool shrinkToFit = false;
+    // With shrinkToFit: the reference of a screen wider than tall, where the interface takes
+    // its landscape arrangement (zero: referenceResolution on every screen).
+    glm::vec2 landscapeReferenceResolution{0.0f};
 
     float scaleFactor() const;
+    // The canvas covers the screen's safe rectangle (Screen::safeRect): the factors are those
+    // of its size.
     static float scaleFactor(const Screen& screen, const glm::vec2& reference, float match);
     // The factor of shrinkToFit.
     static float shrinkFactor(const Screen& screen, const glm::vec2& reference);
+    // shrinkToFit's factor with the reference that the screen's shape picks.
+    static float shrinkFactor(const Screen& screen, const glm::vec2& portraitReference,
+                              const glm::vec2& landscapeReference);
 };
 
-// Layout rectangle of an interface object, relative to its parent rectangle (the screen for a
-// canvas). Anchors are fractions of the parent; sizeDelta is added to the anchored span.
-// anchoredPosition and sizeDelta are in canvas units (pixels at the reference resolution).
+// Layout rectangle of an interface object, relative to its parent rectangle (the screen's safe
+// rectangle for a canvas). Anchors are fractions of the parent; sizeDelta is added to the anchored
+// span. anchoredPosition and sizeDelta are in canvas units (pixels at the reference resolution).
 class RectTransform final : public Behaviour<RectTransform> {
   public:
     static constexpr const char* kTypeName = "RectTransform";

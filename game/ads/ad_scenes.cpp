@@ -142,7 +142,7 @@ ads::Native_Selfad& buildNativeAdCard(engine::Engine& e, engine::SceneObject* pa
     ad->logo = logoImage;
 
     // The click key; its picture comes from the packaged raw files before each request.
-    engine::SceneObject& btn = rect(e, "Button", &area, {230, -170}, {300, 90});
+    engine::SceneObject& btn = rect(e, "Button", &area, {230, -150}, {300, kMinKey});
     auto* btnImage = btn.AddComponent<engine::Image>();
     btnImage->color = kWhite;  // the packaged picture is the key's colour
     engine::Text& text = caption(e, &btn, "", 38);
@@ -195,9 +195,10 @@ void placeAdsInMenu(engine::Engine& e, const ShellScene& shell) {
     messageText->text = "Open the game center once a day for a gift";
     messageText->fontSize = 44;
     messageText->color = kWhite;
-    engine::Button& enter = key(e, "EnterButton", &box, {0, -60}, {460, 130}, "Game center", {});
-    key(e, "CloseButton", &box, {0, -220}, {300, 100}, "Close", setActive(e, dialog.id(), false),
-        kQuietKey, 36);
+    engine::Button& enter =
+        key(e, "EnterButton", &box, {0, -60}, {460, kMinKey}, "Game center", {});
+    key(e, "CloseButton", &box, {0, -220}, {300, kMinKey}, "Close",
+        setActive(e, dialog.id(), false), kQuietKey, 36);
 
     engine::SceneObject& row = rect(e, "GameCenterRow", panel, {0, -20}, {800, 120});
     engine::Button& gift =
@@ -239,7 +240,8 @@ void placeAdsInMenu(engine::Engine& e, const ShellScene& shell) {
     cover.SetActive(false);
 
     if (engine::SceneObject* top = canvas->Find("TopBar")) {
-        engine::Button& badge = key(e, "AgeBadge", top, {250, 0}, {110, 110}, "8+", {}, kBadge, 44);
+        engine::Button& badge =
+            key(e, "AgeBadge", top, {280, 0}, {kMinKey, kMinKey}, "8+", {}, kBadge, 44);
         badge.object().Find("Caption")->GetComponent<engine::Text>()->color = kInk;
         badge.object().GetComponent<engine::RectTransform>()->anchorMin = {0, 0.5f};
         badge.object().GetComponent<engine::RectTransform>()->anchorMax = {0, 0.5f};

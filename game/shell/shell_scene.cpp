@@ -37,15 +37,16 @@ const glm::vec4 kWhite{1.0f};
 // Seconds of the shell's slides and fades; interface time is unscaled, so a paused game
 // still opens its menu.
 constexpr float kSlide = 0.3f;
-// The picker's panel is 520 px high: a 160 px slot at its foot that a phone's banner ad
-// covers, the toy cards, and its 60 px handle strip on top. Closed, the panel is below the
-// screen and only its handle tab shows, lifted out of it to stand just above the banner,
-// where a finger can reach it; opening slides the tab back onto the panel's top strip.
-constexpr float kBannerSlot = 160.0f;
-constexpr float kPickerHeight = 520.0f;
+// The picker's panel is 600 px high: the banner's strip at its foot, the toy cards, and its
+// 160 px handle strip on top. Closed, the panel is below the screen and only its handle tab
+// shows, lifted out of it to stand just above the banner, where a finger can reach it;
+// opening slides the tab back onto the panel's top strip.
+constexpr float kBannerSlot = kBannerStrip;
+constexpr float kPickerHeight = 600.0f;
 constexpr float kPickerClosedY = -kPickerHeight;
-constexpr glm::vec2 kTabOpen{0.0f, -30.0f};                 // from the panel's top edge
-constexpr glm::vec2 kTabClosed{0.0f, kBannerSlot + 30.0f};  // above it: over the banner
+constexpr glm::vec2 kTab{280.0f, kMinKey};
+constexpr glm::vec2 kTabOpen{0.0f, -80.0f};  // from the panel's top edge
+constexpr glm::vec2 kTabClosed{0.0f, kBannerSlot + 8.0f + 0.5f * kMinKey};  // over the banner
 // Closed, the menu waits one screen width off to the left, whatever the screen's shape, so
 // that no part of it shows or takes a touch; it slides in by its anchors.
 constexpr glm::vec2 kMenuClosedAnchorsX{-1.0f, 0.0f}, kMenuOpenAnchorsX{0.0f, 1.0f};
@@ -153,6 +154,10 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     game::addScreenCanvas(canvas, 10);
     s.canvas = &canvas;
 
+    // The banner's strip, kept clear of keys: an empty rectangle, where a host that draws its
+    // banner itself (the page) finds its place.
+    engine::uiRect(e, "BannerStrip", &canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, kBannerStrip});
+
     // The view's frame: four bars that fade in for the windowed view.
     engine::SceneObject& view = stretch(e, "GameView", &canvas);
     engine::SceneObject& frame = stretch(e, "WindowFrame", &view);
@@ -187,11 +192,11 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     engine::SceneObject& top =
         engine::uiRect(e, "TopBar", &canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 160});
     image(top, kBar, looks.panelBottom);
-    button(e, looks, "MenuButton", &top, {0, 0.5f}, {110, 0}, {160, 120}, "Menu",
+    button(e, looks, "MenuButton", &top, {0, 0.5f}, {110, 0}, {170, kMinKey}, "Menu",
            call(e, cid, &GameController::ShowMenu), makeIconSprite(ShellIcon::Menu));
-    button(e, looks, "NextButton", &top, {0.5f, 0.5f}, {0, 0}, {220, 120}, "Next toy",
+    button(e, looks, "NextButton", &top, {0.5f, 0.5f}, {0, 0}, {240, kMinKey}, "Next toy",
            call(e, cid, &GameController::NextGame), makeIconSprite(ShellIcon::Next));
-    button(e, looks, "FullscreenButton", &top, {1, 0.5f}, {-110, 0}, {160, 120}, "View",
+    button(e, looks, "FullscreenButton", &top, {1, 0.5f}, {-110, 0}, {170, kMinKey}, "View",
            call(e, cid, &GameController::FullscreenButton), makeIconSprite(ShellIcon::Fullscreen));
 
     // The bottom picker, closed: slid down to its handle strip.
@@ -213,16 +218,16 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     const uint64_t sid = scroll->id();
     // The handle strip: a tab that opens the picker and a round key that closes it.
     {
-        engine::Button& open = button(e, looks, "OpenButton", &picker, {0.5f, 1}, kTabClosed,
-                                      {240, 56}, "", call(e, sid, &BottomScroll::OpenBottomScroll));
+        engine::Button& open = button(e, looks, "OpenButton", &picker, {0.5f, 1}, kTabClosed, kTab,
+                                      "", call(e, sid, &BottomScroll::OpenBottomScroll));
         engine::SceneObject& o = open.object();
-        icon(e, &o, makeIconSprite(ShellIcon::Up), {0, 0.5f}, {44, 0}, 34);
+        icon(e, &o, makeIconSprite(ShellIcon::Up), {0, 0.5f}, {60, 0}, 48);
         o.Find("Text")->GetComponent<engine::Text>()->text = "  Toys";
-        o.Find("Text")->GetComponent<engine::Text>()->fontSize = 36;
+        o.Find("Text")->GetComponent<engine::Text>()->fontSize = 48;
         engine::Button& close =
-            button(e, looks, "CloseButton", &picker, {1, 1}, {-70, -30}, {100, 56}, "",
+            button(e, looks, "CloseButton", &picker, {1, 1}, {-94, -80}, {kMinKey, kMinKey}, "",
                    call(e, sid, &BottomScroll::CloseBottomScroll));
-        icon(e, &close.object(), makeIconSprite(ShellIcon::Close), {0.5f, 0.5f}, {0, 0}, 32);
+        icon(e, &close.object(), makeIconSprite(ShellIcon::Close), {0.5f, 0.5f}, {0, 0}, 48);
     }
     engine::SceneObject& buttons = engine::uiRect(e, "Buttons", &picker, {0, 0}, {1, 0}, {0.5f, 0},
                                                   {0, kBannerSlot + 20}, {0, 260});

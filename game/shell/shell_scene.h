@@ -38,6 +38,7 @@ struct ShellScene {
 };
 
 // The shell's interface, inside Engine::LoadScene. Objects (paths from the root "Canvas"):
+//   BannerStrip (empty: the strip along the foot that the host's banner takes, no key on it)
 //   GameView (frame of the windowed view: GameView/WindowFrame/Top|Bottom|Left|Right)
 //   TopBar/MenuButton -> ShowMenu, TopBar/NextButton -> NextGame (the game scene rebinds it to
 //   its next toy),

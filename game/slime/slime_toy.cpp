@@ -45,10 +45,11 @@ const glm::vec4 kTrack{0.32f, 0.24f, 0.4f, 0.3f};
 const glm::vec4 kSpeaker{0.36f, 0.27f, 0.45f, 0.9f};
 const glm::vec4 kHandle{0.93f, 0.36f, 0.6f, 1.0f};
 
-// The picker band sits on the shell's closed bottom strip, which ends 220 px up (a 160 px
-// banner slot under a 60 px handle); the slime's lowest point is about 700 px up at 1080x1920.
-constexpr float kBandY = 244.0f;
-constexpr float kBandHeight = 220.0f;
+// The picker band sits on the shell's closed bottom strip, which ends 308 px up (the 160 px
+// banner strip under the picker's handle tab); the slime's lowest point is about 700 px up at
+// 1080x1920, over the volume slider and the marble key on the band.
+constexpr float kBandY = 316.0f;
+constexpr float kBandHeight = 190.0f;
 constexpr float kCellSize = 150.0f;
 constexpr float kSliderWidth = 560.0f;
 constexpr float kTrackHeight = 20.0f;
@@ -212,9 +213,11 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     game::addScreenCanvas(canvas, 5);  // under the shell's
     t.scrollView = &engine::uiRect(e, "SlimeScrollView", &canvas, {0, 0}, {1, 0}, {0.5f, 0},
                                    {0, kBandY}, {0, kBandHeight});
-    image(*t.scrollView, kPanel);
+    // The band's shade is its viewport's: on a portrait screen the two are one rectangle, on a
+    // landscape one the viewport is a column of its own beside the slime.
     engine::SceneObject& viewport =
         engine::uiRect(e, "Viewport", t.scrollView, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    image(viewport, kPanel);
     t.content = &engine::uiRect(e, "Content", &viewport, {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
     auto* row = t.content->AddComponent<PickerRow>();
     row->cellWidth = kCellSize;
@@ -237,8 +240,8 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     // The volume slider: a speaker, then a rounded track whose fill and round handle show the
     // value. The slider's own rectangle (taller than the track) takes the finger.
     engine::SceneObject& sliderObject =
-        engine::uiRect(e, "VolumeSlider", t.scrollView, {0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {-40, 16},
-                       {kSliderWidth, 72});
+        engine::uiRect(e, "VolumeSlider", t.scrollView, {0.5f, 1}, {0.5f, 1}, {0.5f, 0}, {-40, 8},
+                       {kSliderWidth, kMinKey});
     t.volumeSlider = sliderObject.AddComponent<engine::Slider>();
     engine::SpriteRef rounded = engine::makeRoundedRectSprite(48, 12, "slider_track");
     engine::SceneObject& speaker = engine::uiRect(e, "Speaker", &sliderObject, {0, 0.5f}, {0, 0.5f},
@@ -280,7 +283,7 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     impact->volumeSlider = t.volumeSlider;  // the marbles are the slime toy's sounds too
 
     t.marbleButton = &engine::uiRect(e, "MarbleButton", t.scrollView, {1, 1}, {1, 1}, {1, 0},
-                                     {-24, 12}, {170, 72});
+                                     {-24, 8}, {240, kMinKey});
     engine::Image& marbleImage = image(*t.marbleButton, kKey);
     marbleImage.sprite = engine::makeRoundedRectSprite(96, 28, "button");  // as the shell's keys
     marbleImage.type = engine::Image::Type::Sliced;
@@ -288,7 +291,7 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
         engine::uiRect(e, "Text", t.marbleButton, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})
             .AddComponent<engine::Text>();
     caption->text = "Marble";
-    caption->fontSize = 36;
+    caption->fontSize = 44;
     caption->color = glm::vec4(1.0f);
     t.marbleDropper = t.marbleButton->AddComponent<MarbleDropper>();
     t.marbleDropper->marbleTemplate = &marble;

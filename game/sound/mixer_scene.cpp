@@ -127,7 +127,7 @@ sound::SoundContainer& buildRowTemplate(engine::Engine& e, engine::SceneObject* 
     c->soundNameText = &name;
 
     engine::SceneObject& sliderObject =
-        engine::uiRect(e, "Slider", &row, {0, 0}, {1, 0}, {0.5f, 0}, {0, 14}, {-130, 96});
+        engine::uiRect(e, "Slider", &row, {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-130, kMinKey});
     auto* slider = sliderObject.AddComponent<engine::Slider>();
     auto stretched = [&](const std::string& n, engine::SceneObject* parent, float height) {
         return &engine::uiRect(e, n, parent, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0},
@@ -159,7 +159,7 @@ sound::SoundContainer& buildRowTemplate(engine::Engine& e, engine::SceneObject* 
     // The lock lies over the slider (drawn after it, a little larger), so a finger on it
     // reaches the lock and never the slider.
     engine::SceneObject& lock =
-        engine::uiRect(e, "Lock", &row, {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-24, 108});
+        engine::uiRect(e, "Lock", &row, {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-24, kMinKey});
     image(lock, glm::vec4(0.08f, 0.05f, 0.12f, 0.86f), rounded);
     engine::SceneObject& icon =
         engine::uiRect(e, "Icon", &lock, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {60, 0}, {60, 60});

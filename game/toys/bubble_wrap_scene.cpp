@@ -28,7 +28,7 @@ float worldPerPixel(int height) {
 
 // Puts the cells and the reset key where placeWrapSheet says for this screen.
 void placeSheet(engine::SceneObject& sheet, engine::RectTransform* key, const engine::Screen& scr) {
-    WrapPlacement at = placeWrapSheet(scr.width, scr.height);
+    WrapPlacement at = placeWrapSheet(scr);
     float k = worldPerPixel(scr.height);
     glm::vec2 middle(0.5f * static_cast<float>(scr.width), 0.5f * static_cast<float>(scr.height));
     for (int i = 0; i < sheet.childCount(); ++i) {
@@ -54,7 +54,10 @@ class WrapSheetLayout : public engine::Behaviour<WrapSheetLayout> {
     void Start() override { apply(); }
     void Update() override {
         const engine::Screen& s = engine().screen();
-        if (s.width != width_ || s.height != height_) apply();
+        const engine::Screen::Insets& in = s.insets;
+        if (s.width != width_ || s.height != height_ || in.left != insets_.left ||
+            in.bottom != insets_.bottom || in.right != insets_.right || in.top != insets_.top)
+            apply();
     }
     void remapReferences(const engine::CloneMap& map) override { map.remap(resetKey); }
 
@@ -63,9 +66,11 @@ class WrapSheetLayout : public engine::Behaviour<WrapSheetLayout> {
         const engine::Screen& s = engine().screen();
         width_ = s.width;
         height_ = s.height;
+        insets_ = s.insets;
         placeSheet(object(), resetKey, s);
     }
     int width_ = 0, height_ = 0;
+    engine::Screen::Insets insets_;
 };
 
 }  // namespace
@@ -77,15 +82,18 @@ glm::vec2 WrapPlacement::cellCentre(int row, int col) const {
 }
 
 WrapPlacement placeWrapSheet(int width, int height) {
-    const auto w = static_cast<float>(std::max(width, 1));
-    const auto h = static_cast<float>(std::max(height, 1));
-    engine::Screen screen;
-    screen.width = width;
-    screen.height = height;
+    return placeWrapSheet(engine::Screen(width, height));
+}
+
+WrapPlacement placeWrapSheet(const engine::Screen& screen) {
+    const engine::Screen::Rect safe = screen.safeRect();
+    const float w = std::max(safe.w, 1.0f);
+    const float h = std::max(safe.h, 1.0f);
+    const bool landscape = screen.landscape();
     // The shell's interface scales with the screen as every canvas of the game does.
     const float s = game::screenCanvasScale(screen);
     const float gap = L::kGap * s;
-    const float bottom = (L::kBottomStrip + L::kGap) * s;
+    const float bottom = ((landscape ? L::kLandscapeBottomStrip : L::kBottomStrip) + L::kGap) * s;
     const float top = h - (L::kTopBar + L::kGap) * s;
     const float bandW = std::max(w - 2.0f * gap, 0.0f);
     const float bandH = std::max(top - bottom, 0.0f);
@@ -100,11 +108,17 @@ WrapPlacement placeWrapSheet(int width, int height) {
     const float pitchStrip = std::min(bandW / across, stripH / up);
     const float columnW = std::max(bandW - 2.0f * (keyW + gap), 0.0f);
     const float pitchColumn = std::min(columnW / across, bandH / up);
-    const bool strip = pitchStrip >= pitchColumn;
+    const bool strip = !landscape && pitchStrip >= pitchColumn;
     p.pitch = strip ? pitchStrip : pitchColumn;
-    p.centre = {0.5f * w, bottom + 0.5f * (strip ? stripH : bandH)};
-    p.keyAnchor = {1.0f, 1.0f};
-    p.keyPosition = {-L::kGap, -(L::kTopBar + L::kGap)};
+    p.centre = {safe.x + 0.5f * w, safe.y + bottom + 0.5f * (strip ? stripH : bandH)};
+    if (landscape) {
+        // At the foot of the right column, as the picker's tab stands at the foot of the left.
+        p.keyAnchor = {1.0f, 0.0f};
+        p.keyPosition = {-L::kGap, L::kLandscapeBottomStrip + L::kGap};
+    } else {
+        p.keyAnchor = {1.0f, 1.0f};
+        p.keyPosition = {-L::kGap, -(L::kTopBar + L::kGap)};
+    }
     return p;
 }
 

@@ -45,17 +45,21 @@ struct ToyLayout {
     static constexpr float kCameraDistance = 15.0f;
     static constexpr float kFieldOfView = 60.0f;  // degrees, vertical
     // The shell's bars, in canvas units (pixels at 1080 x 1920): the top bar, and the bottom
-    // strip of the banner slot under the closed picker's handle.
+    // strip of the banner under the closed picker's handle tab. On a landscape screen the tab
+    // stands at the left end of the toy's band, beside the sheet: the strip is the banner's.
     static constexpr float kTopBar = 160.0f;
-    static constexpr float kBottomStrip = 220.0f;
-    static constexpr float kResetKeyW = 240.0f, kResetKeyH = 120.0f;
+    static constexpr float kBottomStrip = 310.0f;
+    static constexpr float kLandscapeBottomStrip = 160.0f;
+    static constexpr float kResetKeyW = 280.0f, kResetKeyH = 140.0f;
     static constexpr float kGap = 12.0f;  // between the sheet, the key and the bars
 };
 
 // Where the wrap sheet stands on a screen of `width` x `height` pixels: square cells as large
 // as they can be in the band between the shell's bars, less a place for the reset key (a strip
 // above the sheet, or a column beside it on a wide screen, whichever leaves larger cells). On a
-// screen wider than that band is tall, the sheet's rows run across (14 wide, 8 high).
+// screen wider than that band is tall, the sheet's rows run across (14 wide, 8 high). On a
+// landscape screen the sheet keeps a column free at either side, the picker's tab in the left
+// one and the reset key at the foot of the right one.
 struct WrapPlacement {
     float pitch = 0.0f;       // screen pixels per cell
     glm::vec2 centre{0.0f};   // the sheet's middle, screen pixels (origin bottom left)
@@ -67,5 +71,7 @@ struct WrapPlacement {
     glm::vec2 cellCentre(int row, int col) const;
 };
 WrapPlacement placeWrapSheet(int width, int height);
+// The same inside the safe rectangle of `screen` (its insets kept clear).
+WrapPlacement placeWrapSheet(const engine::Screen& screen);
 
 }  // namespace game

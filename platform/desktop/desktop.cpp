@@ -282,9 +282,12 @@ int runDesktop(const DesktopOptions& options, const SceneBuilder& build) {
                 if (ms <= 1) break;
             }
         }
-        driver.shutdown();
+        const std::vector<std::string> unsaved = driver.shutdown();
+        for (const std::string& fault : unsaved)
+            std::fprintf(stderr, "slimetoys: preferences not saved: %s\n", fault.c_str());
         backEnd.audio.close();
         code = backEnd.code;
+        if (!unsaved.empty() && code == 0) code = 1;
     }
     SDL_Quit();
     return code;

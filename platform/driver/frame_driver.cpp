@@ -7,6 +7,7 @@
 #include "engine/host/host.h"
 #include "engine/java/java_bridge.h"
 #include "engine/net/downloads.h"
+#include "engine/prefs/prefs.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/ui_events.h"
 
@@ -38,7 +39,11 @@ void FrameDriver::event(const InputEvent& e) {
     if (!engine_) return;
     switch (e.kind) {
         case InputEvent::Kind::Resize:
-            if (e.size.x > 0 && e.size.y > 0) engine_->screen() = {e.size.x, e.size.y};
+            // The size only: the insets are the back end's to report.
+            if (e.size.x > 0 && e.size.y > 0) {
+                engine_->screen().width = e.size.x;
+                engine_->screen().height = e.size.y;
+            }
             break;
         case InputEvent::Kind::Quit:
             engine_->Quit();
@@ -117,8 +122,17 @@ bool FrameDriver::quitRequested() const {
     return !engine_ || engine_->quitRequested();
 }
 
-void FrameDriver::shutdown() {
+std::vector<std::string> FrameDriver::shutdown() {
+    std::vector<std::string> unsaved;
+    if (!engine_) return unsaved;
+    engine_->tearDown();
+    engine::Prefs& prefs = engine_->prefs();
+    if (!prefs.saved()) {
+        unsaved = prefs.faults();
+        if (unsaved.empty()) unsaved.push_back("Prefs: changes were left unsaved");
+    }
     engine_.reset();
+    return unsaved;
 }
 
 }  // namespace platform

@@ -81,7 +81,9 @@ class FrameDriver {
         return kSoundLead + (frameSeconds > 0.0 ? frameSeconds : 0.0);
     }
     // The scene torn down (OnDisable, OnDestroy) while the back end's services still live.
-    void shutdown();
+    // Returns the faults of preference writes that left changes unsaved at the end (empty
+    // when everything reached the disk), for the back end to report and exit with a failure.
+    std::vector<std::string> shutdown();
 
     bool quitRequested() const;
     // The number of the frame that frame() runs next (the engine's one frame counter).

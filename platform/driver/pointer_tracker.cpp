@@ -1,15 +1,29 @@
 #include "platform/driver/pointer_tracker.h"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
+#include <utility>
 
 namespace platform {
 
-int PointerTracker::freeId() const {
-    for (int id = 0;; ++id) {
-        bool used = false;
-        for (const Finger& f : fingers_)
-            used = used || f.id == id;
-        if (!used) return id;
+int PointerTracker::takeFreeId() {
+    if (freeIds_.empty()) return nextId_++;
+    std::pop_heap(freeIds_.begin(), freeIds_.end(), std::greater<>());
+    const int id = freeIds_.back();
+    freeIds_.pop_back();
+    return id;
+}
+
+void PointerTracker::remove(Fingers::iterator f) {
+    bySource_.erase(f->source);
+    freeIds_.push_back(f->id);
+    std::push_heap(freeIds_.begin(), freeIds_.end(), std::greater<>());
+    fingers_.erase(f);
+    if (fingers_.empty()) {
+        // Every id is free again: numbering starts over at 0.
+        freeIds_.clear();
+        nextId_ = 0;
     }
 }
 
@@ -36,39 +50,41 @@ void PointerTracker::handle(const InputEvent& e) {
             }
             break;
         case K::FingerDown: {
-            for (Finger& f : fingers_)
-                if (f.source == e.finger) {
-                    f.position = e.position;  // a repeated down: a move
-                    f.liftPending = false;
-                    return;
-                }
+            if (auto it = bySource_.find(e.finger); it != bySource_.end()) {
+                it->second->position = e.position;  // a repeated down: a move
+                it->second->liftPending = false;
+                return;
+            }
             if (fingers_.empty()) touchDown_ = true;
-            fingers_.push_back({e.finger, freeId(), e.position, e.position, true, false});
+            fingers_.push_back({e.finger, takeFreeId(), e.position, e.position, true, false});
+            bySource_.emplace(e.finger, std::prev(fingers_.end()));
             break;
         }
         case K::FingerMove:
-            for (Finger& f : fingers_)
-                if (f.source == e.finger) f.position = e.position;
+            if (auto it = bySource_.find(e.finger); it != bySource_.end())
+                it->second->position = e.position;
             break;
-        case K::FingerUp:
-            for (size_t i = 0; i < fingers_.size(); ++i) {
-                Finger& f = fingers_[i];
-                if (f.source != e.finger) continue;
-                f.position = e.position;
-                if (f.downThisFrame) {
-                    f.liftPending = true;
-                } else {
-                    lastTouch_ = f.position;
-                    fingers_.erase(fingers_.begin() + static_cast<long>(i));
-                    if (fingers_.empty()) touchUp_ = true;
-                }
-                break;
+        case K::FingerUp: {
+            auto it = bySource_.find(e.finger);
+            if (it == bySource_.end()) break;
+            Finger& f = *it->second;
+            f.position = e.position;
+            if (f.downThisFrame) {
+                f.liftPending = true;
+            } else {
+                lastTouch_ = f.position;
+                remove(it->second);
+                if (fingers_.empty()) touchUp_ = true;
             }
             break;
+        }
         case K::LetGo: {
-            const std::vector<Finger> down = fingers_;
-            for (const Finger& f : down)
-                handle(InputEvent::fingerEvent(K::FingerUp, f.source, f.position));
+            std::vector<std::pair<int64_t, glm::vec2>> down;
+            down.reserve(fingers_.size());
+            for (const Finger& f : fingers_)
+                down.emplace_back(f.source, f.position);
+            for (const auto& [source, position] : down)
+                handle(InputEvent::fingerEvent(K::FingerUp, source, position));
             if (mouseButton_ && !mouseUpDeferred_)
                 handle(InputEvent::mouseEvent(K::MouseUp, mousePosition_));
             break;
@@ -107,9 +123,14 @@ void PointerTracker::write(engine::Input& in) const {
 
 void PointerTracker::nextFrame() {
     size_t before = fingers_.size();
-    for (const Finger& f : fingers_)
-        if (f.liftPending) lastTouch_ = f.position;
-    std::erase_if(fingers_, [](const Finger& f) { return f.liftPending; });
+    for (auto it = fingers_.begin(); it != fingers_.end();) {
+        auto next = std::next(it);
+        if (it->liftPending) {
+            lastTouch_ = it->position;
+            remove(it);
+        }
+        it = next;
+    }
     touchUp_ = before > 0 && fingers_.empty();
     touchDown_ = false;
     for (Finger& f : fingers_)

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <list>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -13,14 +15,15 @@ namespace platform {
 // Every back end feeds it the same way (the window's mouse and fingers, the browser's touches,
 // the runner's script), so a touch means the same everywhere.
 // - Fingers become touches in the order they went down, each with the smallest free id
-//   (0, 1, ...), as a phone numbers them.
+//   (0, 1, ...), as a phone numbers them. Each event costs the same however many fingers are
+//   down (a hostile or broken source may report thousands).
 // - A single finger is also the mouse (position, held, pressed and released this frame).
 // - The mouse works as one finger when no finger is down.
 // - A press and release inside one frame still shows as held for that frame and released in
 //   the next, so that no tap is lost between frames.
 class PointerTracker {
   public:
-    PointerTracker() { fingers_.reserve(16); }
+    PointerTracker() = default;
 
     void handle(const InputEvent& e);
     // Writes the state the events so far leave for this frame, then starts gathering the next.
@@ -35,11 +38,16 @@ class PointerTracker {
         bool downThisFrame;
         bool liftPending;
     };
-    int freeId() const;
+    using Fingers = std::list<Finger>;
+    int takeFreeId();
+    void remove(Fingers::iterator f);
     void write(engine::Input& in) const;
     void nextFrame();
 
-    std::vector<Finger> fingers_;
+    Fingers fingers_;  // in the order they went down
+    std::unordered_map<int64_t, Fingers::iterator> bySource_;
+    std::vector<int> freeIds_;  // ids below nextId_ given back, a min-heap
+    int nextId_ = 0;
     glm::vec2 mousePosition_{0.0f};
     glm::vec2 mouseDownAt_{0.0f};
     bool mouseButton_ = false;

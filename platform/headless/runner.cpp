@@ -106,9 +106,11 @@ int runHeadless(const Options& opt, const SceneBuilder& build, const TextCollect
     engine.random().setSeed(opt.seed.value_or(0));
     engine.setHost(&host);
     engine.setJava(&java);
-    // Background work (the ambient loops) finishes where it is asked for: a run gives the same
-    // frames and the same sound whatever the machine's load.
-    engine.worker().setInline(true);
+    // Background work (the ambient loops, the pictures' decoding) finishes where it is asked
+    // for: a run gives the same frames and the same sound whatever the machine's load. A run
+    // paced to the wall clock meets the outside world as the window does: its worker is a
+    // thread, so that no frame waits for a picture.
+    engine.worker().setInline(!opt.realtime);
     if (!opt.trace.empty()) {
         traceFile.reset(std::fopen(opt.trace.c_str(), "wb"));
         if (!traceFile) return commandLineError("cannot write trace " + opt.trace);
@@ -137,12 +139,16 @@ int runHeadless(const Options& opt, const SceneBuilder& build, const TextCollect
         due += seconds;
         player.endFrame(driver);
     }
-    driver.shutdown();
+    // A preference write that failed in the last frames (a full disk) loses the player's
+    // changes: said on standard error, and the run fails.
+    const std::vector<std::string> unsaved = driver.shutdown();
+    for (const std::string& fault : unsaved)
+        std::fprintf(stderr, "slimetoys: preferences not saved: %s\n", fault.c_str());
     std::string error;
     if (backEnd.wav.isOpen() && !backEnd.wav.close(error)) return commandLineError(error);
     if (traceFile && std::fflush(traceFile.get()) != 0)
         return commandLineError("cannot write trace " + opt.trace);
-    return 0;
+    return unsaved.empty() ? 0 : 1;
 }
 
 }  // namespace platform

@@ -11,6 +11,16 @@
 
 namespace platform {
 
+// Fits the overlay's cards to the screen's shape, portrait or landscape, whenever it turns.
+class HostOverlayArrangement : public engine::Behaviour<HostOverlayArrangement> {
+  public:
+    static constexpr const char* kTypeName = "HostOverlayArrangement";
+    std::shared_ptr<DesktopHost*> host;
+    void Update() override {
+        if (host && *host) (*host)->arrange(engine().screen().landscape());
+    }
+};
+
 namespace {
 
 using HostRef = std::shared_ptr<DesktopHost*>;
@@ -159,13 +169,16 @@ void DesktopHost::build() {
     e.DontDestroyOnLoad(root);
     auto* canvas = root.AddComponent<engine::Canvas>();
     canvas->sortingOrder = 1000;  // above every game canvas
-    // Shrunk to fit as the game's canvases are: on a landscape window the banner keeps to the
+    // Shrunk to fit as the game's canvases are, portrait or landscape: the banner keeps to the
     // strip the game leaves it and the cards stay whole on the screen.
     canvas->shrinkToFit = true;
+    canvas->referenceResolution = kHostReferenceScreen;
+    canvas->landscapeReferenceResolution = kHostLandscapeReferenceScreen;
     auto* rt = root.AddComponent<engine::RectTransform>();
     rt->anchorMin = {0, 0};
     rt->anchorMax = {1, 1};
     rt->sizeDelta = {0, 0};
+    root.AddComponent<HostOverlayArrangement>()->host = self_;
 
     auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, kBannerStripHeight / 2},
                        {0, kBannerStripHeight}, &kPanel);
@@ -226,6 +239,28 @@ void DesktopHost::build() {
     for (const char* name : {"Banner", "Interstitial", "FullScreenVideo", "RewardedVideo", "Native",
                              "Message", "Toast"})
         show(name, false);
+}
+
+void DesktopHost::arrange(bool landscape) {
+    if (arranged_ == static_cast<int>(landscape)) return;
+    arranged_ = static_cast<int>(landscape);
+    // The cards that are taller than a landscape screen's 1080 units turn wide and low there.
+    auto set = [this](const std::string& path, glm::vec2 pos, glm::vec2 size) {
+        engine::SceneObject* o = part(path);
+        if (auto* rt = o ? o->GetComponent<engine::RectTransform>() : nullptr) {
+            rt->anchoredPosition = pos;
+            rt->sizeDelta = size;
+        }
+    };
+    if (landscape) {
+        set("Interstitial/Panel", {0, 0}, {1300, 900});
+        set("Interstitial/Panel/Picture", {0, -250}, {900, 340});
+        set("Native", {0, 250}, {700, 300});
+    } else {
+        set("Interstitial/Panel", {0, 0}, {860, 1200});
+        set("Interstitial/Panel/Picture", {0, -340}, {740, 480});
+        set("Native", {0, 500}, {700, 300});
+    }
 }
 
 engine::SceneObject* DesktopHost::overlay() const {

@@ -46,10 +46,14 @@ class DesktopHost : public SimulatedAdHost {
     void caption(Caption part, const std::string& text) override;
 
   private:
+    friend class HostOverlayArrangement;
     void build();
+    // Fits the cards to the screen's shape (true: wider than tall), when it changed.
+    void arrange(bool landscape);
     void setText(const std::string& name, const std::string& text);
 
     uint64_t rootId_ = 0;
+    int arranged_ = -1;  // the shape arranged last: 0 portrait, 1 landscape, -1 none yet
     std::shared_ptr<DesktopHost*> self_;  // cleared on destruction; the overlay holds copies
     std::unique_ptr<AdPictureServer> pictures_;
 };

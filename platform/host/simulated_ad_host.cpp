@@ -11,7 +11,8 @@
 namespace platform {
 
 float bannerStripPixels(const engine::Screen& screen) {
-    return kBannerStripHeight * engine::Canvas::shrinkFactor(screen, kHostReferenceScreen);
+    return kBannerStripHeight * engine::Canvas::shrinkFactor(screen, kHostReferenceScreen,
+                                                             kHostLandscapeReferenceScreen);
 }
 
 const char* hostWord(const HostSettings& s, const char* key) {

@@ -29,8 +29,8 @@ target_include_directories(web_deps SYSTEM INTERFACE "${deps}/include" "${deps}/
 target_link_libraries(web_deps INTERFACE "${deps}/lib/libfreetype.a" "${deps}/lib/libpng16.a"
   "${deps}/lib/libz.a" "${deps}/lib/libBulletDynamics.a" "${deps}/lib/libBulletCollision.a"
   "${deps}/lib/libLinearMath.a")
-# The downloads decode pictures as natively: stb_image (headers) and libwebp's decoder.
-target_link_libraries(web_deps INTERFACE "${deps}/lib/libwebpdecoder.a")
+# The downloads decode pictures as natively: libpng (above), libjpeg-turbo and libwebp's decoder.
+target_link_libraries(web_deps INTERFACE "${deps}/lib/libjpeg.a" "${deps}/lib/libwebpdecoder.a")
 
 set(web_flags "")
 if(SLIMETOYS_WEB_SIMD)
@@ -135,12 +135,14 @@ add_custom_command(TARGET slimetoys POST_BUILD
 
 # The page's worker program, slimetoys_worker.js + slimetoys_worker.wasm beside the page: the
 # game's named tasks (game/named_tasks.cpp and what they call) run in a Web Worker, so that
-# making the mixer's loops and pictures costs the page's frames nothing. Compiled from the same
-# sources with the same flags as the game's copies, so both give the same bytes. No threads and
-# no shared memory: the page talks to it with messages (emscripten_call_worker).
+# making the mixer's loops and pictures, and decoding the downloaded pictures, costs the page's
+# frames nothing. Compiled from the same sources with the same flags as the game's copies, so
+# both give the same bytes. No threads and no shared memory: the page talks to it with messages
+# (emscripten_call_worker).
 add_executable(slimetoys_worker ${CMAKE_SOURCE_DIR}/game/worker_main.cpp
   ${CMAKE_SOURCE_DIR}/game/named_tasks.cpp ${CMAKE_SOURCE_DIR}/game/sounds/ambient_loops.cpp
-  ${CMAKE_SOURCE_DIR}/game/sounds/synth.cpp ${CMAKE_SOURCE_DIR}/game/sound/ambient_pictures.cpp)
+  ${CMAKE_SOURCE_DIR}/game/sounds/synth.cpp ${CMAKE_SOURCE_DIR}/game/sound/ambient_pictures.cpp
+  ${CMAKE_SOURCE_DIR}/engine/render/picture_decode.cpp)
 target_include_directories(slimetoys_worker PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(slimetoys_worker PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
 target_link_libraries(slimetoys_worker PRIVATE web_deps)

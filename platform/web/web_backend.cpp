@@ -329,8 +329,9 @@ class WebApp : public platform::BackEnd {
         float css[4] = {0, 0, 0, 0};
         if (!fixedSize_) st_safe_insets(css);
         float s = fit_.pixelsPerCssPixel;
-        auto px = [s](float v) { return static_cast<int>(std::lround(v * s)); };
-        e.screen().safeInsets = {px(css[0]), px(css[1]), px(css[2]), px(css[3])};
+        // The page reads them left, top, right, bottom; the engine keeps left, bottom, right,
+        // top.
+        e.screen().insets = {css[0] * s, css[3] * s, css[2] * s, css[1] * s};
         st_host_layout(platform::bannerStripPixels(e.screen()) / s);
     }
 
@@ -494,9 +495,10 @@ EMSCRIPTEN_KEEPALIVE const char* slimetoys_screen() {
     text.clear();
     if (app && app->engine()) {
         const engine::Screen& s = app->engine()->screen();
-        for (int v : {s.width, s.height, s.safeInsets.left, s.safeInsets.top, s.safeInsets.right,
-                      s.safeInsets.bottom})
-            text += (text.empty() ? "" : ",") + std::to_string(v);
+        const engine::Screen::Insets& in = s.insets;
+        for (float v : {static_cast<float>(s.width), static_cast<float>(s.height), in.left, in.top,
+                        in.right, in.bottom})
+            text += (text.empty() ? "" : ",") + std::to_string(std::lround(v));
     }
     return text.c_str();
 }

@@ -480,6 +480,60 @@ TEST_F(AdManagerTest, CallbackOfADestroyedTargetIsDropped) {
     EXPECT_EQ(logCount("==callback target destroyed=="), 2);
 }
 
+// A component receiver of the interface form.
+struct AdcComponent : engine::Behaviour<AdcComponent>, ads::ADCallback {
+    static constexpr const char* kTypeName = "AdcComponent";
+    std::vector<std::string>* out = nullptr;
+    void onVideoComplete(int) override { out->push_back("complete"); }
+    void onVideoFailed(int) override { out->push_back("failed"); }
+    void onVideoClose(int) override { out->push_back("close"); }
+    void onVideoShow(int) override { out->push_back("show"); }
+};
+
+TEST_F(AdManagerTest, ADestroyedInterfaceReceiverIsSkippedWithTheSameLogLine) {
+    make(gnhw::CN, 1);
+    for (const char* result : {"onVideoShow", "onVideoComplete", "onVideoFailed", "onVideoClose"}) {
+        SCOPED_TRACE(result);
+        auto* adc = e.CreateObject("Viewer").AddComponent<AdcComponent>();
+        adc->out = &got;
+        ad->showVideo(adc, 2);
+        e.Destroy(adc->object());
+        run(1);
+        const int before = logCount("==callback target destroyed==");
+        host.post(result);
+        host.deliverInbound(e);
+        EXPECT_TRUE(got.empty());
+        EXPECT_EQ(logCount("==callback target destroyed=="), before + 1);
+    }
+}
+
+TEST_F(AdManagerTest, AVideoWhoseResultNeverComesCountsAsClosed) {
+    make(gnhw::CN, 1);
+    Receiver* r = receiver();
+    ad->showVideo(Callback<>::of(*r, &Receiver::reward), Callback<>::of(*r, &Receiver::fail));
+    host.post("onVideoShow");
+    host.deliverInbound(e);
+    // A slowed game still counts the wait in real seconds (frames of half a second here).
+    e.time().timeScale = 0.25f;
+    run(178);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(logCount("==video result never came: counted as closed=="), 0);
+    run(4);
+    EXPECT_THAT(got, ElementsAre("fail"));
+    EXPECT_EQ(logCount("==video result never came: counted as closed=="), 1);
+    EXPECT_EQ(logCount("==onVideoClose=="), 1);
+    // Once only; a new video waits its own bound, and a result that comes ends the wait.
+    run(240);
+    EXPECT_EQ(logCount("==video result never came: counted as closed=="), 1);
+    ad->showVideo(Callback<>::of(*r, &Receiver::reward), Callback<>::of(*r, &Receiver::fail));
+    run(120);
+    host.post("onVideoComplete");
+    host.deliverInbound(e);
+    run(240);
+    EXPECT_THAT(got, ElementsAre("fail", "reward"));
+    EXPECT_EQ(logCount("==video result never came: counted as closed=="), 1);
+}
+
 // ------------------------------------------------------------ results and slots
 
 TEST_F(AdManagerTest, LaterNativeRequesterAloneGetsTheAnswer) {
@@ -783,6 +837,34 @@ TEST_F(AdManagerTest, HostIntegerArgumentsAreReadWholeOrRefused) {
                                                  "\" does not fit ADManager.showInsertIdIndex"));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdManagerTest, HugeHostMessagesAreEchoedCutInTheLogAndTrace) {
+    make(gnhw::CN, 1);
+    size_t longest = 0;
+    std::vector<std::string> lines;
+    e.log().addSink([&](std::string_view line) {
+        longest = std::max(longest, line.size());
+        lines.emplace_back(line.substr(0, 80));
+    });
+    const std::string huge(10u << 20, '7');
+    const std::string hugeName(1u << 20, 'm');
+    host.post("showInsertIdIndex", huge);  // a number too long for an int
+    host.post(hugeName, "x");              // no such method
+    host.post("onRetrurnBtnStr", "clickBnText,Go;img,http://a/" + huge);  // nobody asked
+    host.deliverInbound(e);
+    EXPECT_EQ(host.count("showInsertIdIndex"), 0);
+    EXPECT_LT(longest, 1000u);
+    auto seen = [&](const char* prefix) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.starts_with(prefix); });
+    };
+    EXPECT_EQ(seen("SendMessage showInsertIdIndex: argument \"777"), 1);
+    EXPECT_EQ(seen("SendMessage mmm"), 1);
 }
 
 }  // namespace

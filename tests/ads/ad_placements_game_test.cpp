@@ -42,7 +42,7 @@ TEST(AdPlacementsGame, TheMenuAsksForItsNativeAdOnceOpenAndHidesItWithoutAds) {
             EXPECT_GT(requests[0]["frame"].get<int>(), 150 + 15);
             EXPECT_EQ(requests[0]["args"],
                       nlohmann::json::parse(R"(["menu","140;1185;800;450",)"
-                                            R"("620;1535;300;90;native_btn",0])"));
+                                            R"("620;1490;300;140;native_btn",0])"));
             EXPECT_NE(scene.find("NativeAd active RectTransform Native_Selfad(shown posid=menu)"),
                       std::string::npos)
                 << scene;
@@ -106,6 +106,36 @@ TEST(AdPlacementsGame, SceneOptionIsChecked) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.read("stderr.txt").find("--scene: 'shop' is not game or adtest"),
               std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdPlacementsGame, AnInterstitialHeldUnderAFingerIsDroppedWhenItsPanelHasClosed) {
+    // The panel opens at frame 90 with a finger down since 88 (ad type 4: no cooldown); the
+    // finger lifts at 110 and the panel is closed at 120, before the hold's second is over.
+    struct Case {
+        const char* name;
+        const char* open;
+        const char* close;
+    };
+    for (const Case& c :
+         {Case{"menu", "Canvas/TopBar/MenuButton", "Canvas/Menu/Panel/ResumeButton"},
+          Case{"picker", "Canvas/BottomScroll/OpenButton", "Canvas/BottomScroll/CloseButton"}}) {
+        SCOPED_TRACE(c.name);
+        game_run::GameRun r =
+            game_run::runGame(std::string("held_insert_") + c.name, "--locale CN --ggtype 4",
+                              std::string("88 touch 0 540 700\n") + "90 click " + c.open +
+                                  "\n110 lift 0\n120 click " + c.close + "\n400 quit\n");
+        ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+        EXPECT_EQ(r.logFramesStartingWith("==插屏等待玩家==").size(), 1u);
+        EXPECT_EQ(
+            r.logFramesStartingWith("==held interstitial dropped: its panel has closed==").size(),
+            1u);
+        for (const auto& call : r.select("host", "method", "showInsert"))
+            EXPECT_LT(call["frame"].get<int64_t>(), 90) << call.dump();
+    }
 }
 
 }  // namespace

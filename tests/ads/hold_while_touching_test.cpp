@@ -69,6 +69,73 @@ TEST(HoldWhileTouching, ARequestDuringARewardedVideoWaitsForItsEnd) {
     }
 }
 
+TEST(HoldWhileTouching, ASilentVideoHoldsTheTimedInterstitialOnlyUntilItsBound) {
+    // Overseas, with a rewarded video that shows and never ends: the timed interstitials come
+    // back once the video counts as closed.
+    AdWorld w(ads::gnhw::EN, 1, [](ads::ADManager& a) { a.holdWhileTouching = true; });
+    w.ad->showVideo(ads::Callback<>(), ads::Callback<>());
+    w.e.SendMessage("ADManager", "onVideoShow");
+    const int frames = framesUntil(w, "showInsert", 4 * 60 * 60);
+    EXPECT_EQ(w.logCount("==video result never came: counted as closed=="), 1);
+    // The timed one was due at 60 s and held; it goes at the 90 s bound (no finger has been
+    // down for longer than the hold's second).
+    EXPECT_GE(frames, 90 * 60 - 1);
+    EXPECT_LE(frames, 90 * 60 + 2);
+    // And the next one at its time.
+    EXPECT_GT(framesUntil(w, "showInsert", 70 * 60), 0);
+}
+
+// A panel (a menu) whose opening asks for an interstitial.
+struct Panel : engine::Behaviour<Panel> {
+    static constexpr const char* kTypeName = "Panel";
+    bool open = true;  // a menu that closes by its animation, its object left active
+    void ask() {
+        ads::ADManager::_instance->showInsertFor(*this, [this] { return open; });
+    }
+};
+
+TEST(HoldWhileTouching, AHeldInterstitialOfAPanelThatClosedIsDropped) {
+    struct Case {
+        const char* what;
+        int closeAt;  // frame at which the panel closes, -1 never
+        bool destroy;
+        int forwarded;
+        bool byItsState = false;  // closed by its own state, its object still active
+    };
+    for (const Case& c :
+         {Case{"panel still open", -1, false, 1},
+          Case{"panel closed after the finger lifted", 20, false, 0},
+          Case{"panel closed before", 5, false, 0}, Case{"panel destroyed", 20, true, 0},
+          Case{"menu closed by its state", 20, false, 0, true}}) {
+        SCOPED_TRACE(c.what);
+        AdWorld w(ads::gnhw::CN, 4, [](ads::ADManager& a) { a.holdWhileTouching = true; });
+        auto* panel = w.e.CreateObject("Menu").AddComponent<Panel>();
+        engine::SceneObject& panelObject = panel->object();
+        finger(w, true);
+        panel->ask();  // held under the finger
+        w.e.tick(kFrame);
+        for (int f = 1; f < 10; ++f) {
+            if (f == c.closeAt) panelObject.SetActive(false);
+            w.e.tick(kFrame);
+        }
+        finger(w, false);
+        for (int f = 10; f < 200; ++f) {
+            if (f == c.closeAt) {
+                if (c.byItsState)
+                    panel->open = false;
+                else if (c.destroy)
+                    w.e.Destroy(panelObject);
+                else
+                    panelObject.SetActive(false);
+            }
+            w.e.tick(kFrame);
+        }
+        EXPECT_EQ(w.calls("showInsert"), c.forwarded);
+        EXPECT_EQ(w.logCount("==held interstitial dropped: its panel has closed=="),
+                  1 - c.forwarded);
+    }
+}
+
 TEST(HoldWhileTouching, AHeldRequestStillMeetsTheGuardsWhenItGoes) {
     struct Case {
         int adType;

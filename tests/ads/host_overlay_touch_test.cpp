@@ -13,6 +13,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
+#include "game/screen_canvas.h"
 #include "platform/host/desktop_host.h"
 
 namespace {
@@ -127,12 +128,13 @@ TEST(HostOverlayTouches, AnInterstitialThatComesUpMidTouchLiftsTheFingerForTheTo
 namespace {
 
 // The overlays keep to the screen on every shape of it: each card whole on the screen, and the
-// banner no taller a share of the screen than on the phone the game is laid out for, so that
-// it stays in the strip the game leaves it (on a landscape window it used to cover the toys'
-// bottom row and the "Toys" tab, and the interstitial ran off the top).
+// banner exactly in the strip the game leaves it, portrait or landscape (on a landscape window
+// it used to cover the toys' bottom row and the "Toys" tab, and the interstitial ran off the
+// top).
 TEST(HostOverlayLayout, EveryPartStaysOnTheScreenAndTheBannerInItsStrip) {
-    for (glm::ivec2 size : {glm::ivec2(1080, 1920), glm::ivec2(480, 800), glm::ivec2(1920, 1080),
-                            glm::ivec2(2400, 1080), glm::ivec2(1080, 1080)}) {
+    for (glm::ivec2 size :
+         {glm::ivec2(1080, 1920), glm::ivec2(480, 800), glm::ivec2(1920, 1080),
+          glm::ivec2(2400, 1080), glm::ivec2(1080, 1080), glm::ivec2(2532, 1170)}) {
         SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
         engine::Engine e;
         e.screen() = {size.x, size.y};
@@ -152,7 +154,11 @@ TEST(HostOverlayLayout, EveryPartStaysOnTheScreenAndTheBannerInItsStrip) {
         }
         glm::vec4 banner =
             e.FindPath("HostOverlay/Banner")->GetComponent<engine::RectTransform>()->screenRect();
-        EXPECT_LE(banner.w / screen.y, 160.0f / 1920.0f + 1e-4f);
+        const engine::Screen::Rect strip = game::bannerStrip(e.screen());
+        EXPECT_NEAR(banner.x, strip.x, 0.5f);
+        EXPECT_NEAR(banner.y, strip.y, 0.5f);
+        EXPECT_NEAR(banner.z, strip.w, 0.5f);
+        EXPECT_NEAR(banner.w, strip.h, 0.5f);
     }
 }
 

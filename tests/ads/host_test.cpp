@@ -72,8 +72,8 @@ TEST(HeadlessHost, DeliversPostsInOrderAndKeepsLaterOnesForTheNextGap) {
 }
 
 // The record and the log keep a bounded history, a bounded length per line: 64 inbound
-// messages of a megabyte, each logged and forwarded by the ad manager, keep kilobytes, while
-// the trace still gets every line whole.
+// messages of a megabyte, each logged and forwarded by the ad manager, keep kilobytes; the
+// trace gets every line, with the message's argument cut as the log echoes it.
 TEST(HeadlessHost, HugeMessagesLeaveABoundedRecordAndLog) {
     struct Sizes : engine::TraceSink {
         size_t logLines = 0, logBytes = 0, hostCalls = 0;
@@ -108,8 +108,9 @@ TEST(HeadlessHost, HugeMessagesLeaveABoundedRecordAndLog) {
     EXPECT_LT(logBytes, 64u * 5000u + 100000u);
     EXPECT_EQ(std::get<std::string>(host.calls().back().args.at(0)).substr(4096),
               "... (1048576 bytes)");
-    // The trace saw each line whole.
-    EXPECT_GE(trace.logBytes, 64u * mega.size());
+    // The trace saw each line, the argument cut.
+    EXPECT_GE(trace.logLines, 64u);
+    EXPECT_LT(trace.logBytes, trace.logLines * 1000u);
     EXPECT_GE(trace.hostCalls, 64u);
     e.setTrace(nullptr);
     e.setHost(nullptr);

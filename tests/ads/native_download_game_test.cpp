@@ -67,11 +67,17 @@ TEST(NativeAdGame, BrokenPictureAddressesEndAsLoggedErrorsWhileTheFramesGoOn) {
         {server.url("/big"), "larger than"},
         {server.url("/drip"), "Timeout"},
     };
+    // A second apart: a description that comes while the last one's picture is still on its
+    // way gives that download up (each of these ends within the second on a loopback server,
+    // but the dripping one, which comes last).
     std::string script = "10 click Canvas/Menu/Keys/showNativeImg\n";
     int frame = 20;
-    for (const Case& c : cases)
-        script += std::to_string(frame++) + " host onRetrurnBtnStr " + description(c.url) + "\n";
-    script += "479 dump {dir}/end.txt\n";
+    for (const Case& c : cases) {
+        script += std::to_string(frame) + " host onRetrurnBtnStr " + description(c.url) + "\n";
+        frame += 60;
+    }
+    const int last = frame - 60;
+    script += std::to_string(last + 6 * 60) + " dump {dir}/end.txt\n";
     GameRun r = runGame("native_broken", "--scene adtest --locale CN --realtime", script);
     ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
     for (const Case& c : cases) {
@@ -87,10 +93,58 @@ TEST(NativeAdGame, BrokenPictureAddressesEndAsLoggedErrorsWhileTheFramesGoOn) {
     // ran on meanwhile at 60 a second, so the error is stamped five seconds' worth of frames
     // after the request.
     int64_t dripEnd = r.select("download", "url", server.url("/drip"))[0]["frame"];
-    EXPECT_GE(dripEnd, 24 + 5 * 60);
+    EXPECT_GE(dripEnd, last + 5 * 60);
     // The run reached its last frame, with the card still shown and its picture unchanged.
     std::string end = r.read("end.txt");
     EXPECT_NE(end.find("Ad active RectTransform Image(sprite=none)"), std::string::npos) << end;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NativeAdGame, TenHostileDescriptionsInARowLeaveTheCardThePictureScaledToIt) {
+    // Each description names a 4096x4096 PNG (a few kilobytes) as the logo and a 4000x4000
+    // JPEG as the picture; a new one gives the last one's pictures up. What is shown is the
+    // last description's, scaled as it decoded to at most twice the card (and the logo) each
+    // way: nothing larger is ever made. All ten come between two frames, so that none of the
+    // first nine's pictures can have arrived.
+    picture_server::PictureServer server;
+    std::string script = "10 click Canvas/Menu/Keys/showNativeImg\n";
+    for (int i = 0; i < 10; ++i) {
+        const std::string n = "?n=" + std::to_string(i);
+        script += "20 host onRetrurnBtnStr " +
+                  description(server.url("/huge.jpg" + n), server.url("/huge.png" + n)) + "\n";
+    }
+    script += "400 dump {dir}/end.txt\n";
+    GameRun r = runGame("native_hostile", "--scene adtest --locale CN --realtime", script);
+    ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+    int shown = 0, cancelled = 0;
+    for (int i = 0; i < 10; ++i) {
+        const std::string n = "?n=" + std::to_string(i);
+        for (const std::string& url : {server.url("/huge.jpg" + n), server.url("/huge.png" + n)}) {
+            SCOPED_TRACE(url);
+            auto ended = r.select("download", "url", url);
+            ASSERT_EQ(ended.size(), 1u);  // each ends once, traced
+            if (ended[0].contains("error")) {
+                ++cancelled;
+                EXPECT_EQ(ended[0]["error"], "cancelled");
+                EXPECT_EQ(r.logFramesStartingWith("download failed: " + url + ": ").size(), 1u);
+            } else {
+                ++shown;
+                EXPECT_EQ(ended[0]["status"], 200);
+                EXPECT_EQ(i, 9);  // only the last description's pictures come through
+            }
+        }
+    }
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(cancelled, 18);
+    // The card is 800 x 450 on the 1080 x 1920 screen: an eighth of the JPEG fits twice that;
+    // the logo (120 x 56) gets the PNG averaged down 37 times.
+    EXPECT_EQ(r.select("log", "text", "huge.jpg (Sprite 500x500)").size(), 1u);
+    EXPECT_EQ(r.select("log", "text", "huge.png (Sprite 111x111)").size(), 1u);
+    const std::string end = r.read("end.txt");
+    EXPECT_NE(end.find("Ad active RectTransform Image(sprite=huge.jpg)"), std::string::npos) << end;
 }
 
 }  // namespace

@@ -262,3 +262,41 @@ TEST_F(NativeView, AClickReportsToTheHostAndHidesTheAd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NativeView, AnImageShowsOnlyItsLatestPictureWithinTwiceItsSize) {
+    picture_server::PictureServer server;
+    world();
+    auto& a = view("A", true);
+    // The first ad's picture is slow; the second ad comes before it and brings its own. The
+    // first download is given up, and the second ad's logo, a picture far larger than the
+    // logo's place, is scaled down as it decodes.
+    answer("clickBnText,One;logo,;img," + server.url("/slow?ms=700") + ";icon,");
+    w->e.tick(1.0f / 60.0f);
+    answer("clickBnText,Two;logo," + server.url("/pic.jpg") + ";img," + server.url("/pic.webp") +
+           ";icon,");
+    EXPECT_EQ(w->logCount("download failed: " + server.url("/slow?ms=700") + ": cancelled"), 1);
+    runFramesUntil([&] { return a.bg->sprite && a.logo->sprite; });
+    // Long enough for the slow answer to have come.
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+    while (std::chrono::steady_clock::now() < until) {
+        w->e.downloads().poll();
+        w->e.tick(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(a.bg->sprite);
+    EXPECT_EQ(a.bg->sprite->name, "pic.webp");
+    EXPECT_EQ(a.adtext->text, "Two");
+    ASSERT_TRUE(a.logo->sprite);
+    const glm::vec4 r = a.logo->object().GetComponent<engine::RectTransform>()->screenRect();
+    EXPECT_LT(a.logo->sprite->w, 800);
+    EXPECT_LE(a.logo->sprite->w, 2.0f * r.z + 1.0f);
+    EXPECT_LE(a.logo->sprite->h, 2.0f * r.w + 1.0f);
+    // Scaled, not cropped: the shape stays.
+    EXPECT_NEAR(static_cast<float>(a.logo->sprite->w) / static_cast<float>(a.logo->sprite->h),
+                800.0f / 450.0f, 0.1f);
+    EXPECT_EQ(w->e.downloads().inFlight(), 0u);
+}
+
+}  // namespace

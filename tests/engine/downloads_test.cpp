@@ -13,6 +13,7 @@
 #include "engine/render/picture_decode.h"
 #include "engine/scene/engine.h"
 #include "support/picture_server.h"
+#include "support/tls_picture_server.h"
 
 namespace {
 
@@ -140,12 +141,176 @@ TEST_F(DownloadsTest, RawFilesAreReadOnlyFromInsideTheirFolder) {
     auto escaping = e.downloads().get((root / "raw" / ".." / "secret.png").string());
     auto outside = e.downloads().get((root / "secret.png").string());
     auto missing = e.downloads().get((root / "raw" / "none.png").string());
-    runUntilDone({inside, escaping, outside, missing});
+    // By its name in the package, as the game asks for them.
+    auto named = e.downloads().get("raw/btn.png");
+    auto namedEscaping = e.downloads().get("raw/../secret.png");
+    runUntilDone({inside, escaping, outside, missing, named, namedEscaping});
     EXPECT_TRUE(inside->ok()) << inside->error();
     EXPECT_EQ(inside->texture()->width, 256);
+    EXPECT_TRUE(named->ok()) << named->error();
+    EXPECT_FALSE(namedEscaping->ok());
+    // Traced by the name in the package, whatever folder holds the package on this machine.
+    size_t tracedByName = 0;
+    for (const Ended& x : trace.ended) {
+        if (!x.error.empty()) continue;
+        EXPECT_EQ(x.url, "raw/btn.png");
+        ++tracedByName;
+    }
+    EXPECT_EQ(tracedByName, 2u);
     EXPECT_FALSE(escaping->ok());
     EXPECT_FALSE(outside->ok());
     EXPECT_NE(missing->error().find("cannot read"), std::string::npos) << missing->error();
+}
+
+TEST(DownloadAddress, IsEncodedAsABrowserSendsIt) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"http://a.b/pic.png", "http://a.b/pic.png"},
+             {"http://a.b/my pic.png", "http://a.b/my%20pic.png"},
+             {"  http://a.b/x.png?q=a b\n", "http://a.b/x.png?q=a%20b"},
+             {"http://a.b/x\t\r\n.png", "http://a.b/x.png"},
+             {"http://a.b/already%20done.png", "http://a.b/already%20done.png"},
+             {"http://a.b/\"<>`{}|^.png", "http://a.b/%22%3C%3E%60%7B%7D|^.png"},
+             {"http://a.b/\xe5\x9b\xbe.png", "http://a.b/%E5%9B%BE.png"},
+             {"http://a.b/x.png#frag ment", "http://a.b/x.png"},
+             {"http://a.b?x=1 2", "http://a.b?x=1%202"},
+             // The host is the resolver's, but nothing invisible goes out.
+             {"https://h\xc3\xa9te/x", "https://h\xc3\xa9te/x"},
+             {"https://host only", "https://host%20only"},
+             {"http://a\x01/b\x01"
+              "c\x01",
+              "http://a%01/b%01c"},
+         })
+        EXPECT_EQ(engine::encodeAddress(c.in), c.out) << c.in;
+}
+
+TEST_F(DownloadsTest, AnAddressWithASpaceIsFetchedAndTracedAsAsked) {
+    const std::string asked = server.url("/with space.png");
+    auto d = e.downloads().get(asked);
+    runUntilDone({d});
+    ASSERT_TRUE(d->ok()) << d->error();
+    EXPECT_EQ(d->texture()->width, 256);
+    ASSERT_EQ(trace.ended.size(), 1u);
+    EXPECT_EQ(trace.ended[0].url, asked);
+}
+
+TEST_F(DownloadsTest, AtMostFourTransfersAtOnceTheRestInTurn) {
+    std::vector<engine::DownloadRef> ds;
+    for (int i = 0; i < 10; ++i)
+        ds.push_back(e.downloads().get(server.url("/slow?ms=300&n=" + std::to_string(i))));
+    EXPECT_EQ(e.downloads().inFlight(), 10u);
+    runUntilDone(ds);
+    for (auto& d : ds)
+        EXPECT_TRUE(d->ok()) << d->url() << ": " << d->error();
+    EXPECT_EQ(server.maxConcurrentSlow(), 4);
+}
+
+TEST_F(DownloadsTest, APollPutsOnePictureInPlaceAndCopiesABoundedShare) {
+    // Three pictures whose bodies all come within one poll: they are decoded on the worker
+    // and reach their downloads one poll apart.
+    std::vector<engine::DownloadRef> ds;
+    for (int i = 0; i < 3; ++i)
+        ds.push_back(e.downloads().get(server.url("/pic.png?n=" + std::to_string(i))));
+    std::vector<int> doneAt(3, -1);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int poll = 0; std::chrono::steady_clock::now() < until; ++poll) {
+        e.downloads().poll();
+        int finishedNow = 0;
+        for (size_t i = 0; i < ds.size(); ++i)
+            if (ds[i]->done() && doneAt[i] < 0) {
+                doneAt[i] = poll;
+                ++finishedNow;
+            }
+        EXPECT_LE(finishedNow, 1) << "poll " << poll;
+        if (std::all_of(doneAt.begin(), doneAt.end(), [](int p) { return p >= 0; })) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(poll < 5 ? 100 : 2));
+    }
+    for (auto& d : ds)
+        EXPECT_TRUE(d->ok()) << d->error();
+    // 100 KB of gzip that inflate to 100 MB: refused at the cap, counted as it inflates, and
+    // at most a poll's share copied a poll, however much one poll's bytes inflate to.
+    e.downloads().limits.maxBytesPerPoll = 32u << 10;
+    auto bomb = e.downloads().get(server.url("/gzip"));
+    size_t most = 0, total = 0;
+    until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!bomb->done() && std::chrono::steady_clock::now() < until) {
+        e.downloads().poll();
+        most = std::max(most, e.downloads().copiedLastPoll());
+        total += e.downloads().copiedLastPoll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(bomb->ok());
+    EXPECT_NE(bomb->error().find("larger than 8388608 bytes"), std::string::npos) << bomb->error();
+    EXPECT_GT(total, 4u << 20);
+    EXPECT_LE(most, 32u << 10);
+}
+
+TEST_F(DownloadsTest, HugePicturesArriveScaledToTheirCap) {
+    const engine::PictureCap card = engine::PictureCap::forView(800, 450);
+    auto png = e.downloads().get(server.url("/huge.png"), card);
+    auto jpeg = e.downloads().get(server.url("/huge.jpg"), card);
+    auto small = e.downloads().get(server.url("/huge.jpg"), {40, 40});
+    runUntilDone({png, jpeg, small});
+    ASSERT_TRUE(png->ok()) << png->error();
+    EXPECT_EQ(png->texture()->width, 820);  // 4096 averaged down by five
+    ASSERT_TRUE(jpeg->ok()) << jpeg->error();
+    EXPECT_EQ(jpeg->texture()->width, 500);  // 4000 at an eighth
+    EXPECT_FALSE(small->ok());
+    EXPECT_NE(small->error().find("4000x4000 pixels refused (at most 40x40 here)"),
+              std::string::npos)
+        << small->error();
+    EXPECT_TRUE(logged("download failed: " + server.url("/huge.jpg") + ": picture of 4000x4000"));
+}
+
+TEST_F(DownloadsTest, ACancelledDownloadEndsAtOnceWhereverItIs) {
+    e.downloads().limits.maxTransfers = 1;
+    auto running = e.downloads().get(server.url("/slow?ms=3000"));
+    auto queued = e.downloads().get(server.url("/pic.png"));
+    auto next = e.downloads().get(server.url("/pic.jpg"));
+    e.downloads().poll();
+    e.downloads().cancel(running);
+    e.downloads().cancel(queued);
+    EXPECT_TRUE(running->done());
+    EXPECT_TRUE(queued->done());
+    EXPECT_EQ(running->error(), "cancelled");
+    EXPECT_FALSE(running->texture());
+    EXPECT_TRUE(logged("download failed: " + server.url("/slow?ms=3000") + ": cancelled"));
+    // The one behind them takes the free place.
+    runUntilDone({next});
+    EXPECT_TRUE(next->ok()) << next->error();
+    e.downloads().cancel(next);  // ended already: nothing changes
+    EXPECT_TRUE(next->ok());
+    EXPECT_EQ(trace.ended.size(), 3u);
+    EXPECT_EQ(e.downloads().inFlight(), 0u);
+}
+
+TEST_F(DownloadsTest, HttpsTransfersTrustTheGivenBundle) {
+    picture_server::TlsPictureServer tls(std::filesystem::path(::testing::TempDir()) /
+                                         "downloads_tls");
+    // Without the test's CA the server is a stranger.
+    auto stranger = e.downloads().get(tls.url("/pic.png"));
+    runUntilDone({stranger});
+    EXPECT_FALSE(stranger->ok());
+    EXPECT_NE(stranger->error().find("certificate"), std::string::npos) << stranger->error();
+
+    engine::Engine trusting;
+    trusting.downloads().limits.caBundle = tls.caBundle();
+    std::vector<engine::DownloadRef> ds;
+    for (int i = 0; i < 6; ++i)
+        ds.push_back(trusting.downloads().get(tls.url(i % 2 ? "/pic.jpg" : "/pic.png")));
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until &&
+           !std::all_of(ds.begin(), ds.end(), [](auto& d) { return d->done(); })) {
+        trusting.downloads().poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (auto& d : ds) {
+        ASSERT_TRUE(d->ok()) << d->error();
+        EXPECT_EQ(d->texture()->width, d->url().ends_with(".jpg") ? 800 : 256);
+    }
 }
 
 TEST(PictureDecode, FormatsDecodeBottomRowFirstAndOthersAreRefused) {
@@ -183,10 +348,13 @@ TEST(PictureDecode, FormatsDecodeBottomRowFirstAndOthersAreRefused) {
                                    t, error));
         EXPECT_NE(error.find(b.reason), std::string::npos) << error;
     }
-    // A picture larger than allowed is refused before it is decoded.
+    // A picture that no scale brings within the cap is refused, the texture left as it was.
+    const uint64_t version = t.version;
     EXPECT_FALSE(decodePicture(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), t, error,
-                               800 * 449));
+                               {50, 50}));
     EXPECT_NE(error.find("800x450"), std::string::npos) << error;
+    EXPECT_EQ(t.version, version);
+    EXPECT_EQ(t.width, 800);
 }
 
 }  // namespace

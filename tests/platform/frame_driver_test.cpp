@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ads/ad_manager.h"
 #include "engine/audio/mixer.h"
 #include "engine/host/host.h"
+#include "engine/prefs/durable_file.h"
+#include "engine/prefs/prefs.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/routine.h"
 #include "engine/ui/button.h"
@@ -345,6 +350,49 @@ TEST(ScriptPlayer, PlaysAScriptFrameByFrameThroughTheDriver) {
 }  // namespace
 
 namespace {
+
+// A component whose teardown writes a preference, as a toy saving its state on the way out.
+struct SavesOnDestroy : engine::Behaviour<SavesOnDestroy> {
+    static constexpr const char* kTypeName = "SavesOnDestroy";
+    void OnDestroy() override { engine().prefs().SetInt("LAST", 7); }
+};
+
+TEST(FrameDriver, AFailedPreferenceWriteAtTheEndIsWhatShutdownReturns) {
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / "driver_prefs_at_quit";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const bool diskFull : {false, true}) {
+        SCOPED_TRACE(diskFull ? "disk full at the end" : "disk fine");
+        const std::string path = (dir / (diskFull ? "full.txt" : "fine.txt")).string();
+        std::atomic<bool> failing{false};
+        auto writer = [&](const std::string& p,
+                          std::string_view bytes) -> std::optional<std::string> {
+            if (failing) return "cannot write " + p + ".tmp: No space left on device";
+            return engine::durable::replaceFile(p, bytes);
+        };
+        RecordingBackEnd backEnd;
+        platform::FrameDriver driver(backEnd);
+        driver.engine().setPrefs(std::make_unique<engine::Prefs>(path, writer));
+        driver.init([&](engine::Engine& e) {
+            e.LoadScene([&](engine::Engine& en) {
+                en.CreateObject("Saver").AddComponent<SavesOnDestroy>();
+            });
+        });
+        driver.frame(1.0 / 60);
+        driver.engine().prefs().SetInt("EARLY", 1);
+        driver.frame(1.0 / 60);
+        failing = diskFull;  // the disk fills up in the last frames
+        const std::vector<std::string> unsaved = driver.shutdown();
+        if (!diskFull) {
+            EXPECT_TRUE(unsaved.empty());
+            continue;
+        }
+        ASSERT_FALSE(unsaved.empty());
+        EXPECT_NE(unsaved.back().find("No space left on device"), std::string::npos)
+            << unsaved.back();
+    }
+}
 
 // Starts a routine and a delayed call, both noted frame by frame: the routine steps a value
 // down by a tenth a frame, as the mixer's Clear does, until it is 0 (45 steps from 1).

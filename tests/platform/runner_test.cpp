@@ -155,7 +155,7 @@ TEST_F(RunnerTest, TraceAudioAndDumpOfAScriptedRun) {
 // a slider's value: a finger on the volume slider's middle sets it to a half.
 TEST_F(RunnerTest, TheDumpGivesScreenRectanglesAndSliderValues) {
     write("s.txt", "0 dump " + file("before.txt") +
-                       "\n0 click GDPR/Panel/OKButton\n2 touch 1 250 258\n4 lift 1\n6 dump " +
+                       "\n0 click GDPR/Panel/OKButton\n2 touch 1 250 292\n4 lift 1\n6 dump " +
                        file("after.txt") + "\n");
     auto r =
         run("--headless --size 540x960 --prefs " + file("p.txt") + " --script " + file("s.txt"));
@@ -164,12 +164,12 @@ TEST_F(RunnerTest, TheDumpGivesScreenRectanglesAndSliderValues) {
     for (const char* line :
          {"\nCanvas active RectTransform Canvas TranslateObject rect=(0,0,540,960)\n",
           "    MenuButton active RectTransform Image(sprite=button) Button "
-          "rect=(15,890,80,60)\n",
+          "rect=(12.5,885,85,70)\n",
           "      VolumeSlider active RectTransform Slider(value=1) "
-          "rect=(110,240,280,36)\n"})
+          "rect=(110,257,280,70)\n"})
         EXPECT_NE(before.find(line), std::string::npos) << line << before;
     EXPECT_NE(after.find("      VolumeSlider active RectTransform Slider(value=0.5) "
-                         "rect=(110,240,280,36)\n"),
+                         "rect=(110,257,280,70)\n"),
               std::string::npos)
         << after;
     // Objects without an interface rectangle have none.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
@@ -49,6 +50,46 @@ TEST(CanvasScale, RectanglesScaleWithTheCanvasAndTheCanvasCoversTheScreen) {
     EXPECT_EQ(child->screenRect(), glm::vec4(50, 100, 150, 200));
     e.screen() = {1080, 1920};
     EXPECT_EQ(child->screenRect(), glm::vec4(100, 200, 300, 400));
+}
+
+// Shrunk to fit with a reference for each shape: a screen wider than tall inside its insets
+// takes the landscape reference, and the insets (a notch, the home bar) are left out of the
+// area the canvas covers and fits in.
+TEST(CanvasScale, ShrinkToFitPicksTheReferenceOfTheScreensShapeInsideItsInsets) {
+    struct Case {
+        int w, h;
+        engine::Screen::Insets insets;
+        float expected;
+        glm::vec4 root;  // the canvas's rectangle
+    };
+    const Case cases[] = {
+        {1080, 1920, {}, 1.0f, {0, 0, 1080, 1920}},
+        {1920, 1080, {}, 1.0f, {0, 0, 1920, 1080}},            // the landscape reference
+        {2532, 1170, {}, 1170.0f / 1080, {0, 0, 2532, 1170}},  // a phone turned: by its height
+        {1500, 1500, {}, 1500.0f / 1920, {0, 0, 1500, 1500}},  // square: both agree
+        // A notch at either side and the home bar: the safe area is 2250 x 1107.
+        {2532, 1170, {141, 63, 141, 0}, 1107.0f / 1080, {141, 63, 2250, 1107}},
+        // Insets that turn a square screen's safe area wide pick the landscape reference.
+        {1500, 1500, {0, 300, 0, 300}, 1500.0f / 1920, {0, 300, 1500, 900}},
+        {100, 100, {80, 80, 80, 80}, 1.0f, {80, 80, 0, 0}},  // nothing left: no scaling
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        engine::Engine e;
+        e.screen() = {c.w, c.h};
+        e.screen().insets = c.insets;
+        engine::RectTransform* root = nullptr;
+        engine::Canvas* canvas = nullptr;
+        e.LoadScene([&](engine::Engine& en) {
+            auto& o = en.CreateObject("Canvas");
+            canvas = o.AddComponent<engine::Canvas>();
+            canvas->shrinkToFit = true;
+            canvas->landscapeReferenceResolution = {1920, 1080};
+            root = o.AddComponent<engine::RectTransform>();
+        });
+        EXPECT_NEAR(canvas->scaleFactor(), c.expected, 1e-5f);
+        EXPECT_EQ(root->screenRect(), c.root);
+    }
 }
 
 TEST(HorizontalLayout, PlacesActiveChildrenInARowAndSizesTheContent) {

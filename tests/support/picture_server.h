@@ -3,12 +3,18 @@
 // pictures and every kind of bad answer an ad network's address may give.
 #include <httplib.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/host/ad_picture_server.h"
+#include "tests/support/picture_encode.h"
 
 namespace picture_server {
 
@@ -24,7 +30,13 @@ class PictureServer {
     //   /big                          40 MB with its length declared
     //   /bigstream                    40 MB, length not declared (chunked)
     //   /drip                         a PNG signature, then one byte a second
-    //   /slow?ms=N                    /pic.png after N milliseconds
+    //   /slow?ms=N                    /pic.png after N milliseconds (maxConcurrentSlow(): the
+    //                                 most of them answered at once)
+    //   /huge.png                     a 1-bit PNG of 4096x4096 pixels (a few kilobytes)
+    //   /huge.jpg                     a JPEG of 4000x4000 pixels
+    //   /gzip                         100 KB of gzip that inflate to 100 MB (a PNG signature
+    //                                 first), sent as Content-Encoding: gzip
+    //   /with space.png               /pic.png, at an address with a space in it
     //   anything else                 404
     PictureServer() {
         png_ = platform::adIconPng();
@@ -86,11 +98,29 @@ class PictureServer {
                 });
         });
         s_.Get("/slow", [this](const httplib::Request& q, httplib::Response& r) {
+            const int now = ++slowNow_;
+            for (int seen = maxSlow_; now > seen && !maxSlow_.compare_exchange_weak(seen, now);)
+                ;
             int ms = q.has_param("ms") ? std::stoi(q.get_param_value("ms")) : 100;
             for (int waited = 0; waited < ms && !stopping_; waited += 10)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            --slowNow_;
             r.set_content(png_, "image/png");
         });
+        s_.Get("/huge.png", [](const httplib::Request&, httplib::Response& r) {
+            static const std::string body = picture_encode::png(4096, 4096, true);
+            r.set_content(body, "image/png");
+        });
+        s_.Get("/huge.jpg", [](const httplib::Request&, httplib::Response& r) {
+            static const std::string body = picture_encode::jpeg(4000, 4000, false, 95);
+            r.set_content(body, "image/jpeg");
+        });
+        s_.Get("/gzip", [](const httplib::Request&, httplib::Response& r) {
+            static const std::string body = gzipBomb(100u << 20);
+            r.set_header("Content-Encoding", "gzip");
+            r.set_content(body, "image/png");
+        });
+        s_.Get("/with space.png", picture(png_, "image/png"));
         s_.new_task_queue = [] { return new httplib::ThreadPool(16); };
         // One request a connection: a kept-alive connection would hold the shutdown up.
         s_.set_keep_alive_max_count(1);
@@ -113,12 +143,40 @@ class PictureServer {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
     const std::string& png() const { return png_; }
+    int maxConcurrentSlow() const { return maxSlow_; }
+
+    // `size` bytes (a PNG signature, then zeros) gzip-compressed.
+    static std::string gzipBomb(size_t size) {
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY);
+        std::string out;
+        std::vector<unsigned char> in(1u << 20, 0), buf(1u << 16);
+        std::memcpy(in.data(), "\x89PNG\r\n\x1a\n", 8);
+        for (size_t done = 0; done < size;) {
+            const size_t n = std::min(in.size(), size - done);
+            z.next_in = in.data();
+            z.avail_in = static_cast<uInt>(n);
+            done += n;
+            const int flush = done == size ? Z_FINISH : Z_NO_FLUSH;
+            do {
+                z.next_out = buf.data();
+                z.avail_out = static_cast<uInt>(buf.size());
+                deflate(&z, flush);
+                out.append(reinterpret_cast<char*>(buf.data()), buf.size() - z.avail_out);
+            } while (z.avail_out == 0);
+            in[0] = 0;  // the signature only once
+            std::fill(in.begin(), in.begin() + 8, 0);
+        }
+        deflateEnd(&z);
+        return out;
+    }
 
   private:
     httplib::Server s_;
     std::thread thread_;
     int port_ = -1;
     std::atomic<bool> stopping_{false};
+    std::atomic<int> slowNow_{0}, maxSlow_{0};
     std::string png_, jpeg_, webp_;
 };
 

@@ -421,8 +421,10 @@ TEST_F(ProjectFiles, KilledAtRandomTheSettingsAreWholeAndTheNextRunCleansUp) {
             .count();
     std::mt19937 rng(2027);
     std::uniform_int_distribution<long long> at(0, fullUs);
+    // On a loaded machine a run's length varies, so the rounds go on until enough kills have
+    // landed mid-run (and one while a temporary existed), up to a bound.
     int killed = 0, leftBehind = 0;
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 300 && (round < 30 || killed <= 10 || leftBehind == 0); ++round) {
         writeFile(settings(), big);
         RunOptions o;
         o.killAfterUs = static_cast<int>(at(rng));

@@ -288,7 +288,12 @@ TEST(BubbleWrapScene, SheetFillsTheBandBetweenTheBarsAndTheResetKeyCoversNoCell)
         int w, h;
         int resizeW = 0, resizeH = 0;  // then the screen changes to this
     };
-    const Case cases[] = {{1080, 1920}, {1920, 1080}, {540, 960}, {1080, 1920, 1920, 1080}};
+    const Case cases[] = {{1080, 1920},
+                          {1920, 1080},
+                          {540, 960},
+                          {2532, 1170},
+                          {1080, 1920, 1920, 1080},
+                          {2532, 1170, 1170, 2532}};
     using L = game::ToyLayout;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " then " +
@@ -308,7 +313,8 @@ TEST(BubbleWrapScene, SheetFillsTheBandBetweenTheBarsAndTheResetKeyCoversNoCell)
         }
         const engine::Screen scr = w.e.screen();
         const float s = game::screenCanvasScale(scr);
-        const float bottom = L::kBottomStrip * s,
+        // On a landscape screen the picker's tab stands beside the sheet, not under it.
+        const float bottom = (scr.landscape() ? L::kLandscapeBottomStrip : L::kBottomStrip) * s,
                     top = static_cast<float>(scr.height) - L::kTopBar * s;
         glm::vec4 key = toy.resetButton->GetComponent<engine::RectTransform>()->screenRect();
         EXPECT_GT(key.z, 100.0f * s);  // the key keeps its size

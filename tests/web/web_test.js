@@ -551,11 +551,8 @@ const cases = {
         const el = document.elementFromPoint(x, y);
         return el ? el.id || el.className || el.tagName : 'nothing';
       }, [cx, cy]);
-      // (With insets the game's own layout must keep clear of them too: its strip then moves
-      // up with the banner.)
-      if (!insets)
-        check(hit === 'canvas', shape + ': the banner leaves the Toys tab to the game', hit +
-          ' at ' + cx.toFixed(0) + ',' + cy.toFixed(0));
+      check(hit === 'canvas', shape + ': the banner leaves the Toys tab to the game', hit +
+        ' at ' + cx.toFixed(0) + ',' + cy.toFixed(0));
       const banner = await page.evaluate(() => document.getElementById('host-Banner')
         .getBoundingClientRect().toJSON());
       check(Math.abs(banner.bottom - (h - inset.bottom)) < 0.5 && banner.left >= inset.left &&
@@ -952,7 +949,8 @@ const cases = {
     await page.screenshot({ path: path.join(outDir, 'menu.png') });
     const raw = fs.readFileSync(path.join(__dirname, '..', '..', 'game', 'raw', 'native_btn.png'));
     const ended = (await game.trace()).filter((e) => e.event === 'download');
-    const btn = ended.filter((e) => e.url === '/raw/native_btn.png');
+    // Traced by its name in the package, as natively.
+    const btn = ended.filter((e) => e.url === 'raw/native_btn.png');
     check(btn.length >= 1 && btn.every((e) => e.status === 200 && e.bytes === raw.length && !e.error),
       'the menu\'s native ad key loads its packaged picture', JSON.stringify(ended));
     const dump = await game.dump();
@@ -967,6 +965,11 @@ const cases = {
     const big = Buffer.alloc(8 * 1024 * 1024 + 1000);
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]).copy(big);
     fs.writeFileSync(path.join(outDir, 'big.png'), big);
+    // A JPEG whose Huffman table counts more codes than there can be, and an address with a
+    // space in it.
+    fs.copyFileSync(path.join(__dirname, '..', 'fixtures', 'pictures', 'dht.jpg'),
+      path.join(outDir, 'dht.jpg'));
+    fs.copyFileSync(path.join(outDir, 'icon.png'), path.join(outDir, 'with space.png'));
     // Another origin: a picture served without CORS headers, and an address that never answers.
     const http = require('http');
     const other = http.createServer((req, res) => {
@@ -989,6 +992,8 @@ const cases = {
       [here + '/out/none.png', { ok: false, status: 404, error: /^HTTP status 404$/ }],
       [here + '/out/page.txt', { ok: false, status: 200, error: /^body is not a picture/ }],
       [here + '/out/big.png', { ok: false, status: 200, error: /^body larger than 8388608 bytes refused$/ }],
+      [here + '/out/dht.jpg', { ok: false, status: 200, error: /^broken JPEG picture: / }],
+      [here + '/out/with space.png', { ok: true, status: 200, width: 256, height: 256 }],
       [elsewhere + '/icon.png', { ok: false, status: 0, error: /CORS/ }],
       ['http://127.0.0.1:' + closedPort + '/icon.png', { ok: false, status: 0, error: /network error/ }],
       [elsewhere + '/hang', { ok: false, status: 0, error: /^Timeout was reached$/ }],

@@ -18,7 +18,9 @@ import brotli
 CORE = ['index.html', 'slimetoys.js', 'slimetoys.wasm', 'slimetoys.data', 'slimetoys_worker.js',
         'slimetoys_worker.wasm', 'manifest_en.webmanifest', 'manifest_cn.webmanifest',
         'icon_192.png', 'icon_512.png', 'icon_maskable_512.png']
-OPTIONAL = ['slimetoys_cjk.ttf']
+# The soft-body benchmark's pages, where the build has them (WEB_BENCH=1).
+OPTIONAL = ['slimetoys_cjk.ttf', 'bench.html', 'bench_slime_bench.js', 'bench_slime_bench.wasm',
+            'bench_slime_bench_scalar.js', 'bench_slime_bench_scalar.wasm']
 BACKGROUND = '#1b1420'
 
 
