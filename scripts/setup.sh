@@ -10,9 +10,10 @@ PACKAGES=(
   xvfb xauth x11-apps x11-utils xdotool imagemagick sox python3
 )
 # The browser build and its tests (scripts/web.sh, scripts/web_test.sh): emscripten, the
-# source-package tools for the libraries it compiles, Chromium and Node.js with npm.
+# source-package tools for the libraries it compiles, Python's font and brotli modules (the
+# page's letters and compressed files), Chromium and Node.js with npm.
 if [ "${1:-}" = "--web" ]; then
-  PACKAGES+=(emscripten dpkg-dev chromium)
+  PACKAGES+=(emscripten dpkg-dev chromium python3-fonttools python3-brotli)
   # Node.js may come from elsewhere than Debian (with npm inside): only the commands matter.
   command -v node >/dev/null || PACKAGES+=(nodejs)
   command -v npm >/dev/null || PACKAGES+=(npm)

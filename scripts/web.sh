@@ -36,6 +36,11 @@ emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release -DSLIMETOYS_
 # The game's page; the benchmark pages too when their library is there (WEB_BENCH=1).
 cmake --build build/web -j "${JOBS:-2}" --target ${WEB_TARGETS:-all}
 if [ "$SERVE" = 1 ]; then
-  echo "web.sh: serving build/web at http://$BIND:$PORT/ (Ctrl-C stops)"
-  exec python3 -m http.server "$PORT" --bind "$BIND" --directory build/web
+  # The page's own server (platform/web/server), built natively: only the page's files,
+  # compressed as the browser accepts them.
+  [ -f build/release/CMakeCache.txt ] || cmake --preset release >/dev/null
+  cmake --build --preset release -j "${JOBS:-2}" --target slimetoys-page-server >/dev/null
+  LAN=()
+  [ "$BIND" = 0.0.0.0 ] && LAN=(--lan)
+  exec build/release/slimetoys-page-server --root build/web --port "$PORT" "${LAN[@]}"
 fi

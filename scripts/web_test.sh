@@ -11,5 +11,5 @@ scripts/setup.sh --web
 JOBS="${JOBS:-2}" WEB_TARGETS=slimetoys scripts/web.sh --build-only
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 cmake --preset "$PRESET" -DSLIMETOYS_WEB_TESTS=ON >/dev/null
-cmake --build --preset "$PRESET" -j "${JOBS:-2}" --target slimetoys web_fixtures
+cmake --build --preset "$PRESET" -j "${JOBS:-2}" --target slimetoys web_fixtures slimetoys-page-server
 ctest --preset "$PRESET" -L web

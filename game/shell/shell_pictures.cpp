@@ -294,3 +294,21 @@ engine::SpriteRef makeLogoSprite() {
 }
 
 }  // namespace game
+
+namespace game {
+
+engine::TextureRef paintAppIcon(int size, bool fullBleed) {
+    // The picker's glossy slime on a plum plate (the page's colour), lit from the top. A
+    // full-bleed icon (the launcher cuts its own shape) fills the square and keeps the slime
+    // inside its middle 80 %; the other is a rounded plate on clear.
+    const glm::vec3 top(0.36f, 0.22f, 0.46f), bottom(0.13f, 0.08f, 0.17f);
+    const float slimeScale = fullBleed ? 0.56f : 0.70f;
+    return paint(fullBleed ? "app_icon_full" : "app_icon", size, size, [=](glm::vec2 p) {
+        float plate =
+            fullBleed ? 1.0f : inside(roundedBox(p, glm::vec2(0.96f), 0.36f), 0.0f, 0.02f);
+        glm::vec4 back(glm::mix(bottom, top, 0.5f + 0.5f * p.y), plate);
+        return over(slimeIcon(p / slimeScale), back);
+    });
+}
+
+}  // namespace game

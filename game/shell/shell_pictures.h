@@ -28,4 +28,9 @@ void startShellPictures();
 // The game's badge in the ad layer's corner: a pink drop on a white round plate.
 engine::SpriteRef makeLogoSprite();
 
+// The game's icon on a phone's home screen, size x size pixels (row 0 at the bottom): the
+// glossy slime on a plum plate; fullBleed fills the square for launchers that cut their own
+// shape.
+engine::TextureRef paintAppIcon(int size, bool fullBleed);
+
 }  // namespace game

@@ -172,14 +172,16 @@ void DesktopHost::build() {
     // Shrunk to fit as the game's canvases are, portrait or landscape: the banner keeps to the
     // strip the game leaves it and the cards stay whole on the screen.
     canvas->shrinkToFit = true;
-    canvas->landscapeReferenceResolution = {1920.0f, 1080.0f};
+    canvas->referenceResolution = kHostReferenceScreen;
+    canvas->landscapeReferenceResolution = kHostLandscapeReferenceScreen;
     auto* rt = root.AddComponent<engine::RectTransform>();
     rt->anchorMin = {0, 0};
     rt->anchorMax = {1, 1};
     rt->sizeDelta = {0, 0};
     root.AddComponent<HostOverlayArrangement>()->host = self_;
 
-    auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, 80}, {0, 160}, &kPanel);
+    auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, kBannerStripHeight / 2},
+                       {0, kBannerStripHeight}, &kPanel);
     label(e, &banner, hostWord(settings(), "banner"), 44, kInk);
     adBadge(e, &banner, {0, 1}, {62, -36}, hostWord(settings(), "ad"));
     actionPill(e, &banner, {1, 0.5f}, {-130, 0}, {200, 90}, hostWord(settings(), "open"));

@@ -6,8 +6,14 @@
 #include <variant>
 
 #include "engine/scene/engine.h"
+#include "engine/ui/widgets.h"
 
 namespace platform {
+
+float bannerStripPixels(const engine::Screen& screen) {
+    return kBannerStripHeight * engine::Canvas::shrinkFactor(screen, kHostReferenceScreen,
+                                                             kHostLandscapeReferenceScreen);
+}
 
 const char* hostWord(const HostSettings& s, const char* key) {
     for (const HostWord& w : kHostWords)

@@ -5,9 +5,12 @@
 
 #include "platform/host/headless_host.h"
 
+#include <glm/vec2.hpp>
+
 namespace engine {
 class Engine;
-}
+struct Screen;
+}  // namespace engine
 
 namespace platform {
 
@@ -37,6 +40,16 @@ inline constexpr HostWord kHostWords[] = {
 };
 // The word for `key` in the phone's language; the key itself for a key not in kHostWords.
 const char* hostWord(const HostSettings& s, const char* key);
+
+// The banner's strip at the foot of the screen's safe rectangle, across its width:
+// kBannerStripHeight pixels of the game's reference screens (portrait kHostReferenceScreen,
+// landscape kHostLandscapeReferenceScreen), shrunk to fit as the game's canvases are. The game
+// leaves this strip free; the desktop window and the page draw their banner in it.
+inline constexpr float kBannerStripHeight = 160.0f;
+inline constexpr glm::vec2 kHostReferenceScreen{1080.0f, 1920.0f};
+inline constexpr glm::vec2 kHostLandscapeReferenceScreen{1920.0f, 1080.0f};
+// The strip's height in pixels on `screen`.
+float bannerStripPixels(const engine::Screen& screen);
 
 struct SimulatedAdOptions {
     double rewardSeconds = 5.0;  // a rewarded video pays after this many unscaled seconds

@@ -1,5 +1,6 @@
 // The browser's side of the web back end: sound through Web Audio, the simulated host's
-// overlays drawn in the page, vibration, the durable preferences (IndexedDB) and the canvas.
+// overlays drawn in the page, vibration, the durable preferences (slimetoys_pre.js's store) and
+// the canvas.
 mergeInto(LibraryManager.library, {
   $slimetoysAudio: {
     ctx: null,
@@ -124,6 +125,36 @@ mergeInto(LibraryManager.library, {
         b.addEventListener(t, function (ev) { ev.stopPropagation(); });
       });
     });
+    // A tap on the dimmed screen around a card does what its close key does.
+    document.querySelectorAll('[data-host-backdrop]').forEach(function (d) {
+      var action = d.getAttribute('data-host-backdrop');
+      var press = function (ev) {
+        if (ev.target !== d) return;
+        ev.preventDefault();
+        Module.ccall('slimetoys_host_action', null, ['string'], [action]);
+      };
+      d.addEventListener('click', press);
+      d.addEventListener('touchend', press);
+    });
+  },
+  // The strip the game leaves the banner at the screen's foot, in CSS pixels.
+  st_host_layout: function (bannerCss) {
+    var stage = document.getElementById('stage');
+    if (stage) stage.style.setProperty('--banner-h', bannerCss + 'px');
+  },
+  // The screen's safe-area insets (a notch, rounded corners, the home bar), in CSS pixels:
+  // left, top, right, bottom at `out`.
+  st_safe_insets: function (out) {
+    var probe = document.getElementById('safe-probe');
+    var v = [0, 0, 0, 0];
+    if (probe) {
+      var cs = getComputedStyle(probe);
+      v = [cs.paddingLeft, cs.paddingTop, cs.paddingRight, cs.paddingBottom].map(function (t) {
+        var n = parseFloat(t);
+        return isFinite(n) && n > 0 ? n : 0;
+      });
+    }
+    for (var i = 0; i < 4; i++) HEAPF32[(out >> 2) + i] = v[i];
   },
 
   st_has_vibrator: function () {
@@ -166,33 +197,23 @@ mergeInto(LibraryManager.library, {
     if (typeof navigator.vibrate === 'function') navigator.vibrate(0);
   },
 
-  // Copies the preferences folder to IndexedDB after a write. One copy runs at a time; writes
-  // made while it runs are copied by one more run after it. Each copy is one IndexedDB
-  // transaction, so a tab closed during it leaves the store as the last finished copy left it.
-  $slimetoysPrefs: { busy: false, again: false, done: 0 },
-  st_prefs_sync__deps: ['$slimetoysPrefs'],
+  // A write of the preferences file, handed to the page's store (slimetoys_pre.js): kept in
+  // its journal before this returns, copied to IndexedDB after.
   st_prefs_sync: function () {
-    var P = slimetoysPrefs;
-    if (P.busy) {
-      P.again = true;
+    var text;
+    try {
+      text = FS.readFile('/prefs/prefs.txt', { encoding: 'utf8' });
+    } catch (e) {
       return;
     }
-    P.busy = true;
-    FS.syncfs(false, function (err) {
-      P.busy = false;
-      if (err) console.warn('slimetoys: preferences not stored: ' + err);
-      else P.done++;
-      if (P.again) {
-        P.again = false;
-        _st_prefs_sync();
-      }
-    });
+    slimetoysStore.save(text);
   },
   // The canvas's drawing buffer, and its size on the page: the whole window at the device's
   // pixel ratio, or a fixed buffer (a script's, or ?size=) shown as large as fits.
-  st_canvas_fit: function (fixedW, fixedH, out) {
+  st_canvas_fit: function (fixedW, fixedH, pixelRatio, out) {
     var c = Module['canvas'];
     var dpr = window.devicePixelRatio || 1;
+    if (pixelRatio > 0) dpr = Math.min(dpr, pixelRatio);
     var vw = window.innerWidth, vh = window.innerHeight;
     var w, h, cssW, cssH;
     if (fixedW > 0) {
@@ -227,6 +248,17 @@ mergeInto(LibraryManager.library, {
     HEAPF32[(out >> 2) + 4] = (vh - cssH) / 2;
   },
 
+  // Whether the page's drawing resolution follows its frames' pace (not with ?adapt=0).
+  st_page_adaptive: function () { return slimetoysPage.adaptive ? 1 : 0; },
+  st_device_pixel_ratio: function () { return window.devicePixelRatio || 1; },
+  // How the page draws now: drawing pixels per CSS pixel and multisampling.
+  st_page_drawing: function (ratio, samples) {
+    var d = slimetoysPage.drawing;
+    if (d && d.pixelRatio === ratio && d.samples === samples) return;
+    slimetoysPage.drawing = { pixelRatio: ratio, samples: samples };
+    (slimetoysPage.drawings = slimetoysPage.drawings || []).push(slimetoysPage.drawing);
+  },
+
   // The program gives the page its trace; at a script's end the trace goes into the page.
   st_page_ready: function () {
     slimetoysPage.events = function () {
@@ -246,6 +278,7 @@ mergeInto(LibraryManager.library, {
   },
   st_first_frame: function () {
     slimetoysPage.firstFrameMs = performance.now();
+    if (slimetoysPage.firstFrame) slimetoysPage.firstFrame();
     var l = document.getElementById('loading');
     if (l) l.style.display = 'none';
   },

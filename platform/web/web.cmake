@@ -7,7 +7,9 @@ set(SLIMETOYS_WEB_DEPS "${CMAKE_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH
     "Install prefix of the libraries compiled for the browser")
 option(SLIMETOYS_WEB_SIMD "Compile for wasm SIMD (the soft body's loops use it)" ON)
 set(SLIMETOYS_FONT_FILE "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc" CACHE FILEPATH
-    "The font packed into the page's data (read at the same path in the browser)")
+    "The font the page's letters are cut from (read at the same path in the browser)")
+# Debian's own Python, with fontTools and brotli (python3-fonttools, python3-brotli).
+set(SLIMETOYS_PYTHON "/usr/bin/python3" CACHE FILEPATH "Python with fontTools and brotli")
 
 # Debian's emscripten runs its JavaScript tools with node and finds their modules (acorn) only
 # through NODE_PATH: set for every link, so a plain `cmake --build` works too.
@@ -58,7 +60,7 @@ target_compile_options(slime PRIVATE -fno-math-errno -fno-trapping-math)
 
 file(GLOB_RECURSE game_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp)
 # The entries of programs: the game's, and the page's worker program's.
-list(FILTER game_srcs EXCLUDE REGEX ".*/(main|worker_main)\\.cpp$")
+list(FILTER game_srcs EXCLUDE REGEX ".*/(main|worker_main|page_icons_main)\\.cpp$")
 add_library(game STATIC ${game_srcs})
 target_include_directories(game PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(game PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
@@ -74,29 +76,62 @@ list(FILTER platform_srcs EXCLUDE REGEX ".*/headless/runner\\.cpp$")
 # The desktop's simulated host (drawn in the window, with its loopback picture server) is not
 # the page's: the page has its own (web_host.cpp).
 list(FILTER platform_srcs EXCLUDE REGEX ".*/host/(desktop_host|ad_picture_server)\\.cpp$")
+# The page's server is a native program (the release build makes it); the page's build tools
+# are programs of their own (below).
+list(FILTER platform_srcs EXCLUDE REGEX ".*/web/(server|tools)/.*")
 add_library(platform_web STATIC ${platform_srcs})
 target_include_directories(platform_web PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(platform_web PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
 target_link_libraries(platform_web PUBLIC engine)
 
+# The page's letters, cut from the font to those the game's texts use: the Latin ones (with the
+# few Chinese ones every page draws) packed into the data; all of them in slimetoys_cjk.ttf
+# beside the page, fetched only by a page whose region shows Chinese.
+file(GLOB_RECURSE text_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp
+     ${CMAKE_SOURCE_DIR}/game/*.h ${CMAKE_SOURCE_DIR}/language/*.cpp
+     ${CMAKE_SOURCE_DIR}/language/*.h ${CMAKE_SOURCE_DIR}/platform/host/*.cpp
+     ${CMAKE_SOURCE_DIR}/platform/host/*.h)
+set(latin_font ${CMAKE_BINARY_DIR}/fonts/wqy-microhei-latin.ttf)
+set(cjk_font ${CMAKE_BINARY_DIR}/slimetoys_cjk.ttf)
+add_custom_command(OUTPUT ${latin_font} ${cjk_font}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fonts
+  COMMAND ${SLIMETOYS_PYTHON} ${CMAKE_SOURCE_DIR}/platform/web/tools/subset_fonts.py
+          ${SLIMETOYS_FONT_FILE} ${latin_font} ${cjk_font} ${text_srcs}
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/tools/subset_fonts.py ${SLIMETOYS_FONT_FILE} ${text_srcs}
+  COMMENT "Cutting the page's letters from the font")
+add_custom_target(web_fonts DEPENDS ${latin_font} ${cjk_font})
+
+# The home-screen icons, painted by the game's picture code at build time (run by node).
+add_executable(page_icons ${CMAKE_SOURCE_DIR}/game/page_icons_main.cpp)
+target_compile_options(page_icons PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
+target_link_libraries(page_icons PRIVATE game)
+target_link_options(page_icons PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0
+                    -sALLOW_MEMORY_GROWTH=1
+                    -sEXIT_RUNTIME=1)
+
 add_executable(slimetoys ${CMAKE_SOURCE_DIR}/game/main.cpp)
+add_dependencies(slimetoys web_fonts page_icons)
 target_compile_options(slimetoys PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
 target_link_libraries(slimetoys PRIVATE platform_web game)
 set(web_dir ${CMAKE_SOURCE_DIR}/platform/web)
 file(GLOB raw_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/raw/*)
 set_target_properties(slimetoys PROPERTIES LINK_DEPENDS
-  "${web_dir}/slimetoys_lib.js;${web_dir}/slimetoys_pre.js;${web_dir}/index.html;${raw_files};${CMAKE_SOURCE_DIR}/engine/net/downloads_web.js")
+  "${web_dir}/slimetoys_lib.js;${web_dir}/slimetoys_pre.js;${web_dir}/index.html;${web_dir}/sw.js;${web_dir}/tools/finish_page.py;${raw_files};${CMAKE_SOURCE_DIR}/engine/net/downloads_web.js;${latin_font}")
 target_link_options(slimetoys PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall -sEXIT_RUNTIME=0
-  -sENVIRONMENT=web -lidbfs.js -sFILESYSTEM=1
+  -sENVIRONMENT=web -sFILESYSTEM=1
   --js-library ${web_dir}/slimetoys_lib.js --pre-js ${web_dir}/slimetoys_pre.js
-  "--preload-file=${SLIMETOYS_FONT_FILE}@/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+  "--preload-file=${latin_font}@/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
   # The game's raw files (pictures read by path), where the page's downloads look for them.
   "--preload-file=${CMAKE_SOURCE_DIR}/game/raw@/raw")
-# The page itself beside the program.
+# The page itself beside the program: its icons, its words, manifests and service worker, the
+# list of its files and their compressed copies (platform/web/tools/finish_page.py).
 add_custom_command(TARGET slimetoys POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/index.html $<TARGET_FILE_DIR:slimetoys>/index.html)
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs node $<TARGET_FILE:page_icons>
+          $<TARGET_FILE_DIR:slimetoys>
+  COMMAND ${SLIMETOYS_PYTHON} ${web_dir}/tools/finish_page.py $<TARGET_FILE_DIR:slimetoys>
+          ${CMAKE_SOURCE_DIR})
 
 # The page's worker program, slimetoys_worker.js + slimetoys_worker.wasm beside the page: the
 # game's named tasks (game/named_tasks.cpp and what they call) run in a Web Worker, so that

@@ -1,6 +1,6 @@
 // The web back end (see web_backend.h): the browser's events become the frame driver's, its
 // animation callback runs the frames, and the page's JavaScript side (slimetoys_lib.js) plays
-// the sound, shows the host and keeps the preferences in IndexedDB.
+// the sound, shows the host and keeps the preferences (a localStorage journal and IndexedDB).
 #include "platform/web/web_backend.h"
 
 #include <emscripten.h>
@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,7 +41,9 @@
 #include "platform/headless/script_player.h"
 #include "platform/headless/trace_writer.h"
 #include "platform/host/headless_host.h"
+#include "platform/host/simulated_ad_host.h"
 #include "platform/host/simulated_java.h"
+#include "platform/web/adaptive_resolution.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_java.h"
 
@@ -52,7 +55,12 @@ void st_host_text(const char* part, const char* text);
 void st_host_word(const char* key, const char* text);
 void st_host_bind();
 void st_prefs_sync();
-void st_canvas_fit(int fixedW, int fixedH, void* out);
+void st_canvas_fit(int fixedW, int fixedH, float pixelRatio, void* out);
+int st_page_adaptive();
+float st_device_pixel_ratio();
+void st_page_drawing(float pixelRatio, int samples);
+void st_host_layout(float bannerCss);
+void st_safe_insets(float* out);
 void st_page_ready();
 void st_script_done();
 void st_first_frame();
@@ -122,12 +130,19 @@ class WebApp : public platform::BackEnd {
         std::printf("renderer: %s on %s, %dx multisampling\n",
                     reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)), renderer_->samples());
+        // A player's page draws as finely as its frames allow (?adapt=0: always at the full
+        // pixel ratio).
+        if (!fixedSize_ && st_page_adaptive())
+            adapt_ = std::make_unique<platform::AdaptiveResolution>(st_device_pixel_ratio(),
+                                                                    renderer_->samples());
+        st_page_drawing(fit_.pixelsPerCssPixel, renderer_->samples());
 
         engine::Engine& e = driver_.engine();
         e.log().addSink([](std::string_view line) {
             std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
         });
         e.screen() = {fit_.width, fit_.height};
+        placeOverlays();
         e.random().setSeed(opt.seed.value_or(0));
         // A script's background work finishes where it is asked for, as in the headless
         // runner, so that its trace is the runner's frame for frame; a player's runs one task a
@@ -175,8 +190,8 @@ class WebApp : public platform::BackEnd {
         }
         st_page_ready();
 
-        // Each file of the store, once replaced in the page's file system, is copied to
-        // IndexedDB (one transaction a copy: a tab closed meanwhile keeps the last copy).
+        // Each file of the store, once replaced in the page's file system, goes to the page's
+        // store: its localStorage journal at once, IndexedDB after (slimetoys_pre.js).
         e.setPrefs(std::make_unique<engine::Prefs>(
             kPrefsFile, [](const std::string& path, std::string_view bytes) {
                 auto error = engine::durable::replaceFile(path, bytes);
@@ -193,6 +208,7 @@ class WebApp : public platform::BackEnd {
     // One animation frame of the browser.
     void animationFrame() {
         if (finished_) return;
+        adaptDrawing();
         if (!fixedSize_ && resized_) {
             resized_ = false;
             fit();
@@ -200,6 +216,7 @@ class WebApp : public platform::BackEnd {
             r.kind = platform::InputEvent::Kind::Resize;
             r.size = {fit_.width, fit_.height};
             driver_.event(r);
+            placeOverlays();
         }
         if (scripted_) {
             // Frames of a script do not wait for the display: as many as fit in a slice of
@@ -267,18 +284,55 @@ class WebApp : public platform::BackEnd {
     }
 
   private:
+    // The drawing resolution and multisampling follow the frames' pace (AdaptiveResolution);
+    // a new resolution reaches the game as a resize.
+    void adaptDrawing() {
+        double now = emscripten_get_now();
+        double interval = lastFrameAt_ > 0.0 ? now - lastFrameAt_ : 0.0;
+        lastFrameAt_ = now;
+        if (!adapt_ || !adapt_->frame(interval, !fingersDown_.empty() || mouseDown_)) return;
+        const platform::AdaptiveResolution::Level& l = adapt_->level();
+        if (l.samples != renderer_->samples()) {
+            std::string error;
+            if (auto r = engine::Renderer::create(&error, l.samples))
+                renderer_ = std::move(r);
+            else
+                std::printf("renderer: cannot change the multisampling: %s\n", error.c_str());
+        }
+        pixelRatio_ = l.pixelRatio;
+        resized_ = true;
+        std::printf("drawing at %.2f pixels per CSS pixel, %dx multisampling\n", l.pixelRatio,
+                    renderer_->samples());
+    }
+
     void drawCanvas() {
         if (!finished_) renderer_->render(driver_.engine(), fit_.width, fit_.height, 0);
     }
 
     void fit() {
         float out[5];
-        st_canvas_fit(fixedSize_ ? opt_.width : 0, fixedSize_ ? opt_.height : 0, out);
+        st_canvas_fit(fixedSize_ ? opt_.width : 0, fixedSize_ ? opt_.height : 0, pixelRatio_, out);
         std::memcpy(&fit_.width, &out[0], sizeof(int32_t));
         std::memcpy(&fit_.height, &out[1], sizeof(int32_t));
         fit_.pixelsPerCssPixel = out[2];
         fit_.left = out[3];
         fit_.top = out[4];
+        if (renderer_) st_page_drawing(fit_.pixelsPerCssPixel, renderer_->samples());
+    }
+
+    // The screen's safe area to the game, and the banner's strip (the one the game leaves it)
+    // to the page's overlays. A script's screen is the runner's (no insets, no page host); a
+    // fixed drawing size is shown inside the window, clear of its edges.
+    void placeOverlays() {
+        engine::Engine& e = driver_.engine();
+        if (scripted_) return;
+        float css[4] = {0, 0, 0, 0};
+        if (!fixedSize_) st_safe_insets(css);
+        float s = fit_.pixelsPerCssPixel;
+        // The page reads them left, top, right, bottom; the engine keeps left, bottom, right,
+        // top.
+        e.screen().insets = {css[0] * s, css[3] * s, css[2] * s, css[1] * s};
+        st_host_layout(platform::bannerStripPixels(e.screen()) / s);
     }
 
     glm::vec2 toPixels(double clientX, double clientY) const {
@@ -297,6 +351,10 @@ class WebApp : public platform::BackEnd {
         for (int i = 0; i < ev->numTouches; ++i) {
             const EmscriptenTouchPoint& t = ev->touches[i];
             if (!t.isChanged) continue;
+            if (kind == K::FingerDown)
+                app->fingersDown_.insert(t.identifier);
+            else if (kind == K::FingerUp)
+                app->fingersDown_.erase(t.identifier);
             glm::vec2 p =
                 app->toPixels(static_cast<double>(t.clientX), static_cast<double>(t.clientY));
             app->driver_.event(platform::InputEvent::fingerEvent(kind, t.identifier, p));
@@ -331,6 +389,7 @@ class WebApp : public platform::BackEnd {
         auto* app = static_cast<WebApp*>(self);
         app->driver_.event({platform::InputEvent::Kind::LetGo, 0, {}, {}});
         app->mouseDown_ = false;
+        app->fingersDown_.clear();
         return EM_FALSE;
     }
 
@@ -379,7 +438,11 @@ class WebApp : public platform::BackEnd {
     bool firstDrawn_ = false;
     bool started_ = false;
     bool mouseDown_ = false;
+    std::set<int> fingersDown_;
     CanvasFit fit_;
+    std::unique_ptr<platform::AdaptiveResolution> adapt_;
+    float pixelRatio_ = 0.0f;  // drawing pixels per CSS pixel; 0: the device's
+    double lastFrameAt_ = 0.0;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<engine::HostBridge> host_;
@@ -422,6 +485,20 @@ EMSCRIPTEN_KEEPALIVE const char* slimetoys_rect(const char* path) {
         glm::vec4 r = rt->screenRect();
         text = std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.z) + "," +
                std::to_string(r.w);
+    }
+    return text.c_str();
+}
+// The game's screen as the page gave it: "width,height,left,top,right,bottom" (pixels; the
+// last four its safe-area insets).
+EMSCRIPTEN_KEEPALIVE const char* slimetoys_screen() {
+    static std::string text;
+    text.clear();
+    if (app && app->engine()) {
+        const engine::Screen& s = app->engine()->screen();
+        const engine::Screen::Insets& in = s.insets;
+        for (float v : {static_cast<float>(s.width), static_cast<float>(s.height), in.left, in.top,
+                        in.right, in.bottom})
+            text += (text.empty() ? "" : ",") + std::to_string(std::lround(v));
     }
     return text.c_str();
 }

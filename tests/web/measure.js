@@ -34,16 +34,19 @@ function nsPerVertex(text) {
 }
 
 (async () => {
-  console.log('download (gzip -9 / as built):');
+  // As the page's server sends each file to a browser that takes brotli: its .br copy.
+  console.log('download (brotli as served / as built):');
   let total = 0;
-  for (const f of ['slimetoys.wasm', 'slimetoys.data', 'slimetoys.js', 'index.html',
-    'slimetoys_worker.js', 'slimetoys_worker.wasm']) {
+  for (const f of ['index.html', 'slimetoys.js', 'slimetoys.wasm', 'slimetoys.data',
+    'slimetoys_worker.js', 'slimetoys_worker.wasm', 'icon_192.png', 'manifest_en.webmanifest',
+    'sw.js', 'slimetoys_cjk.ttf']) {
     const raw = fs.readFileSync(path.join(pageDir, f));
-    const gz = zlib.gzipSync(raw, { level: 9 }).length;
-    total += gz;
-    console.log(`  ${f.padEnd(16)} ${(gz / 1e6).toFixed(2)} MB / ${(raw.length / 1e6).toFixed(2)} MB`);
+    const br = fs.existsSync(path.join(pageDir, f + '.br')) ?
+      fs.statSync(path.join(pageDir, f + '.br')).size : zlib.brotliCompressSync(raw).length;
+    if (f !== 'slimetoys_cjk.ttf') total += br;
+    console.log(`  ${f.padEnd(24)} ${(br / 1e6).toFixed(3)} MB / ${(raw.length / 1e6).toFixed(3)} MB`);
   }
-  console.log(`  whole page       ${(total / 1e6).toFixed(2)} MB compressed`);
+  console.log(`  an English first visit  ${(total / 1e6).toFixed(3)} MB (a Chinese one adds the letters)`);
 
   const server = await servePage(pageDir);
   const browser = await launchBrowser();

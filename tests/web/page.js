@@ -63,6 +63,29 @@ function servePage(root, extra = {}) {
   })));
 }
 
+// The page's own server (slimetoys-page-server) on a free loopback port; stop() ends it.
+function startPageServer(binary, root) {
+  const { spawn } = require('child_process');
+  const child = spawn(binary, ['--root', root, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => { child.kill(); reject(new Error('the page server did not start')); }, 10000);
+    child.on('exit', (code) => reject(new Error('the page server ended: ' + code)));
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
+      if (!m) return;
+      clearTimeout(timer);
+      resolve({ base: m[1], stop: () => new Promise((r) => {
+        if (child.exitCode !== null) return r();
+        child.removeAllListeners('exit');
+        child.on('exit', () => r());
+        child.kill('SIGTERM');
+      }) });
+    });
+  });
+}
+
 // Opens the game (in `reuse` when given: a reload) and waits for its first frame.
 async function openGame(context, base, query, reuse) {
   const page = reuse || await context.newPage();
@@ -70,7 +93,11 @@ async function openGame(context, base, query, reuse) {
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   const started = Date.now();
-  await page.goto(base + (query || ''));
+  // The page draws at the full pixel ratio, so that the tests' canvas points hold, unless the
+  // query says otherwise (the adaptive case's adapt=1).
+  let q = query || '';
+  if (!/[?&]adapt=/.test(q)) q += (q.includes('?') ? '&' : '?') + 'adapt=0';
+  await page.goto(base + q);
   await page.waitForFunction(() => window.slimetoys &&
     (window.slimetoys.page.firstFrameMs || window.slimetoys.page.fatal), null, { timeout: 60000 });
   const fatal = await page.evaluate(() => window.slimetoys.page.fatal);
@@ -229,5 +256,5 @@ function readPng(buf) {
   };
 }
 
-module.exports = { launchBrowser, servePage, openGame, Touch, canvasPoint, readPng, findChromium,
+module.exports = { launchBrowser, servePage, startPageServer, openGame, Touch, canvasPoint, readPng, findChromium,
   clickKey, closeInterstitial, consentShown, agreeConsent };

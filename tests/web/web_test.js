@@ -4,17 +4,20 @@
 // clicks, reloads). One case a run, for ctest:
 //
 //   node web_test.js CASE --page build/web [--native build/release/slimetoys] [--out DIR]
+//                    [--fixtures web_fixtures] [--server slimetoys-page-server]
 //
-// CASE: draw, squish, wrap, vibrate, picker, prefs, host, startup, errors, size, trace, downloads, mix. Exit
-// status 0 when the case holds; each failed check is printed. The downloads case writes its
-// pictures with --fixtures (the native web_fixtures program). Chromium is found on PATH or in $SLIMETOYS_CHROMIUM.
+// CASE: draw, squish, wrap, vibrate, picker, prefs, host, overlays, served, storage, offline,
+// adaptive, startup, errors, size, trace, downloads, mix. Exit status 0 when the case holds; each failed check
+// is printed. The downloads case writes its pictures with --fixtures (the native web_fixtures
+// program); served and offline play the page through its own server (--server). Chromium is
+// found on PATH or in $SLIMETOYS_CHROMIUM.
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { execFileSync } = require('child_process');
-const { launchBrowser, servePage, openGame, Touch, canvasPoint, readPng, clickKey,
+const { launchBrowser, servePage, startPageServer, openGame, Touch, canvasPoint, readPng, clickKey,
   closeInterstitial, consentShown, agreeConsent } = require('./page');
 
 const args = process.argv.slice(2);
@@ -26,8 +29,12 @@ function opt(name, fallback) {
 const pageDir = path.resolve(opt('page', 'build/web'));
 const nativeBinary = opt('native', '') && path.resolve(opt('native'));
 const fixturesBinary = opt('fixtures', '') && path.resolve(opt('fixtures'));
+const serverBinary = opt('server', '') && path.resolve(opt('server'));
 const outDir = path.resolve(opt('out', fs.mkdtempSync(path.join(os.tmpdir(), 'slimetoys-web-'))));
 fs.mkdirSync(outDir, { recursive: true });
+
+// `promise`, or nothing after `ms`: for the browser's waits that may never end.
+const within = (promise, ms) => Promise.race([promise, new Promise((r) => setTimeout(r, ms))]);
 
 let failures = 0;
 function check(ok, what, detail) {
@@ -41,6 +48,10 @@ const audio = (events, suffix, action) =>
 // Where a player reaches for the slime (the native tests' press point) and a second finger.
 const SLIME_A = { x: 430, y: 1130 };
 const SLIME_B = { x: 650, y: 1010 };
+// The phone shapes the page is played on, in CSS pixels, portrait and landscape; two with the
+// safe-area insets of a notch and a home bar.
+const SHAPES = [[360, 800], [390, 844, { top: 47, bottom: 34, left: 0, right: 0 }], [412, 915],
+  [844, 390, { top: 0, bottom: 21, left: 47, right: 47 }], [915, 412]];
 
 const cases = {
   // The slime is drawn: glossy red in the middle, the studio's pale backdrop around it.
@@ -482,6 +493,419 @@ const cases = {
     }
   },
 
+  // The page's overlays on every phone shape: the banner keeps to the strip the game leaves it
+  // (the Toys tab above it is the game's to touch), the cards and videos fit inside the screen
+  // with their close keys wholly on it, and a tap closes them. Pictures of each in outDir.
+  async overlays(game, browserCtx) {
+    await game.page.close();
+    for (const [w, h, insets] of SHAPES) {
+      const inset = insets || { top: 0, bottom: 0, left: 0, right: 0 };
+      const shape = w + 'x' + h + (insets ? ' with insets' : '');
+      const context = await browserCtx.browser.newContext({ viewport: { width: w, height: h },
+        deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+      const page0 = await context.newPage();
+      if (insets)
+        await (await context.newCDPSession(page0)).send('Emulation.setSafeAreaInsetsOverride',
+          { insets });
+      const g = await openGame(context, browserCtx.base, '', page0);
+      await agreeConsent(g);
+      const { page } = g;
+      const call = (m, a) => page.evaluate(([m, a]) => Module.ccall('slimetoys_host_call', null,
+        ['string', 'string'], [m, a || '']), [m, a]);
+      const onScreen = async (sel) => {
+        const r = await page.evaluate((q) => {
+          const el = document.querySelector(q);
+          const b = el && el.getBoundingClientRect();
+          return b && { left: b.left, top: b.top, right: b.right, bottom: b.bottom,
+            width: b.width, height: b.height };
+        }, sel);
+        const ok = !!r && r.width >= 44 && r.height >= 44 && r.left >= inset.left &&
+          r.top >= inset.top && r.right <= w - inset.right && r.bottom <= h - inset.bottom;
+        check(ok, shape + ': ' + sel + ' lies wholly in the safe area, at least 44 px',
+          JSON.stringify(r));
+        return r;
+      };
+      const tapCloses = async (part, sel) => {
+        const r = await onScreen(sel);
+        if (r) await page.touchscreen.tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        await page.waitForTimeout(300);
+        check(!(await page.isVisible('#host-' + part)), shape + ': a tap on it closes the ' + part);
+      };
+      await page.waitForTimeout(300);
+      await call('showBanner');
+      await page.waitForTimeout(400);
+      check(await page.isVisible('#host-Banner'), shape + ': the banner shows');
+      // The game is told the insets, in its own pixels.
+      const screen = await page.evaluate(() => window.slimetoys.screen());
+      check(['left', 'top', 'right', 'bottom'].every((k) => screen.insets[k] === inset[k] * 3),
+        shape + ': the game knows the safe area', JSON.stringify(screen));
+      // The Toys tab stands above the banner: the element at its centre is the game's canvas.
+      const tab = await page.evaluate(() => window.slimetoys.rect('Canvas/BottomScroll/OpenButton'));
+      const c = await page.evaluate(() => {
+        const el = document.getElementById('canvas'), b = el.getBoundingClientRect();
+        return { width: el.width, height: el.height, left: b.left, top: b.top, cssWidth: b.width };
+      });
+      const s = c.cssWidth / c.width;
+      const cx = c.left + (tab.x + tab.width / 2) * s, cy = c.top + (c.height - tab.y - tab.height / 2) * s;
+      const hit = await page.evaluate(([x, y]) => {
+        const el = document.elementFromPoint(x, y);
+        return el ? el.id || el.className || el.tagName : 'nothing';
+      }, [cx, cy]);
+      check(hit === 'canvas', shape + ': the banner leaves the Toys tab to the game', hit +
+        ' at ' + cx.toFixed(0) + ',' + cy.toFixed(0));
+      const banner = await page.evaluate(() => document.getElementById('host-Banner')
+        .getBoundingClientRect().toJSON());
+      check(Math.abs(banner.bottom - (h - inset.bottom)) < 0.5 && banner.left >= inset.left &&
+        banner.right <= w - inset.right + 0.5 && banner.height > 20,
+      shape + ': the banner stands on the safe area\'s foot', JSON.stringify(banner));
+      await page.screenshot({ path: path.join(outDir, shape.replace(/ /g, '_') + '_banner.png') });
+
+      await call('showInsert');
+      await page.waitForTimeout(300);
+      check(await page.isVisible('#host-Interstitial'), shape + ': the interstitial shows');
+      const card = await onScreen('#host-Interstitial .card');
+      check(!!card, shape + ': its card fits the screen');
+      await page.screenshot({ path: path.join(outDir, shape.replace(/ /g, '_') + '_interstitial.png') });
+      await tapCloses('Interstitial', '#host-Interstitial .close');
+      // A tap on the dimmed screen beside the card closes it too.
+      await call('showInsert');
+      await page.waitForTimeout(300);
+      await page.touchscreen.tap(4, 4);
+      await page.waitForTimeout(300);
+      check(!(await page.isVisible('#host-Interstitial')), shape + ': a tap beside the card closes it');
+
+      await call('showVideo');
+      await page.waitForTimeout(300);
+      await page.screenshot({ path: path.join(outDir, shape.replace(/ /g, '_') + '_video.png') });
+      await tapCloses('RewardedVideo', '#host-RewardedVideo .close');
+      await call('FullScreenVideo');
+      await page.waitForTimeout(300);
+      await tapCloses('FullScreenVideo', '#host-FullScreenVideo .close');
+
+      await call('yszc');
+      await page.waitForTimeout(300);
+      check(await page.isVisible('#host-Message'), shape + ': the message card shows');
+      await onScreen('#host-Message .card');
+      await page.screenshot({ path: path.join(outDir, shape.replace(/ /g, '_') + '_message.png') });
+      await tapCloses('Message', '#host-Message .ok');
+
+      await call('androidToast', 'A toast over the game');
+      await page.waitForTimeout(200);
+      const toast = await page.evaluate(() => document.getElementById('host-Toast')
+        .getBoundingClientRect().toJSON());
+      check(toast.top >= inset.top && toast.left >= inset.left && toast.right <= w - inset.right &&
+        toast.bottom <= banner.top,
+        shape + ': the toast shows whole, above the banner', JSON.stringify(toast));
+      await page.screenshot({ path: path.join(outDir, shape.replace(/ /g, '_') + '_toast.png') });
+      const errors = g.errors.filter((e) => !/favicon/.test(e));
+      check(errors.length === 0, shape + ': no page errors', errors.join('; '));
+      await context.close();
+    }
+  },
+
+  // A first visit through the page's own server, as the browser counts it: the encoded bytes
+  // of every answer (the page's and its worker's), in an English and in a Chinese browser.
+  // The server hands out only the page's files, compressed.
+  async served(game, browserCtx) {
+    await game.page.close();
+    if (!check(!!serverBinary, 'the page server is given (--server)')) return;
+    const server = await startPageServer(serverBinary, pageDir);
+    try {
+      for (const [locale, region, most] of [['en-US', 'EN', 2e6], ['zh-CN', 'CN', 2.5e6]]) {
+        const context = await browserCtx.browser.newContext({ locale, viewport: { width: 390,
+          height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+        // As in a player's browser (not one driven by a test): the first tap asks for full
+        // screen, once; the request is recorded rather than made.
+        await context.addInitScript(() => {
+          Object.defineProperty(Navigator.prototype, 'webdriver', { get: () => false });
+          window.__fullscreenAsks = 0;
+          Element.prototype.requestFullscreen = function () {
+            window.__fullscreenAsks++;
+            return Promise.resolve();
+          };
+        });
+        const page = await context.newPage();
+        // Every answer the page's tab receives, its worker's included, with its encoded size.
+        const got = [];
+        const sizes = [];
+        // (The browser's count of a service worker's request may never come: there the body's
+        // Content-Length, which is its encoded size, and the headers' length count instead.)
+        context.on('requestfinished', (req) => sizes.push((async () => {
+          const res = await req.response();
+          const sz = await Promise.race([req.sizes(),
+            new Promise((r) => setTimeout(() => r(null), 3000))]);
+          const headers = await res.headersArray();
+          const bytes = sz ? sz.responseBodySize + sz.responseHeadersSize :
+            Number(res.headers()['content-length'] || 0) +
+            headers.reduce((n, h) => n + h.name.length + h.value.length + 4, 0);
+          got.push({ url: req.url(), status: res.status(), encoding: res.headers()['content-encoding'] || '',
+            bytes, counted: sz ? 'browser' : 'headers' });
+        })()));
+        const g = await openGame(context, server.base, '', page);
+        // The worker's program and everything of the first seconds.
+        await page.waitForTimeout(3000);
+        await within(Promise.all(sizes), 10000);
+        const all = got;
+        const total = all.reduce((n, r) => n + r.bytes, 0);
+        const name = (r) => new URL(r.url).pathname.slice(1) || 'index.html';
+        console.log(region + ' first visit: ' + (total / 1e6).toFixed(3) + ' MB in ' + all.length +
+          ' answers, first frame ' + g.firstFrameMs.toFixed(0) + ' ms: ' +
+          all.map((r) => name(r) + ' ' + (r.bytes / 1e3).toFixed(1) + ' kB ' + r.encoding +
+            (r.counted === 'browser' ? '' : ' (by its headers)')).join(', '));
+        check(total > 0 && total <= most, region + ': the first visit transfers at most ' +
+          most / 1e6 + ' MB', (total / 1e6).toFixed(3) + ' MB');
+        const wasm = all.find((r) => name(r) === 'slimetoys.wasm');
+        check(!!wasm && wasm.encoding === 'br', region + ': the program comes compressed (brotli)',
+          wasm && wasm.encoding);
+        const cjk = all.some((r) => name(r) === 'slimetoys_cjk.ttf');
+        check(cjk === (region === 'CN'), region + ': the Chinese letters are fetched ' +
+          (region === 'CN' ? 'by a Chinese page' : 'not at all'), cjk);
+        check((await page.title()) === (region === 'CN' ? '解压史莱姆' : 'Slime Toys'),
+          region + ': the title is in the region\'s language', await page.title());
+        const manifest = await page.evaluate(() => fetch(document.getElementById('manifest').href)
+          .then((r) => r.json()));
+        check(manifest.display === 'standalone' && manifest.icons.length >= 2 &&
+          manifest.name === (await page.title()), region + ': its manifest installs the game',
+        JSON.stringify(manifest));
+        // Only the page's files; the rest of the build folder is nobody's business.
+        const status = await page.evaluate(async () => {
+          const out = {};
+          for (const u of ['/CMakeCache.txt', '/compile_commands.json', '/page_files.txt',
+            '/libgame.a', '/%2e%2e/CMakeCache.txt', '/index.html', '/icon_192.png', '/sw.js'])
+            out[u] = (await fetch(u, { cache: 'no-store' })).status;
+          return out;
+        });
+        check(status['/CMakeCache.txt'] === 404 && status['/compile_commands.json'] === 404 &&
+          status['/page_files.txt'] === 404 && status['/libgame.a'] === 404 &&
+          status['/%2e%2e/CMakeCache.txt'] === 404, region + ': the build\'s own files are 404',
+        JSON.stringify(status));
+        check(status['/index.html'] === 200 && status['/icon_192.png'] === 200 &&
+          status['/sw.js'] === 200, region + ': the page\'s are there', JSON.stringify(status));
+        check((await page.evaluate(() => window.__fullscreenAsks)) === 0,
+          region + ': no full screen before a tap');
+        await page.touchscreen.tap(200, 400);
+        await page.touchscreen.tap(200, 420);
+        check((await page.evaluate(() => window.__fullscreenAsks)) === 1,
+          region + ': the first tap asks for full screen, once',
+          await page.evaluate(() => window.__fullscreenAsks));
+        const errors = g.errors.filter((e) => !/favicon|status of 404/.test(e));
+        check(errors.length === 0, region + ': no page errors', errors.join('; '));
+        // (A context whose service worker is still installing may take long to close.)
+        await within(context.close(), 10000);
+      }
+    } finally {
+      await server.stop();
+    }
+  },
+
+  // Storage that never holds up the page and never loses a write.
+  async storage(game, browserCtx) {
+    const { browser, base } = browserCtx;
+    await game.page.close();
+    // A browser whose IndexedDB never answers (and one whose localStorage refuses too): the
+    // page starts anyway, in time, and says once where the preferences are kept, if anywhere.
+    const silent = [
+      ['IndexedDB silent', false, /IndexedDB does not answer: preferences are kept in localStorage only/],
+      ['IndexedDB silent, localStorage refusing', true, /preferences will not be kept/],
+    ];
+    for (const [label, noLocal, said] of silent) {
+      const context = await browser.newContext({ viewport: { width: 390, height: 844 },
+        deviceScaleFactor: 2, hasTouch: true });
+      await context.addInitScript((refuse) => {
+        const never = () => ({ result: null, error: null });
+        Object.defineProperty(window, 'indexedDB', { configurable: true,
+          get: () => ({ open: never, deleteDatabase: never }) });
+        if (refuse)
+          Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+      }, noLocal);
+      const page = await context.newPage();
+      const warnings = [];
+      page.on('console', (m) => { if (m.type() === 'warning') warnings.push(m.text()); });
+      const g = await openGame(context, base, '', page);
+      console.log(label + ': first frame at ' + g.firstFrameMs.toFixed(0) + ' ms');
+      check(g.firstFrameMs <= 2000, label + ': the first frame comes within 2 s',
+        g.firstFrameMs.toFixed(0) + ' ms');
+      await agreeConsent(g);
+      check(!(await consentShown(g)), label + ': the game plays on');
+      await g.page.waitForTimeout(300);
+      const told = warnings.filter((t) => /preferences/.test(t));
+      check(told.length === 1 && said.test(told[0]), label + ': the console says so once',
+        told.join(' | ') || 'nothing said');
+      await context.close();
+    }
+    const context = await browser.newContext({ viewport: { width: 540, height: 960 },
+      deviceScaleFactor: 2, hasTouch: true });
+    let g = await openGame(context, base, '');
+    await agreeConsent(g);
+    // The vibration switch turned off, then the page reloaded 100 ms later: still off.
+    await clickKey(g, 'Canvas/TopBar/MenuButton', 800);
+    await closeInterstitial(g);
+    const vibration = () => g.page.evaluate(() => window.slimetoys.prefs.get('VIBRATION', 1));
+    check((await vibration()) === 1, 'vibration starts on');
+    await clickKey(g, 'Canvas/Menu/Panel/VibrationSwitch', 0);
+    await g.page.waitForFunction(() => window.slimetoys.prefs.get('VIBRATION', 1) === 0, null,
+      { timeout: 10000 }).catch(() => {});
+    await g.page.waitForTimeout(100);
+    g = await openGame(context, base, '', g.page);
+    check((await vibration()) === 0, 'switched off and reloaded 100 ms later: still off',
+      await vibration());
+    // IndexedDB's copy alone brings it back too (the journal gone, as when site data is
+    // partly cleared).
+    await g.page.waitForFunction(() => window.slimetoys.prefs.stored());
+    await g.page.evaluate(() => window.localStorage.clear());
+    g = await openGame(context, base, '', g.page);
+    check((await vibration()) === 0 && !(await consentShown(g)),
+      'without the journal, IndexedDB\'s copy keeps it', await vibration());
+    // A sound unlocked by its video, the tab closed 100 ms later and opened again: unlocked.
+    const rows = 'MixerCanvas/Panel/List/Content/';
+    const rowState = async (k) => {
+      const m = (await g.dump()).match(new RegExp('^\\s*Row_' + k + ' .*SoundContainer\\((\\w+)\\)', 'm'));
+      return m ? m[1] : 'missing';
+    };
+    await clickKey(g, 'Canvas/TopBar/MenuButton', 800);
+    await closeInterstitial(g);
+    await clickKey(g, 'Canvas/Menu/Panel/SoundsButton', 800);
+    check((await rowState(0)) === 'locked', 'the first sound starts locked');
+    await clickKey(g, rows + 'Row_0/Lock');
+    await g.page.waitForFunction(() => /Reward earned/.test(
+      document.getElementById('host-RewardedVideo-text').textContent), null, { timeout: 60000 });
+    await g.page.click('#host-RewardedVideo .close');
+    await g.page.waitForFunction(() => window.slimetoys.prefs.get('SOUNDUNLOCKED0', 0) === 1, null,
+      { timeout: 10000 }).catch(() => {});
+    await g.page.waitForTimeout(100);
+    await g.page.close();
+    g = await openGame(context, base, '');
+    await clickKey(g, 'Canvas/TopBar/MenuButton', 800);
+    await closeInterstitial(g);
+    await clickKey(g, 'Canvas/Menu/Panel/SoundsButton', 800);
+    check((await rowState(0)) === 'unlocked', 'closed 100 ms after the unlock: still unlocked',
+      await rowState(0));
+    check(await g.page.evaluate(() => window.slimetoys.prefs.stored()),
+      'and the copy in IndexedDB catches up');
+    const errors = g.errors.filter((e) => !/favicon/.test(e));
+    check(errors.length === 0, 'no page errors', errors.join('; '));
+    await context.close();
+  },
+
+  // After one visit the page plays without its server: the slime is drawn and a press
+  // squishes it.
+  async offline(game, browserCtx) {
+    await game.page.close();
+    if (!check(!!serverBinary, 'the page server is given (--server)')) return;
+    const server = await startPageServer(serverBinary, pageDir);
+    const context = await browserCtx.browser.newContext({ viewport: { width: 540, height: 960 },
+      deviceScaleFactor: 2, hasTouch: true });
+    let stopped = false;
+    try {
+      const first = await openGame(context, server.base, '');
+      await agreeConsent(first);
+      const ready = await first.page.evaluate(() => navigator.serviceWorker.ready.then((r) =>
+        new Promise((resolve) => {
+          const w = r.active;
+          if (w.state === 'activated') return resolve(w.state);
+          w.addEventListener('statechange', () => { if (w.state === 'activated') resolve(w.state); });
+        }))).catch((e) => String(e));
+      check(ready === 'activated', 'the first visit installs the service worker', ready);
+      await first.page.close();
+      await server.stop();
+      stopped = true;
+      const page = await context.newPage();
+      const failed = [];
+      page.on('requestfailed', (r) => failed.push(r.url()));
+      const g = await openGame(context, server.base, '', page);
+      await g.page.waitForTimeout(800);
+      check(!(await consentShown(g)), 'offline, the returning player\'s consent is kept');
+      const shot = readPng(await g.page.screenshot({ path: path.join(outDir, 'offline.png') }));
+      const slime = shot.pixel(canvasPoint(g, { x: 540, y: 1000 }));
+      check(slime.r > 140 && slime.g < 90 && slime.b < 110, 'offline, the slime is drawn',
+        JSON.stringify(slime));
+      const touch = new Touch(g);
+      await touch.start([{ id: 1, ...SLIME_A }]);
+      for (let i = 1; i <= 8; i++) {
+        await touch.move([{ id: 1, x: SLIME_A.x + 10 * i, y: SLIME_A.y - 8 * i }]);
+        await g.page.waitForTimeout(30);
+      }
+      await g.page.waitForFunction(() => window.slimetoys.trace().some((e) => e.event === 'audio' &&
+        e.action === 'play' && e.source.endsWith('/LoopSound')), null, { timeout: 20000 }).catch(() => {});
+      const pressed = (await g.trace()).filter((e) => e.event === 'audio' && e.action === 'play' &&
+        e.source.endsWith('/LoopSound'));
+      check(pressed.length >= 1, 'offline, a press squishes the slime', pressed.length);
+      await touch.end([1]);
+      const errors = g.errors.filter((e) => !/favicon/.test(e));
+      check(errors.length === 0, 'offline, no page errors', errors.join('; ') + ' ' + failed.join(', '));
+    } finally {
+      if (!stopped) await server.stop();
+      await context.close();
+    }
+  },
+
+  // Slow frames lower the drawing resolution, then the multisampling, never below one drawing
+  // pixel per CSS pixel; with room again it climbs back. The page's frames are slowed here by
+  // work added to each (the software renderer's own pace is what it is).
+  async adaptive(game, browserCtx) {
+    await game.page.close();
+    const context = await browserCtx.browser.newContext({ viewport: { width: 412, height: 915 },
+      deviceScaleFactor: 3, hasTouch: true });
+    await context.addInitScript(() => {
+      window.__burnMs = Number(window.sessionStorage.getItem('burnMs') || 0);
+      const raf = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (cb) => raf((t) => {
+        const until = performance.now() + window.__burnMs;
+        while (performance.now() < until) { /* a slow phone's frame */ }
+        cb(t);
+      });
+    });
+    // A returning player (the consent accepted at the full ratio, where the test's points hold).
+    const first = await openGame(context, browserCtx.base, '');
+    await agreeConsent(first);
+    await first.page.evaluate(() => window.sessionStorage.setItem('burnMs', '45'));
+    const g = await openGame(context, browserCtx.base, '?adapt=1', first.page);
+    const { page } = g;
+    const drawing = () => page.evaluate(() => ({ ...window.slimetoys.page.drawing,
+      width: document.getElementById('canvas').width }));
+    const least = await page.waitForFunction(() => window.slimetoys.page.drawing.samples === 0,
+      null, { timeout: 90000, polling: 200 }).then(() => drawing(), () => null);
+    const steps = await page.evaluate(() => window.slimetoys.page.drawings);
+    console.log('steps: ' + steps.map((d) => d.pixelRatio.toFixed(2) + '/' + d.samples + 'x').join(' '));
+    check(steps[0].pixelRatio === 3 && steps[0].samples === 4, 'it starts at the full pixel ratio',
+      JSON.stringify(steps[0]));
+    const firstSampleDrop = steps.findIndex((d) => d.samples < 4);
+    check(steps.length >= 3 && firstSampleDrop > 1 &&
+      steps.slice(0, firstSampleDrop).every((d, i) => i === 0 || d.pixelRatio < steps[i - 1].pixelRatio) &&
+      steps.slice(firstSampleDrop).every((d) => d.pixelRatio === 1),
+    'slow frames lower the resolution first, then the multisampling', steps.length + ' steps');
+    check(steps.every((d) => d.pixelRatio >= 1), 'never below pixel ratio 1');
+    check(!!least && least.pixelRatio === 1 && least.width === 412,
+      'at the last step the canvas has one drawing pixel per CSS pixel', JSON.stringify(least));
+    await page.waitForTimeout(2000);
+    check((await drawing()).width === 412, 'and it stays there while slow');
+    // The slime is still drawn after the steps (an interstitial that came meanwhile closed).
+    await closeInterstitial(g);
+    const shot = readPng(await page.screenshot({ path: path.join(outDir, 'adaptive_low.png') }));
+    const mid = shot.pixel({ x: 206, y: 430 }, 3);
+    check(mid.r > 140 && mid.g < 90, 'the slime is drawn at the low resolution', JSON.stringify(mid));
+    await page.evaluate(() => { window.__burnMs = 0; });
+    const pace = await page.evaluate(() => new Promise((resolve) => {
+      const t = [];
+      const tick = (x) => { t.push(x); if (t.length < 40) requestAnimationFrame(tick); else resolve(t); };
+      requestAnimationFrame(tick);
+    })).then((t) => { const d = t.slice(1).map((x, i) => x - t[i]).sort((a, b) => a - b); return d[d.length >> 1]; });
+    console.log('unslowed frames: median ' + pace.toFixed(1) + ' ms');
+    // Headless Chromium draws in software: only where its frames come near 60 a second is
+    // there room to climb.
+    if (pace < 17.8) {
+      const higher = await page.waitForFunction(() => window.slimetoys.page.drawing.samples > 0 ||
+        window.slimetoys.page.drawing.pixelRatio > 1, null, { timeout: 30000, polling: 200 })
+        .then(() => drawing(), () => null);
+      check(!!higher, 'with room again it climbs back', JSON.stringify(higher));
+    } else {
+      console.log('skipped: the software renderer leaves no room to climb here');
+    }
+    const errors = g.errors.filter((e) => !/favicon/.test(e));
+    check(errors.length === 0, 'no page errors', errors.join('; '));
+    await context.close();
+  },
+
   // The whole download, compressed as a server sends it, stays under 6 MB.
   async size() {
     let total = 0;
@@ -715,14 +1139,16 @@ const cases = {
     const game = await openGame(context, server.base, query);
     // A returning player's game: the consent panel accepted (the cases about a first visit
     // accept it themselves).
-    if (!['squish', 'prefs', 'errors', 'size', 'trace'].includes(which)) await agreeConsent(game);
+    if (!['squish', 'prefs', 'errors', 'size', 'trace', 'overlays', 'served', 'storage', 'offline',
+      'adaptive']
+      .includes(which)) await agreeConsent(game);
     await cases[which](game, { context, base: server.base, browser });
     const errors = game.errors.filter((e) => !/favicon/.test(e));
     check(errors.length === 0, 'no page errors', errors.join('; '));
   } catch (e) {
     check(false, 'the case ran to its end', e.stack);
   } finally {
-    await browser.close();
+    await within(browser.close(), 30000);
     server.close();
   }
   console.log(failures === 0 ? 'web_test ' + which + ': passed' : 'web_test ' + which + ': ' +
