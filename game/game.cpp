@@ -21,6 +21,7 @@
 #include "game/toys/toy_pictures.h"
 #include "game/toys/toy_scenes.h"
 #include "shell/game_controller.h"
+#include "sound/ambient_manager.h"
 
 namespace game {
 
@@ -146,6 +147,7 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
         switcher = {&e, shellScene.controller->id(), soapGroup->id()};
         placeAdsInMenu(e, shellScene);
         MixerScene mixer = buildMixer(e, shellScene.menu);
+        mixer.mixer->startMix = settings.mix;
         if (engine::SceneObject* menuPanel = e.FindPath("Canvas/Menu/Panel"))
             addSoundsToMenu(e, *menuPanel, *mixer.panel);
         if (engine::SceneObject* buttons = e.FindPath("Canvas/BottomScroll/Buttons"))

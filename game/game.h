@@ -15,6 +15,7 @@ struct GameSettings {
     std::string locale = "EN";   // the ad manager's region: EN, CN or APP
     std::string scene = "game";  // game, or adtest: the ad test panel
     bool printTexts = false;     // the text collection tool writes its file
+    std::string mix;             // the ambient mix to open with (a shared link's), or none
 };
 
 // The toys this build contains, in the bottom picker's order.

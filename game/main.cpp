@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     settings.locale = opt->locale;
     settings.printTexts = game::useTextsOut(opt->textsOut);
     settings.scene = opt->scene;
+    settings.mix = opt->mix;
     platform::SceneBuilder build = [settings](engine::Engine& e) {
         game::buildGameScene(e, settings);
     };

@@ -69,8 +69,9 @@ void arrangeMenu(ScreenLayout& l, engine::Engine& e) {
           P::centred(kMiddle, {450, 109}, {800, 470}));
 }
 
-// The mixer: portrait, the list over Clear and the sleep timer; landscape, the list at the
-// left and the two keys in a column at the right.
+// The mixer: portrait, the list over the strip of mixes, the master volume, Clear and the
+// sleep timer; landscape, the list at the left and the rest in a column at the right (the
+// master volume at its top beside the close key, the mixes at its foot).
 void arrangeMixer(ScreenLayout& l, engine::Engine& e) {
     const std::string m = "MixerCanvas/Panel";
     place(l, e, m, P::centred(kMiddle, {0, -4}, {1000, 1568}),
@@ -78,8 +79,12 @@ void arrangeMixer(ScreenLayout& l, engine::Engine& e) {
     place(l, e, m + "/Title", P::centred({0.5f, 1.0f}, {-280, -60}, {600, 100}));
     const P close = P::centred({1, 1}, {-90, -80}, {kMinKey, kMinKey});
     place(l, e, m + "/CloseButton", close, close);
-    place(l, e, m + "/List", P{{0, 0}, {1, 1}, kMiddle, {0, 10}, {-50, -340}},
+    place(l, e, m + "/List", P{{0, 0}, {1, 1}, kMiddle, {0, 170}, {-50, -660}},
           P{{0, 0}, {0, 1}, {0, 0.5f}, {25, -45}, {950, -140}});
+    place(l, e, m + "/Mixes", P{{0, 0}, {1, 0}, {0.5f, 0}, {0, 340}, {-50, kMinKey + 10}},
+          P::centred({1, 0.5f}, {-280, -273}, {520, kMinKey + 10}));
+    place(l, e, m + "/Master", P{{0, 0}, {1, 0}, {0.5f, 0}, {0, 185}, {-50, kMinKey}},
+          P::centred({1, 0.5f}, {-365, 207}, {390, kMinKey}));
     place(l, e, m + "/ClearButton", P::centred({0.5f, 0}, {-250, 100}, {380, kMinKey}),
           P::centred({1, 0.5f}, {-280, 60}, {380, kMinKey}));
     place(l, e, m + "/TimerButton", P::centred({0.5f, 0}, {210, 100}, {460, kMinKey}),

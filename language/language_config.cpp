@@ -56,6 +56,23 @@ const LanguageConfig::Row LanguageConfig::languageArray[] = {
     {"1.0", "夏夜虫鸣", "Night insects"},
     {"1.0", "鸟鸣", "Birdsong"},
     {"1.0", "褐噪音", "Brown noise"},
+    // The mixer's mixes, its master volume, and the names a mix of the player's may take
+    {"1.0", "雨夜", "Rainy night"},
+    {"1.0", "海边", "Seaside"},
+    {"1.0", "森林", "Forest"},
+    {"1.0", "保存", "Save"},
+    {"1.0", "改名", "Rename"},
+    {"1.0", "删除", "Delete"},
+    {"1.0", "我的混音", "My mix"},
+    {"1.0", "睡眠", "Sleep"},
+    {"1.0", "放松", "Relax"},
+    {"1.0", "专注", "Focus"},
+    {"1.0", "阅读", "Reading"},
+    {"1.0", "小憩", "Nap"},
+    {"1.0", "夜晚", "Night"},
+    {"1.0", "分享", "Share"},
+    {"1.0", "链接已复制", "Link copied"},
+    {"1.0", "这台手机没有振动器", "This phone has no vibrator"},
     // The game's name
     {"1.0", "解压史莱姆", "Slime Toys"},
     // Older captions, kept for scenes that still carry them; "暂停" reads "Paused" above.

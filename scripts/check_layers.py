@@ -73,6 +73,14 @@ def resolve(root, includer, name):
     the tree's, else beside the includer."""
     first = name.split("/")[0]
     if "/" in name and first in EVERYTHING:
+        # The tests' own folder is on their include path too: "sound/x.h" from a test may be
+        # tests/sound/x.h.
+        if (
+            includer.startswith("tests/")
+            and not os.path.exists(os.path.join(root, name))
+            and os.path.exists(os.path.join(root, "tests", name))
+        ):
+            return "tests/" + name
         return name
     beside = os.path.normpath(os.path.join(os.path.dirname(includer), name))
     if os.path.exists(os.path.join(root, beside)):

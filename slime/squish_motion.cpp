@@ -73,7 +73,9 @@ void SquishMotion::Update() {
     engine::AudioSource* grain = source(grainId_);
     const bool squishing = loop && loop->isPlaying();
     const int fingers = std::max(in.touchCount(), mouse ? 1 : 0);
-    float target = squishing ? std::min(fastest / std::max(fullSpeed, 1e-3f), 1.0f) : 0.0f;
+    const float moving =
+        std::max(fastest - stillSpeed, 0.0f) / std::max(fullSpeed - stillSpeed, 1e-3f);
+    float target = squishing ? std::min(std::sqrt(moving), 1.0f) : 0.0f;
     // Ease toward the target: quicker up than down, so a drag is heard at once and a pause
     // between strokes does not snap to silence. Time constants in seconds, any frame rate.
     const float tau = target > motion_ ? attack : release;
@@ -94,7 +96,8 @@ void SquishMotion::Update() {
     auto* slider = dynamic_cast<engine::Slider*>(engine().componentById(sliderId_));
     const float level = slider ? slider->value() : 1.0f;
     const float crowd = 1.0f + extraFinger * static_cast<float>(std::max(fingers - 1, 0));
-    grain->setVolume(std::clamp(level * motion_ * crowd, 0.0f, 1.0f));
+    // The grain comes in ahead of the loop's rise: it is what tells a stroke from a press.
+    grain->setVolume(std::clamp(level * std::sqrt(motion_) * crowd, 0.0f, 1.0f));
 }
 
 }  // namespace slime

@@ -16,7 +16,9 @@ namespace slime {
 // Makes the squish follow the fingers. While the slime's loop sounds, the speed of the fingers
 // the scene has (fastest of them, screen heights a second; those the interface holds are left
 // out) and their number set a wet grain layered over it (`grainSound`, a looping source: silent
-// on a still finger, full at `fullSpeed`, a little more with each extra finger), the loop's
+// on a still finger, full at `fullSpeed`, a little more with each extra finger; the speed is
+// heard through a square root, so that an idle stroke of a few centimetres a second already
+// sounds wetter than a resting finger while a fast one does not run away), the loop's
 // level (`stillLevel` on a still finger, full when dragged) and its playback speed (up to
 // `pitchRise` higher when dragged fast). Both ease toward their targets (`attack` and `release`
 // seconds), so a jerky finger does not crackle. The grain follows the slime's volume slider; it
@@ -29,8 +31,10 @@ class SquishMotion : public engine::Behaviour<SquishMotion> {
     engine::AudioSource* grainSound = nullptr;  // set to loop
     engine::Slider* volumeSlider = nullptr;     // the slime's volume slider, 0 to 1
     float fullSpeed = 0.8f;                     // screen heights a second for a full grain
+    // Slower than this reads as a still finger (a resting finger trembles by a pixel or two).
+    float stillSpeed = 0.015f;
     float pitchRise = 0.12f;
-    float stillLevel = 0.75f;
+    float stillLevel = 0.65f;
     float extraFinger = 0.3f;  // grain added by each finger beyond the first
     float attack = 0.04f;      // seconds to follow a speed-up
     float release = 0.18f;     // seconds to follow a slow-down
@@ -43,6 +47,7 @@ class SquishMotion : public engine::Behaviour<SquishMotion> {
           grainSound(o.grainSound),
           volumeSlider(o.volumeSlider),
           fullSpeed(o.fullSpeed),
+          stillSpeed(o.stillSpeed),
           pitchRise(o.pitchRise),
           stillLevel(o.stillLevel),
           extraFinger(o.extraFinger),

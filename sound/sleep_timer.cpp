@@ -1,5 +1,6 @@
 #include "sound/sleep_timer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -30,17 +31,42 @@ void SleepTimer::Cycle() {
     choice_ = (choice_ + 1) % static_cast<int>(std::size(kChoices));
     secondsLeft_ = 60.0f * static_cast<float>(kChoices[choice_]);
     shownSeconds_ = -1;
+    // A fade in progress, or loops paused by the last run: the sound comes back.
+    if (mixer && (fading_ || mixer->paused())) mixer->Wake();
+    fading_ = false;
     show();
+}
+
+void SleepTimer::stop() {
+    choice_ = 0;
+    secondsLeft_ = 0.0f;
+    fading_ = false;
 }
 
 void SleepTimer::Update() {
     if (choice_ == 0) return;
+    if (fading_ && mixer && mixer->playerChanges() != changesAtFade_) {
+        // The player is still up: the mixer has woken the sound, and the timer is done.
+        engine().log("sleep timer: off, the mix was changed");
+        stop();
+        show();
+        return;
+    }
     secondsLeft_ -= engine().time().unscaledDeltaTime;
+    if (secondsLeft_ <= kFadeSeconds) {
+        if (!fading_) {
+            fading_ = true;
+            changesAtFade_ = mixer ? mixer->playerChanges() : 0;
+            engine().log("sleep timer: the sounds fade out");
+        }
+        // Squared: the level falls evenly to the ear rather than lingering loud then dropping.
+        const float u = std::clamp(secondsLeft_ / kFadeSeconds, 0.0f, 1.0f);
+        if (mixer) mixer->setSleepFade(u * u);
+    }
     if (secondsLeft_ <= 0.0f) {
-        choice_ = 0;
-        secondsLeft_ = 0.0f;
-        engine().log("sleep timer: the sounds fade out");
-        if (mixer) mixer->ClearSounds();
+        stop();
+        engine().log("sleep timer: the sounds are paused");
+        if (mixer) mixer->PauseLoops();
     }
     show();
 }

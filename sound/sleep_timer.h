@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/scene/component.h"
@@ -12,14 +13,18 @@ namespace sound {
 class AmbientManager;
 
 // The mixer's sleep timer: Cycle() steps it through off, 15, 30 and 60 minutes (and back to
-// off); when the time runs out the mixer's ClearSounds() fades every loop away. It counts the
-// unscaled frame time, on while the panel is closed, and shows what is left as "mm:ss" in
-// `valueText`. Off, the label shows the caption the scene gave it, in the language the
-// interface shows ("Off" when it has none).
+// off). Over its last kFadeSeconds the loops fade away (the mixer's sleep fade), and when the
+// time is up they pause: the sliders stay where the player left them, so the mix is there the
+// next night (and the next start). A player who moves a slider or picks a mix while it fades
+// wakes the sound and turns the timer off; Cycle() wakes it too. It counts the unscaled frame
+// time, on while the panel is closed, and shows what is left as "mm:ss" in `valueText`. Off,
+// the label shows the caption the scene gave it, in the language the interface shows ("Off"
+// when it has none).
 class SleepTimer : public engine::Behaviour<SleepTimer> {
   public:
     static constexpr const char* kTypeName = "SleepTimer";
     static constexpr int kChoices[] = {0, 15, 30, 60};  // minutes; 0 is off
+    static constexpr float kFadeSeconds = 30.0f;
 
     AmbientManager* mixer = nullptr;
     engine::Text* valueText = nullptr;
@@ -36,7 +41,10 @@ class SleepTimer : public engine::Behaviour<SleepTimer> {
 
   private:
     void show();
+    void stop();
     int choice_ = 0;
+    bool fading_ = false;
+    uint64_t changesAtFade_ = 0;
     float secondsLeft_ = 0.0f;
     int shownSeconds_ = -1;
     // What the label said while off, taken when the timer starts: the translation of the

@@ -20,9 +20,12 @@ void SoundContainer::remapReferences(const engine::CloneMap& map) {
     map.remap(vipAccessButton);
 }
 
+bool SoundContainer::isLocked() const {
+    return vipAccessButton && vipAccessButton->object().activeSelf();
+}
+
 std::string SoundContainer::describe() const {
-    const bool locked = vipAccessButton && vipAccessButton->object().activeSelf();
-    return locked ? "locked" : "unlocked";
+    return isLocked() ? "locked" : "unlocked";
 }
 
 void SoundContainer::Configure(engine::SpriteRef soundSprite, const std::string& soundName,

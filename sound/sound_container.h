@@ -33,6 +33,8 @@ class SoundContainer : public engine::Behaviour<SoundContainer> {
     void WatchVideo();
     // Hides the lock and stores "SOUNDUNLOCKED" + (child position - 1) = 1.
     void Unlock();
+    // While the lock stands in front of the slider.
+    bool isLocked() const;
 
     void Start() override;
     void remapReferences(const engine::CloneMap& map) override;

@@ -4,6 +4,7 @@
 
 #include "engine/java/haptics.h"
 #include "engine/scene/engine.h"
+#include "toys/pick_new.h"
 
 namespace toys {
 
@@ -46,7 +47,7 @@ void BubbleWrap::describeMethods(engine::MethodTable& t) {
 
 void BubbleWrapParent::PlayPopSound() {
     if (popSounds.empty()) return;
-    int i = engine().random().range(0, static_cast<int>(popSounds.size()));
+    const int i = pickNew(engine().random(), static_cast<int>(popSounds.size()), lastPop_);
     if (engine::AudioSource* s = popSounds[static_cast<std::size_t>(i)]) s->Play();
 }
 

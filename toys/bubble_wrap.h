@@ -44,13 +44,17 @@ class BubbleWrapParent : public engine::Behaviour<BubbleWrapParent> {
 
     std::vector<engine::AudioSource*> popSounds;
 
-    // Plays one of `popSounds`, drawn afresh each time (a playing one starts over).
+    // Plays one of `popSounds`, drawn afresh each time but never the one before (a playing one
+    // starts over).
     void PlayPopSound();
     // Resets every direct child's cell, in child order. No sound.
     void Reset();
 
     void remapReferences(const engine::CloneMap& map) override;
     static void describeMethods(engine::MethodTable& t);
+
+  private:
+    int lastPop_ = -1;  // index of the pop played last
 };
 
 }  // namespace toys

@@ -7,14 +7,16 @@
 #include "engine/input/pointer_events.h"
 #include "engine/java/haptics.h"
 #include "engine/scene/engine.h"
+#include "toys/pick_new.h"
 
 namespace toys {
 
 namespace {
-// One source out of `sources`, drawn afresh each time; an empty list stays silent.
-void playOneOf(engine::Engine& e, const std::vector<engine::AudioSource*>& sources) {
+// One source out of `sources`, drawn afresh each time but never the last one again; an empty
+// list stays silent.
+void playOneOf(engine::Engine& e, const std::vector<engine::AudioSource*>& sources, int& last) {
     if (sources.empty()) return;
-    int i = e.random().range(0, static_cast<int>(sources.size()));
+    const int i = pickNew(e.random(), static_cast<int>(sources.size()), last);
     if (engine::AudioSource* s = sources[static_cast<std::size_t>(i)]) s->Play();
 }
 }  // namespace
@@ -71,7 +73,7 @@ void SoapBubblesGun::PutAway(SoapBubble& bubble) {
 }
 
 void SoapBubblesGun::PlayPopSound() {
-    playOneOf(engine(), popSounds);
+    playOneOf(engine(), popSounds, lastPop_);
 }
 
 void SoapBubblesGun::remapReferences(const engine::CloneMap& map) {
@@ -207,7 +209,7 @@ void BubbleFill::remapReferences(const engine::CloneMap& map) {
 // ---------------------------------------------------------------- sound
 
 void ParticleSound::OnParticleCollision(engine::SceneObject&) {
-    playOneOf(engine(), collisionSounds);
+    playOneOf(engine(), collisionSounds, lastSound_);
 }
 
 void ParticleSound::remapReferences(const engine::CloneMap& map) {

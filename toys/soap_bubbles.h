@@ -43,6 +43,7 @@ class SoapBubblesGun : public engine::Behaviour<SoapBubblesGun> {
     void ShootBubble();
     float time = 0.0f;               // seconds since the last shot
     std::vector<uint64_t> putAway_;  // object ids of the bubbles put away, newest last
+    int lastPop_ = -1;               // index of the pop played last: never twice in a row
 };
 
 // One bubble: rises at its own speed, sways about its spawn x with the game's clock, bursts
@@ -119,6 +120,9 @@ class ParticleSound : public engine::Behaviour<ParticleSound> {
 
     void OnParticleCollision(engine::SceneObject& other) override;
     void remapReferences(const engine::CloneMap& map) override;
+
+  private:
+    int lastSound_ = -1;  // never twice in a row
 };
 
 }  // namespace toys

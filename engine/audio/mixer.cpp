@@ -66,6 +66,11 @@ int AudioMixer::tailsSounding() const {
         std::count_if(tails_.begin(), tails_.end(), [](const Voice& t) { return t.active(); }));
 }
 
+void AudioMixer::setLimiter(bool on) {
+    if (on && !limiterOn_) limiter_.reset();
+    limiterOn_ = on;
+}
+
 float AudioMixer::shape(float x) {
     const float a = std::fabs(x);
     if (a <= kKnee) return x;
@@ -91,6 +96,11 @@ void AudioMixer::render(float* out, int frames) {
         const bool more = renderVoice(t, out, k, kSampleRate, t.loop, 0.0f, t.fadeLeft);
         t.fadeLeft -= k;
         if (!more || t.fadeLeft <= 0) t.clear();
+    }
+    if (limiterOn_) {
+        limiter_.process(out, frames);
+        framesMixed_ += frames;
+        return;
     }
     // Most blocks stay under the knee: find out with a loop that vectorises, shape only then.
     bool over = false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/audio/limiter.h"
 #include "engine/audio/voice.h"
 #include "engine/core/random.h"
 
@@ -21,6 +22,10 @@ class AudioSource;
 // (one clip at a sane level comes out bit-exact), above it bends smoothly towards full scale.
 // Layered ambient loops at full volume do exceed full scale, and a plain clip would turn those
 // peaks into crackle where the knee gives a mild saturation.
+//
+// A game that layers many sounds turns on the master limiter (setLimiter) instead: a true-peak
+// limiter (limiter.h) that holds the sum under -1.5 dBTP by turning it down rather than bending
+// it, at the cost of latencyFrames() of delay. The knee is then left out.
 //
 // Nothing allocates while mixing: the buffers and the pool of fading tails are made once.
 class AudioMixer {
@@ -56,6 +61,11 @@ class AudioMixer {
     int tailsSounding() const;
     int64_t framesMixed() const { return framesMixed_; }
 
+    // The master limiter, off by default (tests of exact output want none).
+    void setLimiter(bool on);
+    bool limiterOn() const { return limiterOn_; }
+    const TruePeakLimiter& limiter() const { return limiter_; }
+
     // The knee applied to the sum; exposed for tests and tools.
     static float shape(float x);
 
@@ -70,6 +80,8 @@ class AudioMixer {
     int64_t framesMixed_ = 0;
     bool endsPending_ = false;
     Random variation_{0xa0d10};
+    TruePeakLimiter limiter_;
+    bool limiterOn_ = false;
 };
 
 }  // namespace engine

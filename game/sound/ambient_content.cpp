@@ -21,7 +21,7 @@ AmbientAssets makeAmbientAssets() {
         auto clip = std::make_shared<engine::AudioClip>();
         clip->name = std::string("ambient_") + info.id;
         clip->sampleRate = sounds::synth::kSampleRate;
-        clip->channels = 1;
+        clip->channels = 2;
         clip->pendingFrames = sounds::synth::samplesFor(info.seconds);
         a.clips.push_back(clip);
 

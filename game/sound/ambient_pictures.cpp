@@ -44,6 +44,21 @@ vec3 grad(float t, vec3 a, vec3 b) {
     return glm::mix(a, b, glm::clamp(t, 0.0f, 1.0f));
 }
 
+// A starry sky: square cells of `cell` (in p units, the same across and up), each holding a
+// star with chance `chance`, a point somewhere in it, of its own size and brightness. Round
+// points: cells of another shape would stretch them into streaks that read as rain.
+float stars(vec2 p, float cell, float chance) {
+    const vec2 q = p / cell;
+    const vec2 i(std::floor(q.x), std::floor(q.y));
+    if (hash(i.x, i.y) < 1.0f - chance) return 0.0f;
+    const vec2 at =
+        (i + vec2(0.2f + 0.6f * hash(i.x + 7.0f, i.y), 0.2f + 0.6f * hash(i.x, i.y + 7.0f))) * cell;
+    const float size = cell * (0.06f + 0.1f * hash(i.x + 3.0f, i.y + 5.0f));
+    const float bright = 0.35f + 0.65f * hash(i.x + 11.0f, i.y + 13.0f);
+    // A soft round point, a pixel or two across at the row's size.
+    return bright * std::exp(-glm::dot(p - at, p - at) / (size * size));
+}
+
 // Each painter gets p with x in [0, 3] and y in [0, 1] (the row's 3:1 shape), y up.
 vec3 rain(vec2 p) {
     vec3 c = grad(p.y, vec3(0.20f, 0.25f, 0.33f), vec3(0.42f, 0.48f, 0.58f));
@@ -98,8 +113,7 @@ vec3 fire(vec2 p) {
     float glow = std::exp(-glm::length((p - centre) * vec2(1.0f, 1.4f)) * 2.2f);
     c += vec3(0.9f, 0.35f, 0.08f) * glow * 0.8f;
     // Stars.
-    if (hash(std::floor(p.x * 90.0f), std::floor(p.y * 30.0f)) > 0.985f && p.y > 0.5f)
-        c += vec3(0.6f);
+    if (p.y > 0.5f) c += vec3(0.6f) * stars(p, 1.0f / 40.0f, 0.05f);
     // Flames: a few tongues that taper upwards, flickered by noise.
     for (int k = 0; k < 5; ++k) {
         float x0 = 1.5f + (static_cast<float>(k) - 2.0f) * 0.11f;
@@ -177,7 +191,7 @@ vec3 stream(vec2 p) {
 
 vec3 insects(vec2 p) {
     vec3 c = grad(p.y, vec3(0.08f, 0.1f, 0.22f), vec3(0.02f, 0.03f, 0.1f));
-    if (hash(std::floor(p.x * 120.0f), std::floor(p.y * 40.0f)) > 0.98f) c += vec3(0.5f);
+    c += vec3(0.85f, 0.88f, 1.0f) * stars(p, 1.0f / 45.0f, 0.12f);
     c = glm::mix(c, vec3(0.95f, 0.95f, 0.8f), disc(p, vec2(2.5f, 0.75f), 0.1f, 0.01f));
     c = glm::mix(c, vec3(0.06f, 0.08f, 0.2f), disc(p, vec2(2.55f, 0.78f), 0.09f, 0.01f));
     // Grass silhouettes.

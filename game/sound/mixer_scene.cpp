@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/anim/animator.h"
+#include "engine/audio/mixer.h"
 #include "engine/render/showcase.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
@@ -13,6 +14,7 @@
 #include "game/screen_canvas.h"
 #include "game/shell/shell_pictures.h"
 #include "game/sound/ambient_content.h"
+#include "game/sound/mixer_presets.h"
 #include "game/sounds/ambient_loops.h"
 #include "game/toys/toy_pictures.h"
 #include "shell/game_state.h"
@@ -106,28 +108,8 @@ std::function<void()> call(engine::Engine& e, uint64_t id, void (T::*fn)()) {
     };
 }
 
-// The row template: the sound's picture over the whole row, its name on a plate at the top
-// left, the volume slider along the bottom and, in front of the slider, the lock.
-sound::SoundContainer& buildRowTemplate(engine::Engine& e, engine::SceneObject* holder,
-                                        const engine::SpriteRef& lockSprite) {
-    // Top and bottom anchors coincide: the row's vertical size setting is its height, which the
-    // row sets from its picture's aspect one frame after it starts.
-    engine::SceneObject& row = engine::uiRect(e, "SoundRow", holder, {0.5f, 1}, {0.5f, 1},
-                                              {0.5f, 1}, {0, 0}, {kRowWidth, 240});
-    auto* rowImage = &image(row, kWhite, {}, false);
-    auto* c = row.AddComponent<sound::SoundContainer>();
-    c->soundImage = rowImage;
-
-    engine::SpriteRef rounded = engine::makeRoundedRectSprite(48, 16, "mixer_plate");
-    engine::SceneObject& plate =
-        engine::uiRect(e, "NamePlate", &row, {0, 1}, {0, 1}, {0, 1}, {20, -18}, {440, 72});
-    image(plate, glm::vec4(0.0f, 0.0f, 0.0f, 0.45f), rounded).raycastTarget = false;
-    engine::Text& name = label(e, &plate, "Name", "", 40, {0, 0}, {1, 1}, {0, 0}, {-32, 0});
-    name.alignment = engine::Text::Align::Left;
-    c->soundNameText = &name;
-
-    engine::SceneObject& sliderObject =
-        engine::uiRect(e, "Slider", &row, {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-130, kMinKey});
+// A slider as the mixer draws them: a pale track, a pink fill and a white knob, 0 to 1.
+engine::Slider* buildSlider(engine::Engine& e, engine::SceneObject& sliderObject) {
     auto* slider = sliderObject.AddComponent<engine::Slider>();
     auto stretched = [&](const std::string& n, engine::SceneObject* parent, float height) {
         return &engine::uiRect(e, n, parent, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0},
@@ -151,6 +133,32 @@ sound::SoundContainer& buildRowTemplate(engine::Engine& e, engine::SceneObject* 
     slider->handleRect = handle.GetComponent<engine::RectTransform>();
     slider->minValue = 0.0f;
     slider->maxValue = 1.0f;
+    return slider;
+}
+
+// The row template: the sound's picture over the whole row, its name on a plate at the top
+// left, the volume slider along the bottom and, in front of the slider, the lock.
+sound::SoundContainer& buildRowTemplate(engine::Engine& e, engine::SceneObject* holder,
+                                        const engine::SpriteRef& lockSprite) {
+    // Top and bottom anchors coincide: the row's vertical size setting is its height, which the
+    // row sets from its picture's aspect one frame after it starts.
+    engine::SceneObject& row = engine::uiRect(e, "SoundRow", holder, {0.5f, 1}, {0.5f, 1},
+                                              {0.5f, 1}, {0, 0}, {kRowWidth, 240});
+    auto* rowImage = &image(row, kWhite, {}, false);
+    auto* c = row.AddComponent<sound::SoundContainer>();
+    c->soundImage = rowImage;
+
+    engine::SpriteRef rounded = engine::makeRoundedRectSprite(48, 16, "mixer_plate");
+    engine::SceneObject& plate =
+        engine::uiRect(e, "NamePlate", &row, {0, 1}, {0, 1}, {0, 1}, {20, -18}, {440, 72});
+    image(plate, glm::vec4(0.0f, 0.0f, 0.0f, 0.45f), rounded).raycastTarget = false;
+    engine::Text& name = label(e, &plate, "Name", "", 40, {0, 0}, {1, 1}, {0, 0}, {-32, 0});
+    name.alignment = engine::Text::Align::Left;
+    c->soundNameText = &name;
+
+    engine::SceneObject& sliderObject =
+        engine::uiRect(e, "Slider", &row, {0, 0}, {1, 0}, {0.5f, 0}, {0, 8}, {-130, kMinKey});
+    engine::Slider* slider = buildSlider(e, sliderObject);
     // What the template shows; no loop hears it until its slider first moves.
     slider->setValueWithoutNotify(0.0f);
     slider->layoutVisuals();
@@ -214,6 +222,8 @@ void MixerPanel::Close() {
 
 MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
     MixerScene m;
+    // Loops layered under the toys sum past full scale: the master's limiter holds them all.
+    e.audio().setLimiter(true);
     AmbientAssets assets = makeAmbientAssets();
     // The shell's own panel, key and close pictures, drawn once for the whole game.
     engine::SpriteRef panelLook =
@@ -266,8 +276,9 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
                                             {0.5f, 0.5f}, {0, 0}, {44, 44});
     image(x, kWhite, closeLook, false).raycastTarget = false;
 
+    // From the top: the title, the rows, the mixes, the master volume, Clear and the timer.
     engine::SceneObject& list =
-        engine::uiRect(e, "List", &panel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 20}, {-50, -340});
+        engine::uiRect(e, "List", &panel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 170}, {-50, -660});
     image(list, glm::vec4(0.0f, 0.0f, 0.0f, 0.18f), panelLook);
     auto* scroll = list.AddComponent<engine::ScrollRect>();
     scroll->horizontal = false;
@@ -292,6 +303,49 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
         &label(e, &sleep.object(), "Value", "Off", 40, {0, 0}, {1, 0.5f}, {0, 10}, {0, 0});
     timer->mixer = mixer;
     sleep.addListener(call(e, timer->id(), &sound::SleepTimer::Cycle));
+
+    // The mixes: a strip that scrolls sideways, one tap a mix.
+    mixer->presets = builtInMixes();
+    auto* presets = root.AddComponent<MixerPresets>();
+    presets->mixer = mixer;
+    presets->keyLook = keyLook;
+    engine::SceneObject& strip = engine::uiRect(e, "Mixes", &panel, {0, 0}, {1, 0}, {0.5f, 0},
+                                                {0, 340}, {-50, kMinKey + 10});
+    auto* stripScroll = strip.AddComponent<engine::ScrollRect>();
+    engine::SceneObject& keys = engine::uiRect(e, "Content", &strip, {0, 0.5f}, {0, 0.5f},
+                                               {0, 0.5f}, {0, 0}, {0, kMinKey + 10});
+    auto* row = keys.AddComponent<engine::HorizontalLayoutGroup>();
+    row->spacing = 16.0f;
+    row->paddingLeft = row->paddingRight = 8.0f;
+    stripScroll->content = keys.GetComponent<engine::RectTransform>();
+    for (size_t i = 0; i < mixer->presets.size(); ++i)
+        presetKey(e, &keys, "Preset_" + std::to_string(i), mixer->presets[i].name, keyLook)
+            .addListener([&e, id = mixer->id(), k = static_cast<int>(i)] {
+                if (auto* am = dynamic_cast<sound::AmbientManager*>(e.componentById(id)))
+                    am->ApplyPreset(k);
+            });
+    engine::SceneObject& mine = engine::uiRect(e, "UserPresets", &keys, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                               {0.5f, 0.5f}, {0, 0}, {0, kMinKey});
+    auto* mineRow = mine.AddComponent<engine::HorizontalLayoutGroup>();
+    mineRow->spacing = 16.0f;
+    mineRow->paddingLeft = mineRow->paddingRight = 0.0f;
+    presets->userKeys = &mine;
+    presetKey(e, &keys, "SaveButton", "Save", keyLook)
+        .addListener(call(e, presets->id(), &MixerPresets::Save));
+    presets->renameKey = &presetKey(e, &keys, "RenameButton", "Rename", keyLook);
+    presets->renameKey->addListener(call(e, presets->id(), &MixerPresets::Rename));
+    presets->deleteKey = &presetKey(e, &keys, "DeleteButton", "Delete", keyLook);
+    presets->deleteKey->addListener(call(e, presets->id(), &MixerPresets::Delete));
+
+    // The master volume of the loops: its caption, then a slider as the rows have.
+    engine::SceneObject& masterRow =
+        engine::uiRect(e, "Master", &panel, {0, 0}, {1, 0}, {0.5f, 0}, {0, 185}, {-50, kMinKey});
+    engine::Text& masterCaption =
+        label(e, &masterRow, "Caption", "Volume", 38, {0, 0}, {0, 1}, {85, 0}, {150, 0});
+    masterCaption.alignment = engine::Text::Align::Left;
+    engine::SceneObject& masterSlider =
+        engine::uiRect(e, "Slider", &masterRow, {0, 0}, {1, 1}, {0.5f, 0.5f}, {75, 0}, {-190, 0});
+    presets->master = buildSlider(e, masterSlider);
 
     auto* anim = panel.AddComponent<engine::Animator>();
     anim->updateMode = engine::Animator::UpdateMode::UnscaledTime;
@@ -363,6 +417,17 @@ void addSoundsToMenu(engine::Engine& e, engine::SceneObject& menuPanel, MixerPan
     sw->knob = knob.GetComponent<engine::RectTransform>();
     row.AddComponent<engine::Button>()->addListener(
         call(e, sw->id(), &sound::VibrationSwitch::Toggle));
+    sw->caption = &caption;
+    // Under the switch, for a phone without a vibrator: shown by the switch.
+    engine::Text& note = label(e, &row, "Note", "This phone has no vibrator", 28, {0, 0}, {1, 0},
+                               {0, -30}, {80, 44});
+    note.color = glm::vec4(1.0f, 1.0f, 1.0f, 0.7f);
+    sw->note = &note.object();
+    note.object().SetActive(false);
+    // The phone is asked when the menu first opens.
+    if (engine::SceneObject* open = e.FindPath("Canvas/TopBar/MenuButton"))
+        if (auto* b = open->GetComponent<engine::Button>())
+            b->addListener(call(e, sw->id(), &sound::VibrationSwitch::CheckVibrator));
 }
 
 }  // namespace game

@@ -14,10 +14,10 @@ using namespace synth;
 namespace {
 
 constexpr AmbientInfo kLoops[kAmbientCount] = {
-    {"rain", "Rain", 24.0, 0.095f},     {"waves", "Ocean waves", 40.0, 0.12f},
-    {"fire", "Campfire", 30.0, 0.11f},  {"wind", "Wind", 32.0, 0.12f},
-    {"stream", "Stream", 24.0, 0.10f},  {"insects", "Night insects", 24.0, 0.085f},
-    {"birds", "Birdsong", 32.0, 0.08f}, {"brown", "Brown noise", 20.0, 0.17f},
+    {"rain", "Rain", 24.0, 0.0f},      {"waves", "Ocean waves", 40.0, -0.6f},
+    {"fire", "Campfire", 30.0, -0.5f}, {"wind", "Wind", 32.0, 0.0f},
+    {"stream", "Stream", 24.0, 0.0f},  {"insects", "Night insects", 24.0, 0.0f},
+    {"birds", "Birdsong", 32.0, 0.0f}, {"brown", "Brown noise", 20.0, 0.0f},
 };
 
 // Runs `step(i, x)` over every sample of a periodic track, first unheard over the loop's last
@@ -116,11 +116,17 @@ std::vector<float> waves(Noise& rng, double len) {
     applyFilter(sea, Biquad::lowpass(420.0f));
     t.mixIn(sea, 0.35f);
 
-    const std::vector<double> breaks = spreadEvenly(rng, 5, len, 0.3f);
+    // Three a take; the other take's three break on the other side, at their own times.
+    const std::vector<double> breaks = spreadEvenly(rng, 3, len, 0.3f);
     for (double at : breaks) {
         const float size = rng.uniform(0.55f, 1.0f);
         const float rise = rng.uniform(2.5f, 4.0f), fall = rng.uniform(4.0f, 6.5f);
-        const int n = samplesFor(rise + fall);
+        // The wave sounds on until its wash has died away: past `fall` the fizz would still be
+        // at a quarter of its peak, so the buffer runs a further `fall` and its last part
+        // fades on a raised cosine to an exact zero, however loud the wash still is.
+        const float length = rise + 2.0f * fall;
+        const float fadeFrom = rise + 1.2f * fall;
+        const int n = samplesFor(length);
         std::vector<float> out(static_cast<size_t>(n));
         Biquad body = Biquad::lowpass(300.0f);
         Biquad fizzHp = Biquad::highpass(2500.0f);
@@ -134,8 +140,13 @@ std::vector<float> waves(Noise& rng, double len) {
             const float fizzEnv = s < rise ? 0.0f
                                            : std::exp(-1.3f * (s - rise) / fall) *
                                                  (1.0f - std::exp(-(s - rise) * 6.0f));
+            const float tail =
+                s < fadeFrom
+                    ? 1.0f
+                    : 0.5f + 0.5f * std::cos(kPi *
+                                             std::min(1.0f, (s - fadeFrom) / (length - fadeFrom)));
             out[static_cast<size_t>(i)] =
-                0.9f * e * body.process(x) + 0.12f * fizzEnv * fizzHp.process(rng.white());
+                tail * (0.9f * e * body.process(x) + 0.12f * fizzEnv * fizzHp.process(rng.white()));
         }
         t.mixIn(sampleAt(at - rise), out, size);
         // The wash: a spray of tiny bubbles as the water runs back.
@@ -173,7 +184,7 @@ std::vector<float> fire(Noise& rng, double len) {
         for (int k = 0; k < count; ++k) {
             at += rng.uniform(0.004f, 0.06f);
             tick(t, rng, at, rng.logUniform(900, 5000), rng.uniform(0.002f, 0.012f),
-                 rng.logUniform(0.05f, 0.5f), rng.uniform(0.0002f, 0.001f));
+                 rng.logUniform(0.04f, 0.3f), rng.uniform(0.0002f, 0.001f));
         }
     }
     // The background fizz of small embers.
@@ -184,8 +195,8 @@ std::vector<float> fire(Noise& rng, double len) {
         const float hz = rng.logUniform(260, 700);
         const Partial wood[] = {
             {hz, 0.05f, 1.0f}, {hz * 2.3f, 0.03f, 0.5f}, {hz * 4.1f, 0.015f, 0.3f}};
-        addModes(t, s, wood, rng.uniform(0.12f, 0.3f), kPi / 2);
-        tick(t, rng, s, rng.logUniform(2000, 4000), 0.006f, 0.4f, 0.0008f);
+        addModes(t, s, wood, rng.uniform(0.1f, 0.22f), kPi / 2);
+        tick(t, rng, s, rng.logUniform(2000, 4000), 0.006f, 0.25f, 0.0008f);
     }
     // Sap hissing out of a log.
     for (double s = rng.poissonGap(0.12f); s < len; s += rng.poissonGap(0.12f)) {
@@ -280,9 +291,13 @@ std::vector<float> insects(Noise& rng, double len) {
     // The katydid: bursts of raspy ticks, farther away and softer.
     const float kHz = rng.uniform(6500, 8000);
     for (double s = rng.uniform(0.0f, 1.0f); s < len; s += rng.uniform(1.2f, 2.4f)) {
+        // Each burst swells and fades over its ticks rather than stopping at full.
         const int ticks = 8 + static_cast<int>(rng.uniform(0, 10));
         for (int k = 0; k < ticks; ++k)
-            tick(t, rng, s + k * 0.011, kHz * rng.uniform(0.95f, 1.05f), 0.004f, 0.035f, 0.0006f);
+            tick(
+                t, rng, s + k * 0.011, kHz * rng.uniform(0.95f, 1.05f), 0.004f,
+                0.035f * std::sin(kPi * (static_cast<float>(k) + 0.5f) / static_cast<float>(ticks)),
+                0.0006f);
     }
     return std::move(t.samples());
 }
@@ -396,28 +411,16 @@ std::vector<float> brown(Noise& rng, double len) {
 
 // ----------------------------------------------------------------------------- mastering
 
-// The loudness of a loop and a gain that brings it to the target; then a soft ceiling at the
-// loop's peak: straight up to 60 % of it, bending smoothly into it above (a tanh knee, slope
-// 1 where it starts), so the rare peak is rounded rather than cut.
-float ceilingShape(float x, float peak) {
-    const float knee = 0.6f * peak;
-    const float room = peak - knee;
-    const float a = std::fabs(x);
-    if (a <= knee) return x;
-    return std::copysign(knee + room * std::tanh((a - knee) / room), x);
-}
+// Stereo from two takes of the same scene, each with its own noise and its own events: the
+// left channel is mostly take A, the right mostly take B, and each hears a little of the other.
+// Independent noise then correlates by 2ab / (a^2 + b^2) = 0.5 between the channels (wide, yet
+// a phone's single speaker, which plays their sum, loses only 1.25 dB of it), and every event
+// of a take sits to its side of the field, never hard to one ear.
+constexpr float kNear = 0.9659f, kFar = 0.2588f;  // cos and sin of 15 degrees
 
-void master(Track& t, float peak) {
+void finishTake(Track& t) {
     smoothTop(t);
     removeDc(t);
-    auto& s = t.samples();
-    for (int pass = 0; pass < 3; ++pass) {
-        const float l = loudnessLufs(s);
-        if (l < -150.0f) return;
-        const float g = dbToGain(kAmbientLufs - l);
-        for (float& x : s)
-            x = ceilingShape(x * g, peak);
-    }
 }
 
 }  // namespace
@@ -431,39 +434,62 @@ const AmbientInfo& ambientInfo(int index) {
 
 std::vector<float> makeAmbientLoop(int index) {
     const AmbientInfo& info = ambientInfo(index);
-    Noise rng(0xa3b1e700u + static_cast<uint64_t>(index));
     std::vector<float> (*const makers[kAmbientCount])(Noise&, double) = {
         rain, waves, fire, wind, stream, insects, birds, brown};
-    Track t(info.seconds, true);
-    t.samples() = makers[index](rng, info.seconds);
-    master(t, info.peak);
-    return std::move(t.samples());
+    Track a(info.seconds, true), b(info.seconds, true);
+    Noise rngA(0xa3b1e700u + static_cast<uint64_t>(index));
+    Noise rngB(0x5eb1e700u + static_cast<uint64_t>(index));
+    a.samples() = makers[index](rngA, info.seconds);
+    b.samples() = makers[index](rngB, info.seconds);
+    finishTake(a);
+    finishTake(b);
+    const size_t n = a.samples().size();
+    std::vector<float> out(2 * n);
+    for (size_t i = 0; i < n; ++i) {
+        const float x = a.samples()[i], y = b.samples()[i];
+        out[2 * i] = kNear * x + kFar * y;
+        out[2 * i + 1] = kFar * x + kNear * y;
+    }
+    // One gain for the pair, to the common loudness; no ceiling of its own: the master's
+    // limiter is the one place where peaks are held.
+    const float l = loudnessLufs(out, 2);
+    if (l > -150.0f) {
+        const float g = dbToGain(kAmbientLufs + info.trimDb - l);
+        for (float& x : out)
+            x *= g;
+    }
+    return out;
 }
 
-float loudnessLufs(std::span<const float> x) {
-    const size_t n = x.size();
+float loudnessLufs(std::span<const float> x, int channels) {
+    if (channels < 1) return -200.0f;
+    const size_t n = x.size() / static_cast<size_t>(channels);
     if (n == 0) return -200.0f;
-    // K-weighting at 48 kHz: the head's high shelf, then the revised low-frequency B curve.
-    struct Section {
-        double b0, b1, b2, a1, a2, z1 = 0, z2 = 0;
-        double process(double v) {
-            const double y = b0 * v + z1;
-            z1 = b1 * v - a1 * y + z2;
-            z2 = b2 * v - a2 * y;
-            return y;
+    // Each channel's mean square adds (left and right weigh 1 each).
+    std::vector<double> sq(n, 0.0);
+    for (int ch = 0; ch < channels; ++ch) {
+        // K-weighting at 48 kHz: the head's high shelf, then the revised low-frequency B curve.
+        struct Section {
+            double b0, b1, b2, a1, a2, z1 = 0, z2 = 0;
+            double process(double v) {
+                const double y = b0 * v + z1;
+                z1 = b1 * v - a1 * y + z2;
+                z2 = b2 * v - a2 * y;
+                return y;
+            }
+        };
+        Section shelf{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
+                      0.73248077421585};
+        Section rlb{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
+        const auto c = static_cast<size_t>(channels), off = static_cast<size_t>(ch);
+        // The loop is played around once unheard so the filters enter it settled.
+        const size_t runIn = std::min(n, static_cast<size_t>(kSampleRate));
+        for (size_t i = n - runIn; i < n; ++i)
+            (void)rlb.process(shelf.process(x[i * c + off]));
+        for (size_t i = 0; i < n; ++i) {
+            const double y = rlb.process(shelf.process(x[i * c + off]));
+            sq[i] += y * y;
         }
-    };
-    Section shelf{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
-                  0.73248077421585};
-    Section rlb{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
-    // The loop is played around once unheard so the filters enter it settled.
-    const size_t runIn = std::min(n, static_cast<size_t>(kSampleRate));
-    for (size_t i = n - runIn; i < n; ++i)
-        (void)rlb.process(shelf.process(x[i]));
-    std::vector<double> sq(n);
-    for (size_t i = 0; i < n; ++i) {
-        const double y = rlb.process(shelf.process(x[i]));
-        sq[i] = y * y;
     }
     // Blocks of 400 ms every 100 ms, around the loop.
     const size_t block = static_cast<size_t>(0.4 * kSampleRate), hop = block / 4;

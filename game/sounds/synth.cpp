@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/sounds/ambient_loops.h"
+
 namespace sounds::synth {
 
 int samplesFor(double seconds) {
@@ -465,6 +467,14 @@ void finishLoop(Track& track) {
     removeDc(track);
     rotateToSteadySeam(track);
     normalizePeak(track, kPeakDb);
+    // A toy's loop sounds for as long as a finger works it, beside the ambient loops: no louder
+    // than they are. The clip plays in both ears, which counts twice in the loudness.
+    const float l = loudnessLufs(track.samples()) + 3.01f;
+    if (l > kAmbientLufs) {
+        const float g = dbToGain(kAmbientLufs - l);
+        for (float& x : track.samples())
+            x *= g;
+    }
 }
 
 void finishOneShot(Track& track, double fadeSeconds) {

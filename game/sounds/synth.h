@@ -314,7 +314,9 @@ void fadeOut(Track& track, double seconds);
 // also played once then start and end at a calm point.
 void rotateToSteadySeam(Track& track);
 
-// The whole finishing chain, and the level every clip is mastered to.
+// The whole finishing chain, and the level every clip is mastered to: peaks at kPeakDb, and a
+// loop no louder than the ambient loops (kAmbientLufs, heard in both ears), which may leave
+// its peaks lower.
 inline constexpr float kPeakDb = -3.0f;
 void finishLoop(Track& track);                         // periodic tracks
 void finishOneShot(Track& track, double fadeSeconds);  // ends on silence

@@ -111,6 +111,19 @@ const std::vector<OptionRow> kOptions = {
          o.fps = n;
          return true;
      }},
+    // The mixer's volumes in per mille, joined by '-' ("800-0-0-250"): what a shared link
+    // carries. Only its form is checked here (digits and dashes, bounded); the mixer reads it.
+    {"--mix", "CODE", false,
+     [](Options& o, const std::string& v, std::string& why) {
+         const bool form = !v.empty() && v.size() <= 64 &&
+                           v.find_first_not_of("0123456789-") == std::string::npos;
+         if (!form) {
+             why = quoteWord(v) + " is not a mix (volumes in per mille joined by '-')";
+             return false;
+         }
+         o.mix = v;
+         return true;
+     }},
     {"--vibrator", "yes|no", false,
      [](Options& o, const std::string& v, std::string& why) {
          if (v != "yes" && v != "no") {

@@ -29,6 +29,7 @@ struct Options {
     std::string scene = "game";  // game, or adtest (the ad test panel)
     bool realtime = false;       // headless frames paced to the wall clock, as the window's
     bool vibrator = true;        // whether the simulated phone has a vibrator
+    std::string mix;             // the ambient mix to start with (a shared link's), as a code
     std::string textsOut;        // the text collection tool's file; given: its switch is on
     bool help = false;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/sound/ambient_pictures.h"
 #include "game/sounds/ambient_loops.h"
 #include "game/sounds/synth.h"
+#include "sound/sound_meter.h"
 
 namespace {
 
@@ -46,36 +48,111 @@ TEST(AmbientLoops, LoudnessMeterReadsTheReferenceTone) {
     EXPECT_LT(sounds::loudnessLufs(silence), -150.0f);
 }
 
-TEST(AmbientLoops, EachIsLongEvenlyLoudAndTheirPeaksSumUnderTheKnee) {
-    float lo = 1e9f, hi = -1e9f, peaks = 0.0f;
+// What the player hears of loop k alone at full volume, `laps` times round: the game's master
+// output (its limiter on), as float stereo. The limiter's delay is skipped.
+std::vector<float> played(int k, int laps) {
+    engine::Engine e;
+    e.audio().setLimiter(true);
+    const auto& s = loops()[static_cast<size_t>(k)];
+    auto clip = std::make_shared<engine::AudioClip>();
+    clip->name = sounds::ambientInfo(k).id;
+    clip->channels = 2;
+    clip->samples = s;
+    auto* src = e.CreateObject("loop").AddComponent<engine::AudioSource>();
+    src->clip = clip;
+    src->loop = true;
+    src->Play();
+    const size_t frames = s.size() / 2;
+    const int skip = engine::TruePeakLimiter::latencyFrames();
+    std::vector<float> out(2 * (frames * static_cast<size_t>(laps) + static_cast<size_t>(skip)));
+    e.audio().mix(out.data(), static_cast<int>(out.size() / 2));
+    out.erase(out.begin(), out.begin() + 2 * skip);
+    return out;
+}
+
+TEST(AmbientLoops, EachIsLongStereoAndAsLoudAsTheOthersUnderTheTruePeakCeiling) {
+    double lo = 1e9, hi = -1e9;
     for (int k = 0; k < kAmbientCount; ++k) {
         const auto& s = loops()[static_cast<size_t>(k)];
         const sounds::AmbientInfo& info = sounds::ambientInfo(k);
         SCOPED_TRACE(info.id);
         EXPECT_GE(info.seconds, 20.0);
-        ASSERT_EQ(s.size(), static_cast<size_t>(sounds::synth::samplesFor(info.seconds)));
-        float peak = 0.0f;
-        for (float x : s) {
+        ASSERT_EQ(s.size(), 2 * static_cast<size_t>(sounds::synth::samplesFor(info.seconds)));
+        for (float x : s)
             ASSERT_TRUE(std::isfinite(x));
-            peak = std::max(peak, std::fabs(x));
-        }
-        EXPECT_LE(peak, info.peak);
-        peaks += info.peak;
-        const float l = sounds::loudnessLufs(s);
-        EXPECT_NEAR(l, sounds::kAmbientLufs, 0.5f);
+        const std::vector<float> out = played(k, 1);
+        const double l = meter::lufs(out, 2);
+        const double tp = meter::truePeakDb(out, 2);
+        std::printf("%-8s %6.2f LUFS %6.2f dBTP\n", info.id, l, tp);
+        EXPECT_NEAR(l, sounds::kAmbientLufs, 1.0);
+        // Alone, a loop never reaches the limiter: it is heard exactly as it was made.
+        EXPECT_LE(tp, -2.0);
         lo = std::min(lo, l);
         hi = std::max(hi, l);
     }
-    EXPECT_LE(hi - lo, 3.0f);
-    // All eight at full volume, in any alignment, stay under the mixer's knee: untouched.
-    EXPECT_LE(peaks, engine::AudioMixer::kKnee);
+    EXPECT_LE(hi - lo, 2.0);
+}
+
+TEST(AmbientLoops, LeftAndRightDifferYetTheirSumLosesUnderThreeDecibels) {
+    for (int k = 0; k < kAmbientCount; ++k) {
+        const auto& s = loops()[static_cast<size_t>(k)];
+        SCOPED_TRACE(sounds::ambientInfo(k).id);
+        double ll = 0, rr = 0, lr = 0;
+        std::vector<float> mono(s.size());
+        for (size_t i = 0; i + 1 < s.size(); i += 2) {
+            ll += static_cast<double>(s[i]) * s[i];
+            rr += static_cast<double>(s[i + 1]) * s[i + 1];
+            lr += static_cast<double>(s[i]) * s[i + 1];
+            mono[i] = mono[i + 1] = 0.5f * (s[i] + s[i + 1]);  // a single speaker's share
+        }
+        const double correlation = lr / std::sqrt(ll * rr);
+        EXPECT_LT(correlation, 0.8);  // not one sound in both ears
+        EXPECT_GT(correlation, 0.0);  // nor two that cancel
+        const double loss = meter::lufs(s, 2) - meter::lufs(mono, 2);
+        EXPECT_LT(loss, 3.0);
+        std::printf("%-8s correlation %.2f, mono loses %.2f dB\n", sounds::ambientInfo(k).id,
+                    correlation, loss);
+    }
+}
+
+// A sustained sound that stops dead: in some band the level holds steady (within 3 dB) for
+// 100 ms and then, within the next 20 ms, falls 12 dB below the steady part's lowest. Rain
+// ticks, crackles and the starts of notes are no such thing; a wash whose fizz is cut off
+// mid-breath is, and so is a seam where the loop's end does not flow into its start.
+TEST(AmbientLoops, NoLoopHasAnAbruptSpectralEdgeOverThreeLaps) {
+    struct Band {
+        double lo, hi;
+    };
+    const Band bands[] = {{150, 600}, {600, 2500}, {2500, 7000}, {7000, 14000}};
+    constexpr size_t kSteady = 10;  // frames of 10 ms
+    for (int k = 0; k < kAmbientCount; ++k) {
+        SCOPED_TRACE(sounds::ambientInfo(k).id);
+        const std::vector<float> out = played(k, 3);
+        for (const Band& b : bands)
+            for (int ch = 0; ch < 2; ++ch) {
+                const std::vector<double> lv = meter::bandLevels(out, 2, ch, b.lo, b.hi);
+                int edges = 0;
+                for (size_t i = kSteady; i + 1 < lv.size(); ++i) {
+                    const auto [mn, mx] =
+                        std::minmax_element(lv.begin() + static_cast<long>(i - kSteady),
+                                            lv.begin() + static_cast<long>(i));
+                    if (*mx - *mn <= 3.0 && lv[i + 1] < *mn - 12.0 && edges++ < 3)
+                        ADD_FAILURE() << "drop at " << static_cast<double>(i) / 100.0 << " s, band "
+                                      << b.lo << "-" << b.hi << " Hz, channel " << ch << ": " << *mn
+                                      << " dB to " << lv[i + 1] << " dB";
+                }
+            }
+    }
 }
 
 TEST(AmbientLoops, NoneIsTiledFromAShorterPiece) {
     // A loop built from a repeated piece matches itself when turned by the piece's length.
     // Turned by any whole half second, each loop is as unlike itself as noise is.
     for (int k = 0; k < kAmbientCount; ++k) {
-        const auto& s = loops()[static_cast<size_t>(k)];
+        // The left channel: the right one is made the same way.
+        std::vector<float> s;
+        for (size_t i = 0; i < loops()[static_cast<size_t>(k)].size(); i += 2)
+            s.push_back(loops()[static_cast<size_t>(k)][i]);
         SCOPED_TRACE(sounds::ambientInfo(k).id);
         const size_t n = s.size();
         double energy = 0;
@@ -99,13 +176,14 @@ TEST(AmbientLoops, TenTimesOverTheMixerShowsNoSeam) {
         SCOPED_TRACE(sounds::ambientInfo(k).id);
         auto clip = std::make_shared<engine::AudioClip>();
         clip->name = sounds::ambientInfo(k).id;
+        clip->channels = 2;
         clip->samples = s;
         auto& o = e.CreateObject(std::string("loop_") + clip->name);
         auto* src = o.AddComponent<engine::AudioSource>();
         src->clip = clip;
         src->loop = true;
         src->Play();
-        const size_t n = s.size();
+        const size_t n = s.size() / 2;
         // What an --audio file holds: the 16-bit stereo mix, here ten laps of the loop.
         std::vector<int16_t> out(10 * n * 2);
         e.audio().mix(out.data(), static_cast<int>(10 * n));

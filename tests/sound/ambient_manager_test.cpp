@@ -354,4 +354,131 @@ TEST_F(MixerTest, RowsTakeTheirPictureAndKeepItsAspect) {
     EXPECT_FLOAT_EQ(height(2).x, 600.0f);
 }
 
+// ------------------------------------------------------------------ the mix kept
+
+std::map<std::string, int> unlockedAll(std::map<std::string, int> more = {}) {
+    for (int k = 0; k < MixerTest::kSounds; ++k)
+        more["SOUNDUNLOCKED" + std::to_string(k)] = 1;
+    return more;
+}
+
+// The mixer's keys of a store, to start the next run with.
+std::map<std::string, int> mixKeys(engine::Prefs& p) {
+    std::map<std::string, int> out = unlockedAll();
+    std::vector<std::string> keys = {AmbientManager::kMasterKey, AmbientManager::kUserCountKey};
+    for (int k = 0; k < MixerTest::kSounds; ++k)
+        keys.push_back(AmbientManager::kVolumeKeyPrefix + std::to_string(k));
+    for (int i = 0; i < AmbientManager::kMaxUserPresets + 1; ++i) {
+        const std::string slot = AmbientManager::kUserKeyPrefix + std::to_string(i);
+        keys.push_back(slot + "L");
+        for (int k = 0; k < MixerTest::kSounds; ++k)
+            keys.push_back(slot + "V" + std::to_string(k));
+        for (size_t j = 0; j < AmbientManager::kMaxNameLength + 2; ++j)
+            keys.push_back(slot + "C" + std::to_string(j));
+    }
+    for (const std::string& k : keys)
+        if (p.HasKey(k)) out[k] = p.GetInt(k);
+    return out;
+}
+
+TEST_F(MixerTest, TheStoredMixFadesBackInAfterAStartAtZero) {
+    build(1, unlockedAll({{"MIXVOLUME1", 600}, {"MIXVOLUME2", 1000}, {"MIXMASTER", 500}}));
+    auto* s1 = mixer->audioSources()[1];
+    EXPECT_LT(s1->volume(), 0.01f);  // the first frame: from 0, as every start has it
+    EXPECT_EQ(s1->level(), 0.5f);    // the master volume
+    tick(30);                        // half a second: on the way
+    EXPECT_GT(s1->volume(), 0.05f);
+    EXPECT_LT(s1->volume(), 0.55f);
+    tick(70);
+    EXPECT_FLOAT_EQ(s1->volume(), 0.6f);
+    EXPECT_FLOAT_EQ(mixer->audioSources()[2]->volume(), 1.0f);
+    EXPECT_EQ(mixer->audioSources()[0]->volume(), 0.0f);
+    EXPECT_EQ(mixer->sliders()[1]->value(), 0.6f);
+    // A player's move is stored once the slider rests, not at every step of a drag.
+    for (int i = 1; i <= 10; ++i) {
+        mixer->sliders()[0]->setValue(0.05f * static_cast<float>(i));
+        tick(1);
+    }
+    EXPECT_FALSE(prefs().HasKey("MIXVOLUME0"));
+    tick(40);
+    EXPECT_EQ(prefs().GetInt("MIXVOLUME0"), 500);
+    EXPECT_EQ(prefs().GetInt("MIXVOLUME1"), 600);
+}
+
+TEST_F(MixerTest, MyMixesAreSavedRenamedDeletedAndComeBackOnTheNextStart) {
+    build(1, unlockedAll());
+    mixer->sliders()[0]->setValue(0.25f);
+    EXPECT_TRUE(mixer->SaveUserPreset("  Rain\tonly  "));  // controls out, ends trimmed
+    mixer->sliders()[2]->setValue(0.75f);
+    EXPECT_TRUE(mixer->SaveUserPreset("夜里的雨和火，一个很长很长很长很长很长很长的名字啊"));
+    EXPECT_TRUE(mixer->SaveUserPreset("third"));
+    EXPECT_FALSE(mixer->SaveUserPreset("   "));
+    EXPECT_TRUE(mixer->RenameUserPreset(2, "Study"));
+    EXPECT_FALSE(mixer->RenameUserPreset(3, "nobody"));
+    EXPECT_TRUE(mixer->DeleteUserPreset(0));
+    EXPECT_FALSE(mixer->DeleteUserPreset(5));
+    tick(60);
+    const std::map<std::string, int> kept = mixKeys(prefs());
+
+    build(1, kept);
+    const auto& mine = mixer->userPresets();
+    ASSERT_EQ(mine.size(), 2u);
+    // 24 code points of the long one; its volumes as they stood.
+    EXPECT_EQ(mine[0].name, "夜里的雨和火，一个很长很长很长很长很长很长的名字");
+    EXPECT_EQ(mine[0].volumes, (std::vector<float>{0.25f, 0.0f, 0.75f}));
+    EXPECT_EQ(mine[1].name, "Study");
+    // The deleted last slot left nothing behind.
+    EXPECT_FALSE(prefs().HasKey("MIXUSER2L"));
+    EXPECT_FALSE(prefs().HasKey("MIXUSER2V0"));
+    // Applying one fades the sliders to it.
+    mixer->sliders()[0]->setValue(1.0f);
+    mixer->ApplyUserPreset(0);
+    tick(60);
+    EXPECT_FLOAT_EQ(mixer->sliders()[0]->value(), 0.25f);
+    EXPECT_FLOAT_EQ(mixer->sliders()[2]->value(), 0.75f);
+    // Twelve at most.
+    while (mixer->SaveUserPreset("more")) {
+    }
+    EXPECT_EQ(mixer->userPresets().size(), static_cast<size_t>(AmbientManager::kMaxUserPresets));
+}
+
+TEST_F(MixerTest, AStoreThatWasTamperedWithLoadsBoundedMixes) {
+    build(1, unlockedAll({{"MIXUSERCOUNT", 1000000},
+                          {"MIXUSER0L", 99999},
+                          {"MIXUSER0C0", -5},
+                          {"MIXUSER0C1", 0x41},
+                          {"MIXUSER0V0", 7000},
+                          {"MIXUSER0V1", -300},
+                          {"MIXVOLUME0", 123456},
+                          {"MIXMASTER", -1}}));
+    EXPECT_EQ(mixer->userPresets().size(), static_cast<size_t>(AmbientManager::kMaxUserPresets));
+    EXPECT_EQ(mixer->userPresets()[0].name,
+              "\xEF\xBF\xBD"
+              "A");  // U+FFFD, then "A"
+    EXPECT_EQ(mixer->userPresets()[0].volumes, (std::vector<float>{1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(mixer->userPresets()[1].name, "?");  // nothing stored: a name all the same
+    EXPECT_EQ(mixer->masterVolume(), 0.0f);
+    tick(120);
+    EXPECT_EQ(mixer->sliders()[0]->value(), 1.0f);
+}
+
+TEST_F(MixerTest, AMixCodeOfTheRightFormFadesToItAndAnyOtherChangesNothing) {
+    build(1, unlockedAll());
+    mixer->sliders()[1]->setValue(0.4f);
+    EXPECT_EQ(mixer->MixCode(), "0-400-0");
+    for (const char* bad : {"", "1001-0-0", "5--5", "a", "1-2-3-4", "00000", "-1", "5-", "1 2",
+                            "99999999999999999999"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(mixer->ApplyMixCode(bad));
+        tick(60);
+        EXPECT_EQ(mixer->MixCode(), "0-400-0");
+    }
+    EXPECT_TRUE(mixer->ApplyMixCode("1000-0-250"));
+    tick(60);
+    EXPECT_EQ(mixer->MixCode(), "1000-0-250");
+    EXPECT_TRUE(mixer->ApplyMixCode("300"));  // fewer numbers: the rest at 0
+    tick(60);
+    EXPECT_EQ(mixer->MixCode(), "300-0-0");
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/prefs/prefs.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_events.h"
@@ -23,10 +24,16 @@ namespace {
 
 constexpr const char* kRows = "MixerCanvas/Panel/List/Content/";
 
+std::string at(glm::vec2 p) {
+    return std::to_string(static_cast<int>(std::lround(p.x))) + " " +
+           std::to_string(static_cast<int>(std::lround(p.y)));
+}
+
 // Where the mixer's parts lie on the default screen once the panel has opened: the game built
 // here in-process, opened exactly as the scripts below open it.
 struct MixerLayout {
     glm::vec4 lock0, slider0, clear;
+    glm::vec4 sliders[3], timer;
     MixerLayout() {
         engine::Engine e;
         engine::UiEvents::install(e);
@@ -49,13 +56,23 @@ struct MixerLayout {
         lock0 = rect(std::string(kRows) + "Row_0/Lock");
         slider0 = rect(std::string(kRows) + "Row_0/Slider");
         clear = rect("MixerCanvas/Panel/ClearButton");
+        for (int k = 0; k < 3; ++k)
+            sliders[k] = rect(std::string(kRows) + "Row_" + std::to_string(k) + "/Slider");
+        timer = rect("MixerCanvas/Panel/TimerButton");
+    }
+    // A finger that drags slider k from its left end to `fraction` of its travel, from frame
+    // `f` on (11 frames), and lifts.
+    std::string drag(int k, float fraction, int f) const { return drag(sliders[k], fraction, f); }
+    static std::string drag(glm::vec4 r, float fraction, int f) {
+        // The knob travels the track less its own width: 33 px in from each end.
+        const float x0 = r.x + 33.0f, x1 = r.x + r.z - 33.0f, y = r.y + r.w * 0.5f;
+        std::ostringstream out;
+        for (int i = 0; i <= 10; ++i)
+            out << f++ << " touch 0 " << at({x0 + (x1 - x0) * fraction * i / 10.0f, y}) << "\n";
+        out << f << " lift 0\n";
+        return out.str();
     }
 };
-
-std::string at(glm::vec2 p) {
-    return std::to_string(static_cast<int>(std::lround(p.x))) + " " +
-           std::to_string(static_cast<int>(std::lround(p.y)));
-}
 
 std::vector<nlohmann::json> volumesOf(const GameRun& r, const std::string& source) {
     std::vector<nlohmann::json> out;
@@ -151,6 +168,229 @@ TEST(MixerPlay, UnlockBySoundsKeyLockAndVideoThenSliderThenClearAndTheUnlockIsKe
         std::string::npos);
 }
 
+// ---------------------------------------------------------------------- the mix kept
+
+const char* kOpenAndUnlock =
+    "1 click Canvas/TopBar/MenuButton\n"
+    "40 click Canvas/Menu/Panel/SoundsButton\n"
+    "45 send Mixer UnlockSounds\n";
+
+// The value a key holds in the run's store once the game has ended (-1: none). Read from the
+// file: what is written on the way out belongs to no frame and is not traced.
+int storedValue(const GameRun& r, const std::string& key) {
+    engine::Prefs store(r.file("prefs.txt"));
+    return store.HasKey(key) ? store.GetInt(key) : -1;
+}
+
+// The mixer's own keys written during the run.
+std::vector<nlohmann::json> mixWrites(const GameRun& r) {
+    std::vector<nlohmann::json> out;
+    for (const auto& j : r.select("pref"))
+        if (j.value("key", "").rfind("MIX", 0) == 0) out.push_back(j);
+    return out;
+}
+
+// The value a slider shows in a dump of the scene.
+double sliderInDump(const std::string& dump, int row) {
+    const std::string rowName = "Row_" + std::to_string(row) + " ";
+    size_t at = dump.find(rowName);
+    at = dump.find("Slider(value=", at);
+    if (at == std::string::npos) return -1;
+    return std::stod(dump.substr(at + 13));
+}
+
+// A finger that scrolls the mixer's list up by a third of a screen from frame `f` (on the
+// second row's picture, clear of its slider), then rests before lifting: no fling.
+std::string scrollList(int f) {
+    std::ostringstream out;
+    for (int i = 0; i <= 15; ++i)
+        out << f + i << " touch 0 800 " << 1080 + 20 * i << "\n";
+    for (int i = 16; i <= 30; ++i)
+        out << f + i << " touch 0 800 1380\n";
+    out << f + 31 << " lift 0\n";
+    return out.str();
+}
+
+// The screen rectangle of the first "Slider" under the row `row` in a dump.
+glm::vec4 sliderRectInDump(const std::string& dump, int row) {
+    size_t at = dump.find("Row_" + std::to_string(row) + " ");
+    at = dump.find("Slider(value=", at);
+    at = dump.find("rect=(", at);
+    glm::vec4 r(0.0f);
+    if (at == std::string::npos) return r;
+    std::istringstream in(dump.substr(at + 6));
+    char comma;
+    in >> r.x >> comma >> r.y >> comma >> r.z >> comma >> r.w;
+    return r;
+}
+
+TEST(MixerPlay, ThreeSlidersSetThenQuitAndTheNextStartBringsTheMixBackWithAFade) {
+    const MixerLayout layout;
+    // The third row lies below the list's fold: where its slider comes to after the scroll.
+    const GameRun probe =
+        runGame("mix_probe", "",
+                std::string(kOpenAndUnlock) + scrollList(100) + "140 dump {dir}/scrolled.txt\n");
+    const glm::vec4 third = sliderRectInDump(probe.read("scrolled.txt"), 2);
+    ASSERT_GT(third.z, 0.0f);
+    // The last drag ends four frames before the quit: what the player set is stored on the way
+    // out, not only once a slider has rested.
+    const GameRun first =
+        runGame("mix_set", "",
+                std::string(kOpenAndUnlock) + layout.drag(0, 0.3f, 60) + layout.drag(1, 0.6f, 80) +
+                    scrollList(100) + MixerLayout::drag(third, 0.9f, 140) + "155 quit\n");
+    ASSERT_EQ(first.status, 0) << first.read("stderr.txt");
+    // Stored: where each slider ended, as its loop's last volume says, per mille.
+    const double want[3] = {0.3, 0.6, 0.9};
+    for (int k = 0; k < 3; ++k) {
+        const double last = volumesOf(first, "Mixer/Source_" + std::to_string(k)).back()["volume"];
+        EXPECT_NEAR(last, want[k], 0.06) << k;
+        EXPECT_EQ(storedValue(first, "MIXVOLUME" + std::to_string(k)), std::lround(last * 1000))
+            << k;
+    }
+
+    const GameRun again =
+        runGame("mix_back", "--prefs " + first.file("prefs.txt"), "200 dump {dir}/back.txt\n");
+    ASSERT_EQ(again.status, 0) << again.read("stderr.txt");
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        auto v = volumesOf(again, "Mixer/Source_" + std::to_string(k));
+        ASSERT_FALSE(v.empty());
+        // Start-up as always: every loop at 0.
+        EXPECT_EQ(v.front()["frame"], 0);
+        EXPECT_EQ(v.front()["volume"], 0.0);
+        if (k >= 3) {
+            EXPECT_EQ(v.size(), 1u);  // the loops the player left at 0 stay there
+            continue;
+        }
+        const double stored = storedValue(first, "MIXVOLUME" + std::to_string(k)) / 1000.0;
+        // Then a fade that rises frame by frame for over a second, to where the player left it.
+        ASSERT_GE(v.size(), 60u);
+        EXPECT_NEAR(v.back()["volume"].get<double>(), stored, 1e-3);
+        EXPECT_GE(v.back()["frame"].get<int64_t>(), 60);
+        EXPECT_LT(v.back()["frame"].get<int64_t>(), 200);
+        for (size_t i = 2; i < v.size(); ++i)
+            EXPECT_GE(v[i]["volume"].get<double>(), v[i - 1]["volume"].get<double>());
+        EXPECT_NEAR(sliderInDump(again.read("back.txt"), k), stored, 1e-3);
+    }
+    // Nothing was written back: the same mix is already stored.
+    EXPECT_TRUE(mixWrites(again).empty());
+
+    // Clear, and the next start is silent again.
+    const GameRun cleared = runGame("mix_cleared", "--prefs " + first.file("prefs.txt"),
+                                    "100 click Canvas/TopBar/MenuButton\n"
+                                    "140 click Canvas/Menu/Panel/SoundsButton\n"
+                                    "150 click MixerCanvas/Panel/ClearButton\n"
+                                    "260 quit\n");
+    ASSERT_EQ(cleared.status, 0) << cleared.read("stderr.txt");
+    for (int k = 0; k < 3; ++k)  // the store the three runs shared
+        EXPECT_EQ(storedValue(first, "MIXVOLUME" + std::to_string(k)), 0) << k;
+}
+
+TEST(MixerPlay, APresetSetsItsSlidersAndALockedLoopInItAsksForItsVideo) {
+    // Seaside, every loop unlocked: waves 0.85, wind 0.35, birdsong 0.15, the rest 0.
+    const GameRun open = runGame("mix_preset", "",
+                                 std::string(kOpenAndUnlock) +
+                                     "60 click MixerCanvas/Panel/Mixes/Content/Preset_2\n"
+                                     "160 dump {dir}/preset.txt\n");
+    ASSERT_EQ(open.status, 0) << open.read("stderr.txt");
+    const std::string dump = open.read("preset.txt");
+    const double seaside[8] = {0, 0.85, 0, 0.35, 0, 0, 0.15, 0};
+    for (int k = 0; k < 8; ++k)
+        EXPECT_NEAR(sliderInDump(dump, k), seaside[k], 1e-3) << k << "\n" << dump;
+    EXPECT_TRUE(open.select("host", "method", "showVideo").empty());
+
+    // Rainy night on a first start, every loop locked: nothing the player has not unlocked
+    // plays; the first locked loop of the mix asks for its video, and fades in once watched.
+    const GameRun locked = runGame("mix_preset_locked", "",
+                                   "1 click Canvas/TopBar/MenuButton\n"
+                                   "40 click Canvas/Menu/Panel/SoundsButton\n"
+                                   "60 click MixerCanvas/Panel/Mixes/Content/Preset_0\n"
+                                   "120 dump {dir}/asked.txt\n"
+                                   "130 host onVideoComplete\n"
+                                   "220 dump {dir}/watched.txt\n");
+    ASSERT_EQ(locked.status, 0) << locked.read("stderr.txt");
+    EXPECT_EQ(locked.framesOf("host", "showVideo"), std::vector<int64_t>{60});
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(sliderInDump(locked.read("asked.txt"), k), 0.0) << k;
+    EXPECT_NEAR(sliderInDump(locked.read("watched.txt"), 0), 0.8, 1e-3);  // rain
+    EXPECT_EQ(sliderInDump(locked.read("watched.txt"), 3), 0.0);          // wind: still locked
+}
+
+TEST(MixerPlay, TheSleepTimerFadesOverThirtySecondsPausesAndTheNextStartBringsTheMixBack) {
+    const MixerLayout layout;
+    const glm::vec2 timer(layout.timer.x + layout.timer.z * 0.5f,
+                          layout.timer.y + layout.timer.w * 0.5f);
+    // Rain to full, the timer to 15 minutes, then a long hitch to 40 s before the end: the
+    // phone was in a pocket. The last 40 s play out frame by frame.
+    std::ostringstream script;
+    script << kOpenAndUnlock << layout.drag(0, 1.2f, 60) << "100 touch 0 " << at(timer)
+           << "\n101 lift 0\n"
+           << "110 stall 860\n"
+           << "2600 dump {dir}/asleep.txt\n"
+           << "2610 quit\n";
+    const GameRun r = runGame("mix_sleep", "", script.str());
+    ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+    const auto fadeFrom = r.logFramesStartingWith("sleep timer: the sounds fade out");
+    const auto pausedAt = r.logFramesStartingWith("sleep timer: the sounds are paused");
+    ASSERT_EQ(fadeFrom.size(), 1u);
+    ASSERT_EQ(pausedAt.size(), 1u);
+    // 30 s of frames at 60 Hz between the two, give or take a frame.
+    EXPECT_NEAR(static_cast<double>(pausedAt[0] - fadeFrom[0]), 1800.0, 2.0);
+    // The loops stop when it is over; their sliders stay where the player left them.
+    auto stops = r.select("audio", "action", "stop");
+    int loopStops = 0;
+    for (const auto& j : stops)
+        if (j.value("source", "").rfind("Mixer/Source_", 0) == 0) {
+            ++loopStops;
+            EXPECT_EQ(j["frame"], pausedAt[0]);
+        }
+    EXPECT_EQ(loopStops, 8);
+    EXPECT_EQ(sliderInDump(r.read("asleep.txt"), 0), 1.0);
+    EXPECT_EQ(storedValue(r, "MIXVOLUME0"), 1000);
+
+    // The sound of the fade itself is measured in the mixer's own tests (sleep_timer_test):
+    // an audio file here would hold the whole quarter of an hour.
+
+    // The next night: the mix comes back at start-up.
+    const GameRun next =
+        runGame("mix_sleep_next", "--prefs " + r.file("prefs.txt"), "200 dump {dir}/next.txt\n");
+    ASSERT_EQ(next.status, 0) << next.read("stderr.txt");
+    EXPECT_EQ(sliderInDump(next.read("next.txt"), 0), 1.0);
+    EXPECT_EQ(volumesOf(next, "Mixer/Source_0").back()["volume"], 1.0);
+}
+
+TEST(MixerPlay, ALinksMixOpensTheGameWithItAndABadOneIsRefused) {
+    // Unlocked loops, a link's mix: the sliders fade to it from the start, and it is kept.
+    const GameRun opened = runGame("mix_link", "--mix 0-850-0-350",
+                                   "0 send Mixer UnlockSounds\n150 dump {dir}/link.txt\n"
+                                   "160 quit\n");
+    ASSERT_EQ(opened.status, 0) << opened.read("stderr.txt");
+    const double link[8] = {0, 0.85, 0, 0.35, 0, 0, 0, 0};
+    for (int k = 0; k < 8; ++k)
+        EXPECT_NEAR(sliderInDump(opened.read("link.txt"), k), link[k], 1e-3) << k;
+    EXPECT_EQ(storedValue(opened, "MIXVOLUME1"), 850);
+    EXPECT_EQ(storedValue(opened, "MIXVOLUME3"), 350);
+
+    struct Bad {
+        const char* code;
+        int status;  // 2: refused by the command line; 0: the game starts, without it
+    };
+    for (const Bad& b :
+         {Bad{"abc", 2}, Bad{"", 2}, Bad{"1-2-3-4-5-6-7-8-9", 0}, Bad{"5000", 0}, Bad{"5-", 0}}) {
+        SCOPED_TRACE(b.code);
+        const GameRun r = runGame("mix_link_bad", std::string("--mix '") + b.code + "'",
+                                  "0 send Mixer UnlockSounds\n100 dump {dir}/bad.txt\n");
+        EXPECT_EQ(r.status, b.status) << r.read("stderr.txt");
+        if (b.status != 0) {
+            EXPECT_NE(r.read("stderr.txt").find("--mix"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(r.logFramesStartingWith("mixer: not a mix").size(), 1u);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(sliderInDump(r.read("bad.txt"), k), 0.0) << k;
+    }
+}
+
 // Clear by a tap, by the script's click on its key, and by the script's send of its operation:
 // whatever reaches the mixer in frame 150 fades in the same frames, 45 of them, to 0.
 TEST(MixerPlay, ClearByTapClickOrSendFadesInTheSameFrames) {
@@ -223,6 +463,45 @@ std::vector<std::string> vibrateArgs(const GameRun& r) {
     return out;
 }
 
+// The calls of Vibration::HasVibrator taken out of a list of "android" events.
+std::vector<nlohmann::json> withoutVibratorCheck(const std::vector<nlohmann::json>& all) {
+    std::vector<nlohmann::json> out;
+    for (const auto& j : all) {
+        const std::string m = j.value("method", ""), o = j.value("object", "");
+        const bool check =
+            m == "hasVibrator" || m == "VIBRATOR_SERVICE" ||
+            (m == "getSystemService" && o == "applicationContext") ||
+            (m == "loadClass" && j["args"].dump() == "[\"android.content.Context\"]");
+        if (!check) out.push_back(j);
+    }
+    return out;
+}
+
+TEST(VibrationPlay, TheSwitchIsOfferedOnlyWhereThePhoneHasAVibrator) {
+    const std::string script =
+        "1 click Canvas/TopBar/MenuButton\n"
+        "30 click Canvas/Menu/Panel/VibrationSwitch\n"
+        "40 dump {dir}/menu.txt\n"
+        "41 screenshot {dir}/menu.png\n";
+    for (bool has : {true, false}) {
+        SCOPED_TRACE(has);
+        const GameRun r = runGame(std::string("vibrator_") + (has ? "yes" : "no"),
+                                  std::string("--vibrator ") + (has ? "yes" : "no"), script);
+        ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
+        // Asked once, when the menu opened.
+        const auto asked = r.select("android", "method", "hasVibrator");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0]["frame"], 1);
+        const std::string dump = r.read("menu.txt");
+        EXPECT_NE(dump.find(has ? "VibrationSwitch(off)" : "VibrationSwitch(no vibrator)"),
+                  std::string::npos)
+            << dump;
+        EXPECT_EQ(dump.find("Note active") != std::string::npos, !has) << dump;
+        // The tap turned it off where there is a vibrator, and did nothing where there is none.
+        EXPECT_EQ(r.select("pref", "key", "VIBRATION").size(), has ? 1u : 0u);
+    }
+}
+
 TEST(VibrationPlay, ToysBuzzThroughTheBridgeUnlessTheSwitchIsOff) {
     struct Case {
         const char* name;
@@ -257,8 +536,9 @@ TEST(VibrationPlay, ToysBuzzThroughTheBridgeUnlessTheSwitchIsOff) {
         EXPECT_EQ(vibrateArgs(r), c.vibrates);
         EXPECT_EQ(static_cast<int>(r.select("android", "method", "cancel").size()), c.cancels);
         // Wherever vibration is used, the handles come first, in their order: the toys' feedback
-        // needs the vibrator service alone.
-        auto all = r.select("android");
+        // needs the vibrator service alone. (Opening the menu asks once whether there is a
+        // vibrator: those calls aside.)
+        auto all = withoutVibratorCheck(r.select("android"));
         if (!c.vibrates.empty()) {
             ASSERT_GE(all.size(), 4u);
             EXPECT_EQ(all[0]["method"], "loadClass");
@@ -266,7 +546,10 @@ TEST(VibrationPlay, ToysBuzzThroughTheBridgeUnlessTheSwitchIsOff) {
             EXPECT_EQ(all[2]["method"], "getSystemService");
             EXPECT_EQ(all[3]["object"], "vibrator");
         } else {
-            EXPECT_TRUE(all.empty());
+            // Nothing reaches the vibrator; only the menu's question made the handles.
+            for (const auto& j : all)
+                EXPECT_NE(j.value("object", ""), "vibrator") << j.dump();
+            EXPECT_EQ(all.empty(), c.script.find("MenuButton") == std::string::npos);
         }
     }
 }

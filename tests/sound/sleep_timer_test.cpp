@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/audio_source.h"
+#include "engine/audio/mixer.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
@@ -39,7 +42,7 @@ struct MixerScene : ::testing::Test {
     }
 };
 
-TEST_F(MixerScene, SleepTimerStepsThroughItsChoicesAndClearsWhenItRunsOut) {
+TEST_F(MixerScene, SleepTimerStepsThroughItsChoicesAndPausesTheLoopsWhenItRunsOut) {
     build(true);
     sound::SleepTimer& t = *m.timer;
     engine::Text& label =
@@ -55,7 +58,7 @@ TEST_F(MixerScene, SleepTimerStepsThroughItsChoicesAndClearsWhenItRunsOut) {
     EXPECT_EQ(label.text, "15:00");
     frames(60);  // one second
     EXPECT_EQ(label.text, "14:59");
-    // Two loops up; the timer runs out over the next frames, and the fade takes them to 0.
+    // Two loops up; the timer runs out over the next frames.
     m.mixer->sliders()[0]->setValue(1.0f);
     m.mixer->sliders()[3]->setValue(0.5f);
     e.tick(14.0f * 60.0f + 58.5f);  // a long hitch: the count follows the clock, not the frames
@@ -65,10 +68,89 @@ TEST_F(MixerScene, SleepTimerStepsThroughItsChoicesAndClearsWhenItRunsOut) {
     EXPECT_EQ(t.minutes(), 0);
     EXPECT_EQ(label.text, "Off");
     EXPECT_EQ(logged("sleep timer: the sounds fade out"), 1);
+    EXPECT_EQ(logged("sleep timer: the sounds are paused"), 1);
     frames(50);
-    EXPECT_EQ(m.mixer->sliders()[0]->value(), 0.0f);
-    EXPECT_EQ(m.mixer->sliders()[3]->value(), 0.0f);
-    EXPECT_TRUE(m.mixer->audioSources()[0]->isPlaying());
+    // Paused, with the mix left as it was for the next time.
+    EXPECT_EQ(m.mixer->sliders()[0]->value(), 1.0f);
+    EXPECT_EQ(m.mixer->sliders()[3]->value(), 0.5f);
+    for (engine::AudioSource* s : m.mixer->audioSources())
+        EXPECT_FALSE(s->isPlaying());
+    EXPECT_TRUE(m.mixer->paused());
+    // A slider moved brings every loop back, at its slider's volume.
+    m.mixer->sliders()[3]->setValue(0.6f);
+    for (engine::AudioSource* s : m.mixer->audioSources())
+        EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(m.mixer->audioSources()[0]->level(), 1.0f);
+    EXPECT_EQ(m.mixer->audioSources()[0]->volume(), 1.0f);
+}
+
+// The fade follows the time left over the last 30 seconds: the level of every loop is the
+// square of the fraction left, whatever the frame rate or a hitch on the way.
+TEST_F(MixerScene, SleepTimerFadesTheLoopsOverItsLastThirtySeconds) {
+    build(true);
+    m.mixer->sliders()[2]->setValue(0.8f);
+    m.timer->Cycle();  // 15 minutes
+    engine::AudioSource& loop = *m.mixer->audioSources()[2];
+    struct Step {
+        float tick;   // seconds this frame lasts
+        float level;  // the loops' level after it
+    };
+    const Step steps[] = {{14.0f * 60.0f, 1.0f},  // 60 s left: not yet
+                          {29.0f, 1.0f},          // 31 s left
+                          {16.0f, 0.25f},         // 15 s left: half way, a quarter of the level
+                          {1.0f / 60, 0.2494f},   // one frame on
+                          {12.0f, 0.0099f},       // under 3 s left
+                          {3.0f, 0.0f}};          // out: paused
+    for (const Step& st : steps) {
+        e.tick(st.tick);
+        EXPECT_NEAR(loop.level(), st.level, 2e-3) << m.timer->secondsLeft();
+    }
+    EXPECT_FALSE(loop.isPlaying());
+    EXPECT_EQ(m.mixer->sliders()[2]->value(), 0.8f);
+}
+
+// What the player hears: the master output over the fade, one second at a time, falls all
+// the way down without a step, a quarter of the way (-12 dB) half way through, to silence.
+TEST_F(MixerScene, TheFadeIsHeardFallingEvenlyToSilence) {
+    build(true);
+    m.mixer->sliders()[0]->setValue(1.0f);  // rain, at full
+    m.timer->Cycle();                       // 15 minutes
+    e.tick(15.0f * 60.0f - 35.0f);          // a hitch to 35 s before the end, nothing mixed
+    std::vector<double> seconds;            // mean square of each second, left channel
+    std::vector<float> block(2 * 800);
+    for (int s = 0; s < 37; ++s) {
+        double sum = 0;
+        for (int f = 0; f < 60; ++f) {
+            e.tick(1.0f / 60);
+            e.audio().mix(block.data(), 800);
+            for (size_t i = 0; i < block.size(); i += 2)
+                sum += static_cast<double>(block[i]) * block[i];
+        }
+        seconds.push_back(10.0 * std::log10(sum / 48000.0 + 1e-20));
+    }
+    // Second s covers 35 - s to 34 - s seconds before the end: the fade is seconds 5 to 34.
+    const double full = seconds[2];
+    EXPECT_NEAR(seconds[4], full, 0.5);  // before the fade
+    for (int s = 6; s < 34; ++s)
+        EXPECT_LT(seconds[static_cast<size_t>(s)], seconds[static_cast<size_t>(s) - 1]) << s;
+    EXPECT_NEAR(seconds[20], full - 12.0, 1.5);  // half way: a quarter of the level
+    EXPECT_LT(seconds[32], full - 30.0);
+    EXPECT_LT(seconds[36], -150.0);  // paused: nothing at all
+}
+
+TEST_F(MixerScene, MovingASliderWhileTheTimerFadesWakesTheSoundAndTurnsTheTimerOff) {
+    build(true);
+    m.mixer->sliders()[1]->setValue(0.5f);
+    m.timer->Cycle();
+    e.tick(15.0f * 60.0f - 10.0f);  // ten seconds left: deep in the fade
+    EXPECT_LT(m.mixer->audioSources()[1]->level(), 0.2f);
+    m.mixer->sliders()[1]->setValue(0.7f);
+    frames(1);
+    EXPECT_EQ(m.timer->minutes(), 0);
+    EXPECT_EQ(m.mixer->audioSources()[1]->level(), 1.0f);
+    frames(60 * 20);
+    EXPECT_TRUE(m.mixer->audioSources()[1]->isPlaying());
+    EXPECT_EQ(logged("sleep timer: the sounds are paused"), 0);
 }
 
 // The label's caption for off is the scene's, in the language the interface shows: a timer

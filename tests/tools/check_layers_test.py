@@ -27,11 +27,16 @@ CASES = [
     ("the engine's tests on the game", "tests/engine/n.cpp", '#include "game/game.h"', False),
     ("a subsystem's tests on the game", "tests/slime/o.cpp", '#include "game/game.h"', True),
     ("the tools' tests on a subsystem", "tests/tools/p.cpp", '#include "ads/ad.h"', False),
+    ("the engine's tests on a test helper named like a subsystem", "tests/engine/r.cpp",
+     '#include "sound/meter.h"', True),
+    ("the engine's tests on the subsystem itself", "tests/engine/s.cpp",
+     '#include "sound/g.h"', False),
     ("an include spaced out around its #", "engine/q.cpp", '  #  include "toys/t.h"', False),
 ]
 
 # Files the includes above name, so that "beside" resolves as in the real tree.
-PRESENT = ["sound/g.h", "ads/ad.h", "engine/core/log.h", "tests/support/fixture.h"]
+PRESENT = ["sound/g.h", "ads/ad.h", "engine/core/log.h", "tests/support/fixture.h",
+           "tests/sound/meter.h"]
 
 
 def run(tree):

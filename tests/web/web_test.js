@@ -5,7 +5,7 @@
 //
 //   node web_test.js CASE --page build/web [--native build/release/slimetoys] [--out DIR]
 //
-// CASE: draw, squish, wrap, vibrate, picker, prefs, host, startup, errors, size, trace, downloads. Exit
+// CASE: draw, squish, wrap, vibrate, picker, prefs, host, startup, errors, size, trace, downloads, mix. Exit
 // status 0 when the case holds; each failed check is printed. The downloads case writes its
 // pictures with --fixtures (the native web_fixtures program). Chromium is found on PATH or in $SLIMETOYS_CHROMIUM.
 'use strict';
@@ -489,6 +489,42 @@ const cases = {
       'slimetoys_worker.js', 'slimetoys_worker.wasm'])
       total += zlib.gzipSync(fs.readFileSync(path.join(pageDir, f)), { level: 9 }).length;
     check(total < 6e6, 'the page downloads under 6 MB compressed', (total / 1e6).toFixed(2) + ' MB');
+  },
+
+  // A shared mix: a link with ?mix= opens the game with it, and the page's Share key, shown
+  // while the mixer is open, makes that link from the mix as it stands.
+  async mix(game, browserCtx) {
+    fs.writeFileSync(path.join(outDir, 'mix.txt'),
+      '0 click GDPR/Panel/OKButton\n1 send Mixer UnlockSounds\n' +
+      '2 click Canvas/TopBar/MenuButton\n40 click Canvas/Menu/Panel/SoundsButton\n' +
+      '100000 dump /dev/null\n');
+    const linked = await openGame(browserCtx.context, browserCtx.base,
+      '?mix=0-850-0-350&script=' + encodeURIComponent('/out/mix.txt'));
+    // Unlocked at frame 1, the link's loops fade in over the next second and a half.
+    await linked.page.waitForFunction(() => /Row_7 /.test(window.slimetoys.dump()) &&
+      window.slimetoys.trace().some((e) => e.frame > 200), null, { timeout: 120000 });
+    const dump = await linked.dump();
+    const slider = (k) => {
+      const m = new RegExp('^(\\s*)Row_' + k + ' [^\\n]*\\n(?:\\1\\s+[^\\n]*\\n)*?\\1\\s+Slider [^\\n]*Slider\\(value=([0-9.]+)\\)', 'm').exec(dump);
+      return m ? +m[2] : -1;
+    };
+    check(slider(1) === 0.85 && slider(3) === 0.35 && slider(0) === 0,
+      'the link\'s mix is on the sliders', [0, 1, 2, 3].map(slider).join(' '));
+    const link = await linked.page.evaluate(() => slimetoysPage.mixLink());
+    check(/[?&]mix=0-850-0-350-0-0-0-0(&|$)/.test(link) && !/script=/.test(link),
+      'the page makes the link of the mix as it stands', link);
+    await linked.page.close();
+    // A player's page: the key shows once the mixer is open, and a tap makes the link.
+    const { page } = game;
+    check(!(await page.isVisible('#share-mix')), 'no Share key while the mixer is closed');
+    await clickKey(game, 'Canvas/TopBar/MenuButton', 800);
+    await closeInterstitial(game);
+    await clickKey(game, 'Canvas/Menu/Panel/SoundsButton', 900);
+    check(await page.waitForSelector('#share-mix', { state: 'visible', timeout: 5000 })
+      .then(() => true, () => false), 'the Share key shows with the mixer');
+    await page.click('#share-mix');
+    const shared = await page.evaluate(() => slimetoysPage.sharedLink || '');
+    check(/[?&]mix=0-0-0-0-0-0-0-0(&|$)/.test(shared), 'a tap shares the link', shared);
   },
 
   // Bad input gets a clear message on the page, as the runner gives it, and nothing runs.
