@@ -78,9 +78,12 @@ struct Entry {
 // blob, 3 away, is pushed by sum / (3^aoe + sum) of it: a tenth or so, so the whole slime sinks
 // a little under a press, as a real one does. The slime lies tilted on the studio floor, so the
 // push (the mesh's +z) points down and away: a dent of 0.5 to 1 unit, a finger wide (0.8 to 1.2
-// units), reads in the outline and the highlights from the front. The wobble
-// decays as exp(-stiffness t / 2) and swings at sqrt(bounceSpeed) / (2 pi) Hz; follow and
-// maxFollow set how far sideways-displaced vertices keep sliding with a dragged finger.
+// units), reads in the outline and the highlights from the front.
+// Two fingers a hand's width apart (2.5 units) add their pushes between them: a half-depth radius
+// near 1 with a tail falling as r^2 or steeper keeps a ridge there, two hollows, not one.
+// The wobble decays as exp(-stiffness t / 2) and swings at sqrt(bounceSpeed) / (2 pi) Hz;
+// follow and maxFollow set how far sideways-displaced vertices keep sliding with a dragged
+// finger.
 //
 // Looks follow the feel: the firm rubbery one a hard candy-red metal shell, the runny ooze
 // marbled lagoon blues that smear with the finger, the jelly clear, the putty matte, the
@@ -99,7 +102,7 @@ const Entry kEntries[] = {
     {"Berry Jelly",
      sounds::SlimeVoice::Jelly,
      {Finish::ClearJelly, {1.0f, 0.52f, 0.74f}, {}},
-     {130.0f, 2.2f, 11.0f, 0.14f, 0.05f, 0.025f, 2.0f, 0.9f},
+     {130.0f, 2.2f, 11.0f, 0.14f, 0.05f, 0.025f, 2.5f, 0.9f},
      0.56f},
     {"Peach Putty",
      sounds::SlimeVoice::Putty,
@@ -114,7 +117,7 @@ const Entry kEntries[] = {
     {"Cloud Fluff",
      sounds::SlimeVoice::Fluffy,
      {Finish::Pearly, {0.96f, 0.8f, 0.92f}, {}},
-     {45.0f, 6.0f, 6.0f, 0.17f, 0.08f, 0.04f, 2.0f, 1.4f},
+     {45.0f, 6.0f, 6.0f, 0.1f, 0.08f, 0.04f, 2.0f, 0.8f},
      0.91f},
 };
 

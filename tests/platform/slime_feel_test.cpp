@@ -105,7 +105,7 @@ RegionChange regionChange(const engine::PixelImage& a, const engine::PixelImage&
 TEST(SlimeFeel, TwoFingersMakeTwoDentsThatReadOnEverySlime) {
     // Two fingers held a second, 280 px apart: each one's own region, against the rest picture,
     // changes and darkens (a hollow, not only the whole slime swelling), on the pale and matte
-    // slimes as on the glossy ones.
+    // slimes as on the glossy ones, and the two hollows stay apart.
     for (int slime = 0; slime < 6; ++slime) {
         SCOPED_TRACE("slime " + std::to_string(slime));
         auto r = game_run::runGame("slime_feel_two_" + std::to_string(slime), "",
@@ -121,6 +121,18 @@ TEST(SlimeFeel, TwoFingersMakeTwoDentsThatReadOnEverySlime) {
             EXPECT_GE(c.rmse, 0.08);
             EXPECT_GE(c.darker, 12.0);
         }
+        // Along the fingers' row, 20 px columns: each finger's hollow darkens most near it, and a
+        // ridge between them stays lighter than both (one broad hollow would be darkest there).
+        // The hollows sit a little inward of the fingers, as the push runs into the tilted body.
+        auto column = [&](int x) { return regionChange(rest, held, x, 1920 - 1000, 10).darker; };
+        double left = -1e9, right = -1e9, ridge = 1e9;
+        for (int x = 340; x <= 720; x += 20) {
+            const double d = column(x);
+            if (x <= 460) left = std::max(left, d);
+            if (x >= 560) right = std::max(right, d);
+            if (x >= 460 && x <= 580) ridge = std::min(ridge, d);
+        }
+        EXPECT_LE(ridge, std::min(left, right) - 8.0) << "left " << left << ", right " << right;
     }
 }
 
