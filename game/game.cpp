@@ -101,11 +101,13 @@ void bindToySwitches(const ToySwitcher& toys, engine::SceneObject& buttons,
 void prepareStartup() {
     // In the order the scene asks: the language manager's pictures come first.
     startWordPictures({kGameName, kGameNameChinese});
-    sounds::startSlimeSynthesis();
-    sounds::startToySynthesis();
     startCatalogueIcons();
+    sounds::startSlimeSynthesis(firstSlimeVoice());
+    sounds::startToySynthesis();
     startShellPictures();
     startToyPictures();
+    // Last: heard only once the player picks another slime.
+    sounds::startSlimeVoices();
 }
 
 void buildGameScene(engine::Engine& engine, const GameSettings& settings) {

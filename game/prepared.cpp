@@ -11,7 +11,8 @@ namespace game {
 
 namespace {
 
-// Started with the first job; at exit it finishes what is queued and joins.
+// Started with the first job. At exit it drops what no thread has begun (nothing is left to
+// take it: a short run need not wait for the voices of slimes never picked) and joins.
 class Workers {
   public:
     Workers() {
@@ -22,6 +23,7 @@ class Workers {
     ~Workers() {
         {
             std::lock_guard<std::mutex> lock(m_);
+            jobs_.clear();
             stop_ = true;
         }
         cv_.notify_all();

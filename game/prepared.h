@@ -28,6 +28,8 @@ class Prepared {
         future_ = task->get_future().share();
         runOnStartupWorkers([task] { (*task)(); });
     }
+    // Whether start() was called (and its result not yet taken).
+    bool started() const { return future_.valid(); }
     // What the workers made (running queued jobs here until it is done, and waiting only
     // when none is left to run), or `make()` made here when nothing was started.
     template <class F>
