@@ -101,11 +101,12 @@ void bindToySwitches(const ToySwitcher& toys, engine::SceneObject& buttons,
 void prepareStartup() {
     // In the order the scene asks: the language manager's pictures come first.
     startWordPictures({kGameName, kGameNameChinese});
+    startPanelPictures();
     startCatalogueIcons();
     sounds::startSlimeSynthesis(firstSlimeVoice());
     sounds::startToySynthesis();
-    startShellPictures();
     startToyPictures();
+    startShellPictures();
     // Last: heard only once the player picks another slime.
     sounds::startSlimeVoices();
 }

@@ -8,6 +8,9 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace game {
@@ -42,6 +45,52 @@ class Prepared {
 
   private:
     std::shared_future<T> future_;
+};
+
+// Values made once a process, one for each key: pure functions of their keys (a picture the
+// scene asks for in several places, as the menu's panel and the language panel), so that all
+// who ask share one making. One is made on the start-up workers when started ahead, else
+// where it is first asked for; a second ask takes the first's, waiting for it if it is still
+// being made (and running queued start-up jobs meanwhile, as Prepared::take does).
+template <class Key, class T>
+class MadeOnce {
+  public:
+    // Queues `make` for the start-up workers, unless the key's value was started or made.
+    void start(const Key& key, std::function<T()> make) {
+        std::shared_ptr<std::packaged_task<T()>> task;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (made_.count(key)) return;
+            task = std::make_shared<std::packaged_task<T()>>(std::move(make));
+            made_.emplace(key, task->get_future().share());
+        }
+        runOnStartupWorkers([task] { (*task)(); });
+    }
+    // The key's value: the one started or made before, or `make()` made here and kept.
+    template <class F>
+    T get(const Key& key, F&& make) {
+        std::shared_future<T> value;
+        std::shared_ptr<std::packaged_task<T()>> mine;
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            auto it = made_.find(key);
+            if (it == made_.end()) {
+                mine = std::make_shared<std::packaged_task<T()>>(std::forward<F>(make));
+                value = mine->get_future().share();
+                made_.emplace(key, value);
+            } else {
+                value = it->second;
+            }
+        }
+        if (mine) (*mine)();
+        while (value.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            if (!runOneStartupJob()) break;
+        return value.get();
+    }
+
+  private:
+    std::mutex m_;
+    std::map<Key, std::shared_future<T>> made_;
 };
 
 // Starts every sound and picture of the game's scene on other threads (see above). Called by

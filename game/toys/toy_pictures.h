@@ -23,8 +23,9 @@ glm::vec4 over(const glm::vec4& top, const glm::vec4& under);
 }  // namespace pictures
 
 // Pictures of the small toys, drawn by code (RGBA, row 0 at the bottom, straight alpha).
-// Each call draws afresh (but those that startToyPictures() painted ahead, which are handed
-// out as painted); the scene builders share one of each among their objects.
+// Each call draws afresh, but for those that startToyPictures() painted ahead (handed out as
+// painted) and the wrap's cells and the reset key (painted once a process, shared by all who
+// ask); the scene builders share one of each among their objects.
 
 // A bubble-wrap cell, one world unit square at its pixels per unit: a clear dome on a strip
 // of film; popped, a creased flat disc.
@@ -45,8 +46,9 @@ engine::TextureRef makeSoapBarTexture(int look);
 // Its name ("rose", "lavender", "mint", "honey") and the colour of its curls.
 const char* soapLookName(int look);
 glm::vec4 soapCurlColor(int look);
-// Starts painting the soap bubble and the soap bars on the start-up workers (game/prepared.h),
-// for the scene to take; called once, before the scene is built.
+// Starts painting the wrap's cells, the reset key, the soap bubble and the soap bars on the
+// start-up workers (game/prepared.h), for the scene to take; called once, before the scene is
+// built.
 void startToyPictures();
 // The reset button: a pink rounded plate with a circular arrow.
 engine::SpriteRef makeResetButtonSprite();
