@@ -107,7 +107,8 @@ void prepareStartup() {
     sounds::startToySynthesis();
     startToyPictures();
     startShellPictures();
-    // Last: heard only once the player picks another slime.
+    // Last: seen only once the player shows the soap, heard once they pick another slime.
+    startSoapBarPictures();
     sounds::startSlimeVoices();
 }
 

@@ -367,6 +367,9 @@ void startToyPictures() {
         gCells.start(popped, [popped] { return paintWrapCellSprite(popped); });
     gReset.start(0, paintResetButtonSprite);
     gBubble.start(paintSoapBubbleSprite);
+}
+
+void startSoapBarPictures() {
     for (int look = 0; look < kSoapLooks; ++look)
         gSoapBars[look].start([look] { return paintSoapBarTexture(look); });
 }

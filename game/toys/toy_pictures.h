@@ -46,10 +46,11 @@ engine::TextureRef makeSoapBarTexture(int look);
 // Its name ("rose", "lavender", "mint", "honey") and the colour of its curls.
 const char* soapLookName(int look);
 glm::vec4 soapCurlColor(int look);
-// Starts painting the wrap's cells, the reset key, the soap bubble and the soap bars on the
-// start-up workers (game/prepared.h), for the scene to take; called once, before the scene is
-// built.
+// Start painting on the start-up workers (game/prepared.h), for the scene to take; each called
+// once, before the scene is built: the wrap's cells, the reset key and the soap bubble; the
+// soap bars (taken when the soap toy is first shown).
 void startToyPictures();
+void startSoapBarPictures();
 // The reset button: a pink rounded plate with a circular arrow.
 engine::SpriteRef makeResetButtonSprite();
 
