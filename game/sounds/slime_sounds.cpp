@@ -517,7 +517,8 @@ void startSlimeSynthesis(SlimeVoice first) {
 void startSlimeVoices() {
     for (size_t k = 0; k < kSlimeVoices.size(); ++k)
         if (!gSlime[k].started())
-            gSlime[k].start([voice = kSlimeVoices[k]] { return synthSlimeSounds(voice); });
+            gSlime[k].start([voice = kSlimeVoices[k]] { return synthSlimeSounds(voice); },
+                            game::Needed::Later);
 }
 
 SlimeSounds makeSlimeSounds(SlimeVoice voice) {

@@ -371,7 +371,7 @@ void startToyPictures() {
 
 void startSoapBarPictures() {
     for (int look = 0; look < kSoapLooks; ++look)
-        gSoapBars[look].start([look] { return paintSoapBarTexture(look); });
+        gSoapBars[look].start([look] { return paintSoapBarTexture(look); }, Needed::Later);
 }
 
 engine::SpriteRef makeSoapBubbleSprite() {
