@@ -48,10 +48,12 @@ void firstFrame(bool prepared, benchmark::State& state) {
     driver->init([](engine::Engine& en) { game::buildGameScene(en, {}); });
     driver->frame(1.0 / 60.0);
     benchmark::DoNotOptimize(driver->nextFrame());
-    // Tearing the scene down is not part of starting.
+    // Tearing the scene down is not part of starting, and each start is from cold: the
+    // pictures made once a process are made again.
     state.PauseTiming();
     driver->shutdown();
     driver.reset();
+    game::forgetMadeOnce();
     state.ResumeTiming();
 }
 

@@ -101,6 +101,27 @@ Workers& workers() {
 
 }  // namespace
 
+namespace {
+
+std::mutex gForgetMutex;
+std::vector<std::function<void()>>& forgetters() {
+    static std::vector<std::function<void()>> list;
+    return list;
+}
+
+}  // namespace
+
+void onForgetMadeOnce(std::function<void()> forget) {
+    std::lock_guard<std::mutex> lock(gForgetMutex);
+    forgetters().push_back(std::move(forget));
+}
+
+void forgetMadeOnce() {
+    std::lock_guard<std::mutex> lock(gForgetMutex);
+    for (const auto& forget : forgetters())
+        forget();
+}
+
 void runOnStartupWorkers(std::function<void()> job, Needed needed) {
     workers().push(std::move(job), needed);
 }

@@ -77,9 +77,22 @@ class Prepared {
 // scene asks for in several places, as the menu's panel and the language panel), so that all
 // who ask share one making. One is made on the start-up workers when started ahead, else
 // where it is first asked for; a second ask takes the first's (see StartupTask::await).
+// Forgets every value made once so far (a benchmark's start from cold); none may be taken or
+// made meanwhile.
+void forgetMadeOnce();
+void onForgetMadeOnce(std::function<void()> forget);
+
 template <class Key, class T>
 class MadeOnce {
   public:
+    MadeOnce() {
+        onForgetMadeOnce([this] {
+            std::lock_guard<std::mutex> lock(m_);
+            made_.clear();
+        });
+    }
+    MadeOnce(const MadeOnce&) = delete;
+    MadeOnce& operator=(const MadeOnce&) = delete;
     // Queues `make` for the start-up workers, unless the key's value was started or made.
     void start(const Key& key, std::function<T()> make) {
         std::shared_ptr<StartupTask<T>> task;
