@@ -99,9 +99,9 @@ void bindToySwitches(const ToySwitcher& toys, engine::SceneObject& buttons,
 }  // namespace
 
 void prepareStartup() {
-    // In the order the scene asks: the language manager's pictures come first.
-    startWordPictures({kGameName, kGameNameChinese});
+    // In the order the scene asks: the ad layer's and the language manager's pictures first.
     startPanelPictures();
+    startWordPictures({kGameName, kGameNameChinese});
     startCatalogueIcons();
     sounds::startSlimeSynthesis(firstSlimeVoice());
     sounds::startToySynthesis();

@@ -281,6 +281,12 @@ game::MadeOnce<std::pair<int, Corners>, engine::SpriteRef> gPanels;
 game::MadeOnce<int, engine::SpriteRef> gButton;
 game::MadeOnce<ShellIcon, engine::SpriteRef> gIcons;
 game::Prepared<engine::SpriteRef> gToyIcons[4];
+// The badge: the ad layer's, and under both named badges.
+game::MadeOnce<int, engine::SpriteRef> gLogo;
+
+engine::SpriteRef paintLogoSprite() {
+    return sprite("logo", paint("logo", 240, 96, logo));
+}
 
 void startPanel(int radius, Corners corners) {
     gPanels.start({radius, corners}, [=] { return paintPanelSprite(radius, corners); });
@@ -301,7 +307,8 @@ engine::SpriteRef makeIconSprite(ShellIcon which) {
 }
 
 void startPanelPictures() {
-    // What the language panel asks for, before the shell is built.
+    // What the ad layer and the language panel ask for, before the shell is built.
+    gLogo.start(0, paintLogoSprite);
     startPanel(40, Corners::All);
     gButton.start(0, paintButtonSprite);
 }
@@ -323,7 +330,7 @@ engine::SpriteRef makeToyIconSprite(ToyIcon toy) {
 }
 
 engine::SpriteRef makeLogoSprite() {
-    return sprite("logo", paint("logo", 240, 96, logo));
+    return gLogo.get(0, paintLogoSprite);
 }
 
 }  // namespace game

@@ -22,9 +22,10 @@ engine::SpriteRef makeIconSprite(ShellIcon icon);
 // of bubble wrap with one bubble popped, a bar of soap.
 enum class ToyIcon { Slime, Bubbles, Wrap, Soap };
 engine::SpriteRef makeToyIconSprite(ToyIcon toy);
-// Start painting on other threads (see game/prepared.h): the panel and the key that the
-// language panel asks for first; then the shell's other panels, its icons and the toy icons.
-// Each panel, key and icon is painted once a process and shared by all who ask for it.
+// Start painting on other threads (see game/prepared.h): the badge, the panel and the key that
+// the ad layer and the language panel ask for first; then the shell's other panels, its icons
+// and the toy icons. Each panel, key, icon and the badge is painted once a process and shared
+// by all who ask for it.
 void startPanelPictures();
 void startShellPictures();
 

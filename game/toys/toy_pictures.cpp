@@ -217,7 +217,7 @@ engine::SpriteRef paintWrapCellSprite(bool popped) {
 
 engine::SpriteRef paintSoapBubbleSprite() {
     constexpr int kPixels = 256;
-    return sprite("soap_bubble", paint("soap_bubble", kPixels, kPixels, soapBubble),
+    return sprite(kSoapBubbleSpriteName, paint(kSoapBubbleSpriteName, kPixels, kPixels, soapBubble),
                   static_cast<float>(kPixels));
 }
 

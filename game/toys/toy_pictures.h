@@ -33,6 +33,7 @@ engine::SpriteRef makeWrapCellSprite(bool popped);
 // A soap bubble one world unit across: nearly clear in the middle, thin-film colours towards
 // the rim, two window highlights.
 engine::SpriteRef makeSoapBubbleSprite();
+inline constexpr const char* kSoapBubbleSpriteName = "soap_bubble";
 // A soft round dot for particles (white: the particle colour tints it).
 engine::TextureRef makeSoftDotTexture();
 // A curled soap shaving for the cutting flakes (white-ish: the particle colour tints it).

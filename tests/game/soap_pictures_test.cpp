@@ -2,7 +2,8 @@
 // frame of a game that starts with another toy: every look then wears its own bar, pixel for
 // pixel as painted on its own, whichever way the soap was shown (the picker's key, the next-toy
 // key, a start at the soap), and stays on when the toy is hidden again. Built alone (as the
-// toys' tests build it), the soap wears them at once.
+// toys' tests build it), the soap wears them at once. The soap bubbles' picture likewise comes
+// with the bubbles' first frame on screen, the same as the bubbles built alone have.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_events.h"
+#include "engine/ui/widgets.h"
 #include "game/game.h"
 #include "game/toys/toy_pictures.h"
 #include "game/toys/toy_scenes.h"
@@ -82,6 +84,39 @@ TEST(SoapPictures, PutOnWhenTheSoapIsFirstShownHoweverItIsShown) {
         ASSERT_TRUE(click(e, "Canvas/BottomScroll/Buttons/Slime"));
         EXPECT_FALSE(e.FindPath("SoapCutting")->activeSelf());
         expectPictures(e, true);
+    }
+}
+
+const engine::Sprite& bubblePicture(engine::Engine& e) {
+    engine::SceneObject* t = e.FindPath("SoapBubbles/BubbleTemplates/SoapBubble");
+    EXPECT_NE(t, nullptr);
+    return *t->GetComponent<engine::SpriteRenderer>()->sprite;
+}
+
+TEST(SoapPictures, TheBubblesPictureComesWithTheBubblesFirstFrameOnScreen) {
+    engine::Engine alone;
+    alone.LoadScene([](engine::Engine& en) { game::buildSoapBubbles(en, nullptr); });
+    alone.startScene();
+    const engine::Sprite& want = bubblePicture(alone);
+    ASSERT_NE(want.texture, nullptr);
+    EXPECT_EQ(want.name, game::kSoapBubbleSpriteName);
+
+    for (bool startThere : {false, true}) {
+        SCOPED_TRACE(startThere ? "start at the bubbles" : "picker key");
+        engine::Engine e;
+        build(e, startThere ? "bubbles" : "slime");
+        const engine::Sprite& got = bubblePicture(e);
+        EXPECT_EQ(got.name, want.name);  // named from the start, as a dump shows it
+        if (!startThere) {
+            EXPECT_EQ(got.texture, nullptr);
+            ASSERT_TRUE(click(e, "Canvas/BottomScroll/Buttons/Bubbles"));
+        }
+        e.tick(1.0f / 60.0f);
+        ASSERT_NE(got.texture, nullptr);
+        EXPECT_EQ(got.texture->rgba, want.texture->rgba);
+        EXPECT_EQ(got.pixelsPerUnit, want.pixelsPerUnit);
+        EXPECT_EQ(got.w, want.w);
+        EXPECT_EQ(got.pivot, want.pivot);
     }
 }
 
