@@ -107,8 +107,9 @@ void prepareStartup() {
     sounds::startToySynthesis();
     startToyPictures();
     startShellPictures();
-    // Last: seen only once the player shows the soap, heard once they pick another slime.
-    startSoapBarPictures();
+    // Last: seen only once the player shows the bubbles or the soap, heard once they pick
+    // another slime.
+    startLaterToyPictures();
     sounds::startSlimeVoices();
 }
 

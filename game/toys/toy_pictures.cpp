@@ -354,7 +354,7 @@ glm::vec4 soapCurlColor(int look) {
 }
 
 // The bubble and the soap bars are the small toys' largest pictures, and none is on the first
-// screen: they are painted on the start-up workers while the scene is built.
+// screen: they are painted on the start-up workers after what the first frame needs.
 namespace {
 
 Prepared<engine::SpriteRef> gBubble;
@@ -366,10 +366,10 @@ void startToyPictures() {
     for (bool popped : {false, true})
         gCells.start(popped, [popped] { return paintWrapCellSprite(popped); });
     gReset.start(0, paintResetButtonSprite);
-    gBubble.start(paintSoapBubbleSprite);
 }
 
-void startSoapBarPictures() {
+void startLaterToyPictures() {
+    gBubble.start(paintSoapBubbleSprite, Needed::Later);
     for (int look = 0; look < kSoapLooks; ++look)
         gSoapBars[look].start([look] { return paintSoapBarTexture(look); }, Needed::Later);
 }

@@ -48,10 +48,10 @@ engine::TextureRef makeSoapBarTexture(int look);
 const char* soapLookName(int look);
 glm::vec4 soapCurlColor(int look);
 // Start painting on the start-up workers (game/prepared.h), for the scene to take; each called
-// once, before the scene is built: the wrap's cells, the reset key and the soap bubble; the
-// soap bars (taken when the soap toy is first shown).
+// once, before the scene is built: the wrap's cells and the reset key; the soap bubble and the
+// soap bars (taken when their toys are first shown).
 void startToyPictures();
-void startSoapBarPictures();
+void startLaterToyPictures();
 // The reset button: a pink rounded plate with a circular arrow.
 engine::SpriteRef makeResetButtonSprite();
 
