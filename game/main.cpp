@@ -55,11 +55,7 @@ int execWindowProgram(char** argv) {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     const std::filesystem::path window =
         (ec ? std::filesystem::path(argv[0]) : self).parent_path() / "slimetoys-window";
-    std::vector<char*> args(argv, argv + 1);
-    for (char** a = argv + 1; *a; ++a)
-        args.push_back(*a);
-    args.push_back(nullptr);
-    execv(window.c_str(), args.data());
+    execv(window.c_str(), argv);  // argv ends with its null, as execv wants
     std::fprintf(stderr, "slimetoys: cannot start the window program %s: %s\n", window.c_str(),
                  std::strerror(errno));
     return 1;
