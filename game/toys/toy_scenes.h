@@ -74,4 +74,15 @@ WrapPlacement placeWrapSheet(int width, int height);
 // The same inside the safe rectangle of `screen` (its insets kept clear).
 WrapPlacement placeWrapSheet(const engine::Screen& screen);
 
+// Where the soap bar may stand on `screen`: the band between the shell's bars (inside the safe
+// rectangle) less the new bar key's place, a strip above the bar on a portrait screen, a
+// column either side on a landscape one (the key at the foot of the right column). The bar's
+// outline takes the middle of the band with a margin round it, as large as it fits.
+struct SoapBarPlacement {
+    engine::Screen::Rect band{};      // screen pixels, origin bottom left
+    glm::vec2 keyAnchor{1.0f, 1.0f};  // the key's anchor and pivot on the screen
+    glm::vec2 keyPosition{0.0f};      // its offset from there, canvas units
+};
+SoapBarPlacement placeSoapBar(const engine::Screen& screen);
+
 }  // namespace game
