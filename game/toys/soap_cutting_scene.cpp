@@ -9,8 +9,8 @@
 #include "engine/mesh/mesh.h"
 #include "engine/mesh/mesh_filter.h"
 #include "engine/particles/particle_system.h"
-#include "engine/render/camera.h"
 #include "engine/physics/collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/button.h"
@@ -64,9 +64,8 @@ std::array<glm::vec3, 8> barCorners(const toys::SoapBarShape& bar) {
 // (world), in the soap object's space (`toLocal`), for its collider: `corners` are the bar's,
 // in world space. A finger on the picture hits it, one beside the picture does not, and the
 // hit lies just behind the flakes (the cutter puts them at a fixed depth).
-std::shared_ptr<engine::Mesh> silhouetteMesh(const std::array<glm::vec3, 8>& corners,
-                                             glm::vec3 eye, float plane,
-                                             const glm::mat4& toLocal) {
+std::shared_ptr<engine::Mesh> silhouetteMesh(const std::array<glm::vec3, 8>& corners, glm::vec3 eye,
+                                             float plane, const glm::mat4& toLocal) {
     std::array<glm::vec2, 8> p{};
     for (size_t i = 0; i < corners.size(); ++i) {
         const glm::vec3 d = corners[i] - eye;
@@ -211,8 +210,8 @@ class SoapBarLayout : public engine::Behaviour<SoapBarLayout> {
                 const glm::vec4 o = outline(*cam, k, xy);
                 const glm::vec2 miss = goal - (glm::vec2(o) + 0.5f * glm::vec2(o.z, o.w));
                 const glm::vec3 here = cam->WorldToScreenPoint(origin(k, xy));
-                const glm::vec3 there = cam->ScreenToWorldPoint(
-                    glm::vec3(glm::vec2(here) + miss, here.z));
+                const glm::vec3 there =
+                    cam->ScreenToWorldPoint(glm::vec3(glm::vec2(here) + miss, here.z));
                 xy = glm::vec2(there);
             }
             return xy;
@@ -240,9 +239,8 @@ class SoapBarLayout : public engine::Behaviour<SoapBarLayout> {
             std::array<glm::vec3, 8> world{};
             for (size_t i = 0; i < corners_.size(); ++i)
                 world[i] = soap->transform().TransformPoint(corners_[i]);
-            collider->sharedMesh =
-                silhouetteMesh(world, cam->transform().position(), kColliderZ,
-                               soap->transform().worldToLocalMatrix());
+            collider->sharedMesh = silhouetteMesh(world, cam->transform().position(), kColliderZ,
+                                                  soap->transform().worldToLocalMatrix());
         }
         if (flakes) {
             flakes->startSize = {k * flakeSize_.min, k * flakeSize_.max};
@@ -262,9 +260,8 @@ class SoapBarLayout : public engine::Behaviour<SoapBarLayout> {
 engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* parent) {
     engine::SceneObject& group = e.CreateObject("SoapCutting", parent);
     // A warm, bright kitchen wall behind the bar.
-    engine::SceneObject& wall =
-        addToyBackdrop(e, &group, "soap_backdrop", {0.84f, 0.78f, 0.72f}, {0.62f, 0.5f, 0.42f},
-                       {0.97f, 0.93f, 0.88f});
+    engine::SceneObject& wall = addToyBackdrop(e, &group, "soap_backdrop", {0.84f, 0.78f, 0.72f},
+                                               {0.62f, 0.5f, 0.42f}, {0.97f, 0.93f, 0.88f});
     // Its FillView stretches it over the view at this depth too.
     wall.transform().setLocalPosition({0.0f, 0.0f, kWallZ});
 

@@ -27,8 +27,8 @@ struct Shape {
 
 // Phones of 360x800, 390x844 and 412x915 CSS pixels as the page's canvas has them, a 20:9 phone
 // natively, the reference phone, a phone turned, and desktop windows.
-const Shape kShapes[] = {{360, 800},  {390, 844},   {412, 915},  {1080, 2400}, {1080, 1920},
-                         {844, 390},  {2400, 1080}, {1920, 1080}, {1280, 1024}};
+const Shape kShapes[] = {{360, 800}, {390, 844},   {412, 915},   {1080, 2400}, {1080, 1920},
+                         {844, 390}, {2400, 1080}, {1920, 1080}, {1280, 1024}};
 
 struct Soap {
     engine::Engine e;
@@ -157,8 +157,8 @@ void checkShape(Soap& s, Shape shape, float row = 0.5f, bool fresh = true) {
     const float before = s.carver->depthAt(under.x, under.y);
     s.stroke(at - glm::vec2(0.15f * o.z, 0.0f), at + glm::vec2(0.15f * o.z, 0.0f));
     EXPECT_GT(s.carver->depthAt(under.x, under.y), before + 0.05f) << "no groove under the finger";
-    const glm::ivec2 off = s.carver->gridPointUnder(
-        {mid.x, o.y + (row < 0.5f ? row + 0.25f : row - 0.25f) * o.w});
+    const glm::ivec2 off =
+        s.carver->gridPointUnder({mid.x, o.y + (row < 0.5f ? row + 0.25f : row - 0.25f) * o.w});
     ASSERT_GE(off.x, 0);
     if (fresh) {
         EXPECT_EQ(s.carver->depthAt(off.x, off.y), 0.0f) << "a groove off the stroke";
@@ -187,8 +187,11 @@ TEST(SoapScreenShapes, AResizeWhileShownPlacesTheBarAgainAndKeepsTheCarving) {
     const struct {
         Shape shape;
         float row;
-    } steps[] = {{{412, 915}, 0.2f},  {{1080, 2400}, 0.3f}, {{844, 390}, 0.4f},
-                 {{1920, 1080}, 0.6f}, {{360, 800}, 0.7f}};
+    } steps[] = {{{412, 915}, 0.2f},
+                 {{1080, 2400}, 0.3f},
+                 {{844, 390}, 0.4f},
+                 {{1920, 1080}, 0.6f},
+                 {{360, 800}, 0.7f}};
     for (const auto& step : steps) {
         s.resize(step.shape);
         EXPECT_EQ(s.carver->depthAt(cut.x, cut.y), depth) << step.shape.name();
