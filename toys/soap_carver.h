@@ -16,10 +16,11 @@ class AudioSource;
 class Camera;
 class MeshFilter;
 class MeshRenderer;
-class ParticleSystem;
 }  // namespace engine
 
 namespace toys {
+
+class SoapCurls;
 
 // The soap bar's shape: a box `size` across (x, y, z), turned by `turn` and then moved by
 // `offset` in its object's space. Its front (the face toward -z before the turn) is the face
@@ -61,10 +62,10 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     float quietSpeed = 0.12f;       // world units a second: slower than this is holding still
     float fullSpeed = 5.0f;         // world units a second for the loudest, brightest cut
     float buzzRest = 0.35f;         // seconds of rest that end the buzz of a stroke
-    engine::ParticleSystem* curls = nullptr;
+    SoapCurls* curls = nullptr;
     engine::AudioSource* carveSound = nullptr;
     std::vector<engine::MaterialRef> looks;  // the soaps offered, in turn
-    std::vector<glm::vec4> curlColors;       // the curls' colour for each look
+    std::vector<engine::MaterialRef> curlLooks;  // the curls' material for each look
 
     SoapCarver() = default;
     // Settings only: a copy builds its own mesh, uncut.
@@ -84,7 +85,7 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
           curls(o.curls),
           carveSound(o.carveSound),
           looks(o.looks),
-          curlColors(o.curlColors) {}
+          curlLooks(o.curlLooks) {}
 
     void Awake() override;
     void Start() override;
@@ -126,7 +127,7 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     // The sound and the curls by id: either may be gone before this component (another
     // object's teardown), and a pointer would then dangle.
     engine::AudioSource* sound() const;
-    engine::ParticleSystem* curlSystem() const;
+    SoapCurls* curlSystem() const;
 
     uint64_t soundId_ = 0, curlsId_ = 0;
     engine::MeshRef mesh_;

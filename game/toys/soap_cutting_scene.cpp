@@ -21,6 +21,7 @@
 #include "game/toys/toy_scenes.h"
 #include "toys/soap_bubbles.h"
 #include "toys/soap_carver.h"
+#include "toys/soap_curls.h"
 #include "toys/soap_raycast.h"
 
 namespace game {
@@ -306,7 +307,14 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
         material->params["subsurface"] = glm::vec4(glm::vec3(curl) * 0.7f, 0.5f);
         material->params["translucency"] = glm::vec4(0.0f, 0.45f, 0.2f, 0.0f);
         carver->looks.push_back(material);
-        carver->curlColors.push_back(curl);
+        // The curls are the same soap, thin: no speckles to speak of, paler where the light
+        // comes through.
+        auto curlLook = std::make_shared<engine::Material>(*material);
+        curlLook->name = std::string("soap_curl_") + soapLookName(look);
+        curlLook->texture = nullptr;
+        curlLook->color = curl;
+        curlLook->params["translucency"] = glm::vec4(0.0f, 0.7f, 0.3f, 0.0f);
+        carver->curlLooks.push_back(curlLook);
     }
 
     // The flakes die where they reach the soap's base line, which stands for the table.
@@ -338,7 +346,7 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     flakes->rateOverTime = 20.0f;
     flakes->startLifetime = {0.8f, 1.4f};
     flakes->startSpeed = {0.8f, 2.2f};
-    flakes->startSize = {0.14f, 0.30f};
+    flakes->startSize = {0.08f, 0.2f};  // crumbs beside the curls
     // Cut soap is paler than the bar's shaded faces, so that the shavings stand out on it.
     flakes->startColorMin = {1.0f, 0.78f, 0.85f, 1.0f};
     flakes->startColorMax = {1.0f, 0.92f, 0.95f, 1.0f};
@@ -358,28 +366,18 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
 
     cutter->soapParticles = flakes;
 
-    // The curls peeled off by the carving: they fall and stay a while in a pile on the table.
+    // The curls peeled off by the carving: they fall, tumbling, and lie on the table in a pile
+    // until the bar is changed.
     engine::SceneObject& curlsObj = e.CreateObject("SoapCurls", &group);
-    auto* curls = curlsObj.AddComponent<engine::ParticleSystem>();
-    curls->maxParticles = 240;
-    curls->looping = false;
-    curls->rateOverTime = 0.0f;  // only what the carver emits
-    curls->startLifetime = {14.0f, 20.0f};
-    curls->startSpeed = {0.4f, 1.4f};
-    curls->startSize = {0.26f, 0.46f};
-    curls->gravity = {0.0f, -9.0f, 0.0f};
-    curls->drag = 1.2f;
-    curls->fadeOut = false;
-    curls->shape = engine::ParticleSystem::Shape::Cone;
-    curls->coneDirection = {0.0f, 0.6f, -1.0f};
-    curls->coneAngle = 35.0f;
-    curls->shapeRadius = 0.08f;
-    curls->texture = makeSoapShavingTexture();
-    curls->collision = engine::ParticleSystem::CollisionMode::Plane;
-    curls->collisionPlane = &table;
-    curls->bounce = 0.0f;
-    curls->lifetimeLoss = 0.0f;
-    curls->sendCollisionMessages = false;
+    curlsObj.AddComponent<engine::MeshFilter>();  // the curls make their mesh
+    curlsObj.AddComponent<engine::MeshRenderer>();
+    auto* curls = curlsObj.AddComponent<toys::SoapCurls>();
+    curls->maxCurls = 240;
+    curls->table = &table;
+    // Fewer, larger curls than the flakes: each one reads as a ribbon of soap.
+    curls->radius = {0.1f, 0.17f};
+    curls->width = {0.07f, 0.13f};
+    carver->curlsPerVolume = 110.0f;
     carver->curls = curls;
 
     // The cut's own sound, from the first move of the blade to its stop.

@@ -135,7 +135,9 @@ void checkShape(Soap& s, Shape shape, float row = 0.5f, bool fresh = true) {
     // The collider follows the picture: a ray through its middle finds the soap, one a little
     // beyond its left or right edge at mid-height does not.
     const glm::vec2 mid(o.x + 0.5f * o.z, o.y + 0.5f * o.w);
-    EXPECT_TRUE(s.hitsSoap(mid));
+    for (float across : {0.2f, 0.35f, 0.5f, 0.65f, 0.8f})
+        for (float up : {0.2f, 0.5f, 0.8f})
+            EXPECT_TRUE(s.hitsSoap({o.x + across * o.z, o.y + up * o.w})) << across << "," << up;
     EXPECT_FALSE(s.hitsSoap({o.x - 0.02f * o.z, mid.y}));
     EXPECT_FALSE(s.hitsSoap({o.x + 1.02f * o.z, mid.y}));
 

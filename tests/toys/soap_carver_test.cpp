@@ -15,6 +15,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "toy_world.h"
 #include "toys/soap_carver.h"
+#include "toys/soap_curls.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using engine::SceneObject;
 struct Bar {
     toytest::ToyWorld w;
     toys::SoapCarver* carver = nullptr;
-    engine::ParticleSystem* curls = nullptr;
+    toys::SoapCurls* curls = nullptr;
     engine::AudioSource* sound = nullptr;
 
     Bar() {
@@ -43,10 +44,11 @@ struct Bar {
                 m->name = name;
                 carver->looks.push_back(m);
             }
-            curls = e.CreateObject("Curls").AddComponent<engine::ParticleSystem>();
-            curls->rateOverTime = 0.0f;
-            curls->maxParticles = 1000;
-            curls->startLifetime = {100.0f, 100.0f};
+            SceneObject& curlsObj = e.CreateObject("Curls");
+            curlsObj.AddComponent<engine::MeshFilter>();
+            curlsObj.AddComponent<engine::MeshRenderer>();
+            curls = curlsObj.AddComponent<toys::SoapCurls>();
+            curls->maxCurls = 1000;
             carver->curls = curls;
             sound = e.CreateObject("Carve").AddComponent<engine::AudioSource>();
             sound->clip = toytest::ToyWorld::clip();
@@ -161,7 +163,7 @@ TEST(SoapCarver, CurlsComeOffInProportionToTheSoapCutAway) {
     ASSERT_RAYS_HIT(shortStroke);
     shortStroke.stroke(-1.0f, 0.0f, 30);
     longStroke.stroke(-2.0f, 2.0f, 120);
-    const int few = shortStroke.curls->particleCount(), many = longStroke.curls->particleCount();
+    const int few = shortStroke.curls->curlCount(), many = longStroke.curls->curlCount();
     EXPECT_GT(few, 0);
     EXPECT_GT(many, 3 * few);
     EXPECT_LT(many, 5 * few);
@@ -179,7 +181,7 @@ TEST(SoapCarver, TheCarvingStaysUntilThePlayerAsksOrTheBarIsNearlyGone) {
     const float half = b.carver->carvedShare();
     ASSERT_GT(half, 0.3f);
     ASSERT_LT(half, b.carver->replaceShare);
-    ASSERT_GT(b.curls->particleCount(), 0);
+    ASSERT_GT(b.curls->curlCount(), 0);
     b.w.frames(120);
     EXPECT_EQ(b.carver->barsCarved(), 0);
     EXPECT_EQ(b.carver->carvedShare(), half);
@@ -189,7 +191,7 @@ TEST(SoapCarver, TheCarvingStaysUntilThePlayerAsksOrTheBarIsNearlyGone) {
     EXPECT_EQ(renderer->material->name, "soap_b");
     EXPECT_EQ(b.carver->carvedShare(), 0.0f);
     EXPECT_EQ(b.depthUnder(0.0f, -0.6f), 0.0f);
-    EXPECT_EQ(b.curls->particleCount(), 0);
+    EXPECT_EQ(b.curls->curlCount(), 0);
     // Carved nearly away: swapped by itself at the lift, never mid-stroke.
     for (int round = 0; round < 12 && b.carver->barsCarved() == 1; ++round)
         for (float y = -1.3f; y <= 1.31f; y += 0.2f)
