@@ -331,9 +331,10 @@ void SoapCarver::Update() {
         // At the cut, peeling off toward the player and on along the stroke.
         const float scale = transform().lossyScale().x;
         const glm::vec3 out = transform().TransformDirection(frontNormal_);
-        const glm::vec3 at = transform().TransformPoint(
-                                 shape.turn * glm::vec3(face, -0.5f * shape.size.z) + shape.offset) +
-                             0.05f * scale * out;
+        const glm::vec3 at =
+            transform().TransformPoint(shape.turn * glm::vec3(face, -0.5f * shape.size.z) +
+                                       shape.offset) +
+            0.05f * scale * out;
         const glm::vec3 along =
             transform().TransformDirection(shape.turn * glm::vec3(stroke, 0.0f));
         curlsNow->Emit(n, at, out, along, scale);

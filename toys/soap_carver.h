@@ -64,7 +64,7 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     float buzzRest = 0.35f;         // seconds of rest that end the buzz of a stroke
     SoapCurls* curls = nullptr;
     engine::AudioSource* carveSound = nullptr;
-    std::vector<engine::MaterialRef> looks;  // the soaps offered, in turn
+    std::vector<engine::MaterialRef> looks;      // the soaps offered, in turn
     std::vector<engine::MaterialRef> curlLooks;  // the curls' material for each look
 
     SoapCarver() = default;

@@ -14,9 +14,9 @@ namespace toys {
 
 namespace {
 
-constexpr int kRing = SoapCurls::kSegments + 1;    // points along a ribbon
-constexpr int kFaceVertices = 2 * kRing;           // both edges
-constexpr int kCurlVertices = 2 * kFaceVertices;   // outer face, then inner
+constexpr int kRing = SoapCurls::kSegments + 1;   // points along a ribbon
+constexpr int kFaceVertices = 2 * kRing;          // both edges
+constexpr int kCurlVertices = 2 * kFaceVertices;  // outer face, then inner
 constexpr float kMaxStep = 1.0f / 60.0f;
 constexpr float kMaxCatchUp = 2.0f;
 
@@ -174,7 +174,8 @@ void SoapCurls::Simulate(float seconds) {
             c.velocity = (c.velocity + gravity * dt) * keep;
             c.position += c.velocity * dt;
             const float w = glm::length(c.spin);
-            if (w > 1e-6f) c.rotation = glm::normalize(glm::angleAxis(w * dt, c.spin / w) * c.rotation);
+            if (w > 1e-6f)
+                c.rotation = glm::normalize(glm::angleAxis(w * dt, c.spin / w) * c.rotation);
             // Down on the table: it comes to lie on its side, its roll's axis level.
             const float rest = floor + 0.8f * c.radius;
             if (c.position.y <= rest && c.velocity.y <= 0.0f) {
@@ -185,8 +186,8 @@ void SoapCurls::Simulate(float seconds) {
                 c.landed = c.rotation;
                 const glm::vec3 axis = c.rotation * glm::vec3(1.0f, 0.0f, 0.0f);
                 glm::vec3 level(axis.x, 0.0f, axis.z);
-                level = glm::length(level) > 0.2f ? glm::normalize(level)
-                                                  : glm::vec3(1.0f, 0.0f, 0.0f);
+                level =
+                    glm::length(level) > 0.2f ? glm::normalize(level) : glm::vec3(1.0f, 0.0f, 0.0f);
                 c.lies = glm::normalize(glm::quat(axis, level) * c.rotation);
             }
         }
@@ -209,7 +210,8 @@ void SoapCurls::write(size_t slot) {
         // Rolled tighter towards its inner end; narrower at both ends, where the blade came
         // in and where it left.
         const float r = c.radius * (1.0f - 0.62f * s);
-        const float half = 0.5f * c.width * (0.3f + 0.7f * std::sin(glm::pi<float>() * (0.06f + 0.88f * s)));
+        const float half =
+            0.5f * c.width * (0.3f + 0.7f * std::sin(glm::pi<float>() * (0.06f + 0.88f * s)));
         const glm::vec3 radial = std::cos(theta) * ay + std::sin(theta) * az;
         const glm::vec3 mid = c.position + ax * (c.drift * (s - 0.5f)) + radial * r;
         const glm::vec3 e0 = mid - ax * half, e1 = mid + ax * half;

@@ -46,13 +46,13 @@ class SoapCurls : public engine::Behaviour<SoapCurls> {
     int maxCurls = 240;
     engine::SceneObject* table = nullptr;  // its world height is the table's
     glm::vec3 gravity{0.0f, -9.0f, 0.0f};
-    float drag = 1.2f;                       // per second, as the particles' drag
-    engine::FloatRange speed{0.5f, 1.5f};    // off the cut, world units a second at scale 1
+    float drag = 1.2f;                        // per second, as the particles' drag
+    engine::FloatRange speed{0.5f, 1.5f};     // off the cut, world units a second at scale 1
     engine::FloatRange radius{0.07f, 0.13f};  // the outer roll's radius, at scale 1
     engine::FloatRange width{0.05f, 0.1f};    // across the ribbon, at scale 1
     engine::FloatRange turns{1.4f, 2.8f};
-    engine::FloatRange drift{1.0f, 3.2f};     // along the roll over its length, in widths
-    float settleTime = 0.15f;  // seconds to come to lie once landed
+    engine::FloatRange drift{1.0f, 3.2f};  // along the roll over its length, in widths
+    float settleTime = 0.15f;              // seconds to come to lie once landed
 
     SoapCurls() = default;
     // Settings only: a copy makes its own mesh and has no curls.
@@ -90,8 +90,8 @@ class SoapCurls : public engine::Behaviour<SoapCurls> {
     std::span<const Curl> curls() const { return {curls_.data(), static_cast<size_t>(count_)}; }
 
   private:
-    void write(size_t slot);       // the curl's vertices into the mesh
-    void collapse(size_t slot);    // an empty slot: all its vertices at one point
+    void write(size_t slot);     // the curl's vertices into the mesh
+    void collapse(size_t slot);  // an empty slot: all its vertices at one point
     float tableHeight() const;
 
     std::vector<Curl> curls_;
