@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/java/haptics.h"
 #include "engine/mesh/mesh_filter.h"
+#include "engine/particles/particle_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -38,6 +39,7 @@ void SoapCarver::describeMethods(engine::MethodTable& m) {
 
 void SoapCarver::remapReferences(const engine::CloneMap& map) {
     map.remap(curls);
+    map.remap(crumbs);
     map.remap(carveSound);
 }
 
@@ -50,6 +52,10 @@ engine::AudioSource* SoapCarver::sound() const {
     return dynamic_cast<engine::AudioSource*>(engine().componentById(soundId_));
 }
 
+engine::ParticleSystem* SoapCarver::crumbSystem() const {
+    return dynamic_cast<engine::ParticleSystem*>(engine().componentById(crumbsId_));
+}
+
 SoapCurls* SoapCarver::curlSystem() const {
     return dynamic_cast<SoapCurls*>(engine().componentById(curlsId_));
 }
@@ -57,6 +63,7 @@ SoapCurls* SoapCarver::curlSystem() const {
 void SoapCarver::Awake() {
     soundId_ = carveSound ? carveSound->id() : 0;
     curlsId_ = curls ? curls->id() : 0;
+    crumbsId_ = crumbs ? crumbs->id() : 0;
     columns = std::max(columns, 3);
     rows = std::max(rows, 3);
     depth_.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0.0f);
@@ -71,6 +78,12 @@ void SoapCarver::applyLook() {
         if (auto* r = object().GetComponent<engine::MeshRenderer>()) r->material = looks[k];
     if (auto* c = curlSystem(); c && k < curlLooks.size())
         if (auto* r = c->object().GetComponent<engine::MeshRenderer>()) r->material = curlLooks[k];
+    // The crumbs are the same soap as the curls, a shade either way.
+    if (auto* f = crumbSystem(); f && k < curlLooks.size()) {
+        const glm::vec4 c = curlLooks[k]->color;
+        f->startColorMin = glm::vec4(glm::vec3(c) * 0.9f, c.a);
+        f->startColorMax = glm::vec4(glm::min(glm::vec3(c) * 1.08f, glm::vec3(1.0f)), c.a);
+    }
 }
 
 void SoapCarver::Start() {

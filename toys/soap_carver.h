@@ -14,6 +14,7 @@
 namespace engine {
 class AudioSource;
 class Camera;
+class ParticleSystem;
 class MeshFilter;
 class MeshRenderer;
 }  // namespace engine
@@ -63,6 +64,7 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     float fullSpeed = 5.0f;         // world units a second for the loudest, brightest cut
     float buzzRest = 0.35f;         // seconds of rest that end the buzz of a stroke
     SoapCurls* curls = nullptr;
+    engine::ParticleSystem* crumbs = nullptr;  // the cutter's flakes: tinted with the look
     engine::AudioSource* carveSound = nullptr;
     std::vector<engine::MaterialRef> looks;      // the soaps offered, in turn
     std::vector<engine::MaterialRef> curlLooks;  // the curls' material for each look
@@ -83,6 +85,7 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
           fullSpeed(o.fullSpeed),
           buzzRest(o.buzzRest),
           curls(o.curls),
+          crumbs(o.crumbs),
           carveSound(o.carveSound),
           looks(o.looks),
           curlLooks(o.curlLooks) {}
@@ -128,8 +131,9 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     // object's teardown), and a pointer would then dangle.
     engine::AudioSource* sound() const;
     SoapCurls* curlSystem() const;
+    engine::ParticleSystem* crumbSystem() const;
 
-    uint64_t soundId_ = 0, curlsId_ = 0;
+    uint64_t soundId_ = 0, curlsId_ = 0, crumbsId_ = 0;
     engine::MeshRef mesh_;
     engine::Camera* camera_ = nullptr;
     std::vector<float> depth_;                  // columns x rows, world units into the bar

@@ -365,6 +365,7 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     flakesObj.AddComponent<toys::ParticleSound>()->collisionSounds = scrapes;
 
     cutter->soapParticles = flakes;
+    carver->crumbs = flakes;
 
     // The curls peeled off by the carving: they fall, tumbling, and lie on the table in a pile
     // until the bar is changed.

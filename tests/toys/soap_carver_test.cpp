@@ -27,6 +27,7 @@ struct Bar {
     toytest::ToyWorld w;
     toys::SoapCarver* carver = nullptr;
     toys::SoapCurls* curls = nullptr;
+    engine::ParticleSystem* crumbs = nullptr;
     engine::AudioSource* sound = nullptr;
 
     Bar() {
@@ -43,7 +44,14 @@ struct Bar {
                 auto m = std::make_shared<engine::Material>();
                 m->name = name;
                 carver->looks.push_back(m);
+                auto curl = std::make_shared<engine::Material>();
+                curl->name = std::string("curl_") + name;
+                curl->color = name[5] == 'a' ? glm::vec4(1.0f, 0.5f, 0.6f, 1.0f)
+                                             : glm::vec4(0.5f, 0.9f, 0.7f, 1.0f);
+                carver->curlLooks.push_back(curl);
             }
+            crumbs = e.CreateObject("Crumbs").AddComponent<engine::ParticleSystem>();
+            carver->crumbs = crumbs;
             SceneObject& curlsObj = e.CreateObject("Curls");
             curlsObj.AddComponent<engine::MeshFilter>();
             curlsObj.AddComponent<engine::MeshRenderer>();
@@ -173,7 +181,9 @@ TEST(SoapCarver, TheCarvingStaysUntilThePlayerAsksOrTheBarIsNearlyGone) {
     Bar b;
     ASSERT_RAYS_HIT(b);
     auto* renderer = b.carver->object().GetComponent<engine::MeshRenderer>();
+    auto* curlRenderer = b.curls->object().GetComponent<engine::MeshRenderer>();
     EXPECT_EQ(renderer->material->name, "soap_a");
+    EXPECT_EQ(curlRenderer->material->name, "curl_soap_a");
     // Half the face carved and the finger lifted: the carving stays, however long.
     for (float y = -1.3f; y <= 0.0f; y += 0.2f)
         for (int pass = 0; pass < 3; ++pass)
@@ -189,6 +199,11 @@ TEST(SoapCarver, TheCarvingStaysUntilThePlayerAsksOrTheBarIsNearlyGone) {
     b.carver->NextSoap();
     EXPECT_EQ(b.carver->barsCarved(), 1);
     EXPECT_EQ(renderer->material->name, "soap_b");
+    // Its curls and crumbs are of the new soap.
+    EXPECT_EQ(curlRenderer->material->name, "curl_soap_b");
+    EXPECT_LT(b.crumbs->startColorMin.r, b.crumbs->startColorMin.g);
+    EXPECT_LE(b.crumbs->startColorMin.g, 0.9f);
+    EXPECT_GE(b.crumbs->startColorMax.g, 0.9f);
     EXPECT_EQ(b.carver->carvedShare(), 0.0f);
     EXPECT_EQ(b.depthUnder(0.0f, -0.6f), 0.0f);
     EXPECT_EQ(b.curls->curlCount(), 0);
