@@ -47,6 +47,9 @@ struct SoapBarShape {
 // the soap or off it) for longer than `buzzRest` seconds. A slow stroke, a fast one and one at
 // any frame rate buzz alike, started once a stroke.
 //
+// Lengths and speeds are in the bar's own units (its object's space, world units when the
+// object is not scaled), so that a bar scaled to fit the screen carves alike at every size.
+//
 // It builds and owns its object's mesh (the MeshFilter's), and picks the bar's material on
 // the object's MeshRenderer. Beside the soap's flakes, which keep their own rules.
 class SoapCarver : public engine::Behaviour<SoapCarver> {
@@ -55,13 +58,13 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
 
     SoapBarShape shape;
     int columns = 112, rows = 64;  // of the carved front's grid
-    float grooveRadius = 0.2f;     // world units: about a fingertip on a phone
+    float grooveRadius = 0.2f;     // about a fingertip on a phone
     float cutPerUnit = 1.1f;       // depth cut at the groove's middle per unit of stroke
-    float maxDepth = 0.8f;         // deepest groove, world units
+    float maxDepth = 0.8f;         // deepest groove
     float replaceShare = 0.85f;
     float curlsPerVolume = 160.0f;  // curls per cubic world unit of soap cut away
-    float quietSpeed = 0.12f;       // world units a second: slower than this is holding still
-    float fullSpeed = 5.0f;         // world units a second for the loudest, brightest cut
+    float quietSpeed = 0.12f;       // a second: slower than this is holding still
+    float fullSpeed = 5.0f;         // a second, for the loudest, brightest cut
     float buzzRest = 0.35f;         // seconds of rest that end the buzz of a stroke
     SoapCurls* curls = nullptr;
     engine::ParticleSystem* crumbs = nullptr;  // the cutter's flakes: tinted with the look
@@ -102,7 +105,7 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     void NextSoap();
     // The share of the face cut deeper than a third of maxDepth, 0 to 1.
     float carvedShare() const;
-    // Depth of the cut at grid point (column, row), world units.
+    // Depth of the cut at grid point (column, row).
     float depthAt(int column, int row) const { return depth_[index(column, row)]; }
     // The grid point under a screen point, or (-1, -1) off the front face.
     glm::ivec2 gridPointUnder(glm::vec2 screen) const;
@@ -136,7 +139,7 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     uint64_t soundId_ = 0, curlsId_ = 0, crumbsId_ = 0;
     engine::MeshRef mesh_;
     engine::Camera* camera_ = nullptr;
-    std::vector<float> depth_;                  // columns x rows, world units into the bar
+    std::vector<float> depth_;                  // columns x rows, into the bar
     uint32_t frontBase_ = 0;                    // first vertex of the front grid in the mesh
     glm::vec3 frontNormal_{0.0f, 0.0f, -1.0f};  // after the turn, in the object's space
     bool cutting_ = false;                      // the finger was on the face last frame

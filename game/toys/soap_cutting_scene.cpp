@@ -32,10 +32,10 @@ using L = ToyLayout;
 
 // The bar, in world units at the scale it has on the 1080 x 1920 screen (about 880 px wide
 // there). Its picture is turned a little towards the camera so that its top and right side
-// show (seen square on it is a flat rectangle). The turn is in the mesh only: the object and
-// its collider stay square to the camera, the collider's front face just behind the flakes at
-// z = -0.5, and the turned mesh is pushed back so that its nearest corner stays at kMeshNearZ
-// whatever the bar's scale.
+// show (seen square on it is a flat rectangle). The turn is in the mesh only: the object stays
+// square to the camera, its collider is the bar's outline seen from the camera laid flat just
+// behind the flakes (z = -0.5), and the turned mesh is pushed back so that its nearest corner
+// stays at kMeshNearZ whatever the bar's scale.
 constexpr float kSoapW = 7.4f, kSoapH = 4.2f, kSoapD = 2.2f;
 constexpr float kSoapZ = 0.1f;
 constexpr float kColliderZ = -0.4f;  // world z of the collider, just behind the flakes
