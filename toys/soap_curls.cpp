@@ -104,6 +104,22 @@ void SoapCurls::Clear() {
     next_ = 0;
 }
 
+void SoapCurls::Refit(glm::vec3 from, float fromScale, glm::vec3 to, float toScale) {
+    if (!mesh_ || count_ == 0 || !(fromScale > 0.0f) || !(toScale > 0.0f)) return;
+    const float k = toScale / fromScale;
+    if (!std::isfinite(k)) return;
+    for (size_t s = 0; s < static_cast<size_t>(count_); ++s) {
+        Curl& c = curls_[s];
+        c.position = to + (c.position - from) * k;
+        c.velocity *= k;
+        c.radius *= k;
+        c.width *= k;
+        c.drift *= k;
+        write(s);
+    }
+    mesh_->markVerticesChanged();
+}
+
 void SoapCurls::Emit(int count, glm::vec3 at, glm::vec3 out, glm::vec3 along, float scale) {
     if (!mesh_ || count <= 0) return;
     count = std::min(count, maxCurls);

@@ -80,6 +80,9 @@ class SoapCurls : public engine::Behaviour<SoapCurls> {
     // normal) and along the stroke `along` (either may be zero), sized by `scale` (the bar's).
     void Emit(int count, glm::vec3 at, glm::vec3 out, glm::vec3 along, float scale = 1.0f);
     void Clear();
+    // The bar moved from `from` at scale `fromScale` to `to` at `toScale` (a screen of another
+    // shape): every curl moves and scales with it, those lying on the old table onto the new.
+    void Refit(glm::vec3 from, float fromScale, glm::vec3 to, float toScale);
     // Advances by `seconds` in steps of at most a 60th of a second (a hitch lands the curls
     // where the same time at 60 frames a second would).
     void Simulate(float seconds);

@@ -147,6 +147,7 @@ class SoapBarLayout : public engine::Behaviour<SoapBarLayout> {
     engine::SceneObject* table = nullptr;
     engine::RectTransform* key = nullptr;
     engine::ParticleSystem* flakes = nullptr;
+    toys::SoapCurls* curls = nullptr;
 
     void Start() override {
         if (flakes) {
@@ -167,6 +168,7 @@ class SoapBarLayout : public engine::Behaviour<SoapBarLayout> {
         map.remap(table);
         map.remap(key);
         map.remap(flakes);
+        map.remap(curls);
     }
 
   private:
@@ -230,8 +232,12 @@ class SoapBarLayout : public engine::Behaviour<SoapBarLayout> {
         }
         const float k = lo;
         const glm::vec2 xy = centred(k);
+        const glm::vec3 wasAt = soap->transform().position();
+        const float wasScale = soap->transform().localScale().x;
         soap->transform().setLocalPosition(origin(k, xy));
         soap->transform().setLocalScale(glm::vec3(k));
+        // The curls already cut go with the bar.
+        if (curls) curls->Refit(wasAt, wasScale, soap->transform().position(), k);
         float base = 1e30f;
         for (const glm::vec3& c : corners_)
             base = std::min(base, c.y);
@@ -408,6 +414,7 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     layout->table = &table;
     layout->key = rt;
     layout->flakes = flakes;
+    layout->curls = curls;
     return group;
 }
 

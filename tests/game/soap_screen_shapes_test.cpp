@@ -17,6 +17,7 @@
 #include "game/game.h"
 #include "game/toys/toy_scenes.h"
 #include "toys/soap_carver.h"
+#include "toys/soap_curls.h"
 
 namespace {
 
@@ -164,6 +165,22 @@ void checkShape(Soap& s, Shape shape, float row = 0.5f, bool fresh = true) {
     ASSERT_GE(off.x, 0);
     if (fresh) {
         EXPECT_EQ(s.carver->depthAt(off.x, off.y), 0.0f) << "a groove off the stroke";
+    }
+
+    // Its curls fall and come to lie on the table, in front of the bar and under its outline.
+    auto* curls = s.e.FindPath("SoapCutting/SoapCurls")->GetComponent<toys::SoapCurls>();
+    ASSERT_NE(curls, nullptr);
+    ASSERT_GT(curls->curlCount(), 0);
+    s.frames(150);
+    EXPECT_EQ(curls->settledCount(), curls->curlCount());
+    const float tableY = table->transform().position().y;
+    for (const auto& c : curls->curls()) {
+        EXPECT_NEAR(c.position.y, tableY + 0.8f * c.radius, 1e-3f);
+        const glm::vec3 p = s.e.mainCamera()->WorldToScreenPoint(c.position);
+        EXPECT_GT(p.x, o.x - 0.1f * o.z);
+        EXPECT_LT(p.x, o.x + 1.1f * o.z);
+        EXPECT_LT(p.y, o.y + 0.1f * o.w) << "a curl lies on the bar's face";
+        EXPECT_GT(p.y, o.y - 0.25f * o.w) << "a curl lies far below the bar";
     }
 }
 
