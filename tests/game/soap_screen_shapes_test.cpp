@@ -26,10 +26,10 @@ struct Shape {
     std::string name() const { return std::to_string(w) + "x" + std::to_string(h); }
 };
 
-// Phones of 360x800, 390x844 and 412x915 CSS pixels as the page's canvas has them, a 20:9 phone
-// natively, the reference phone, a phone turned, and desktop windows.
-const Shape kShapes[] = {{360, 800}, {390, 844},   {412, 915},   {1080, 2400}, {1080, 1920},
-                         {844, 390}, {2400, 1080}, {1920, 1080}, {1280, 1024}};
+// Phones of 360x800, 390x844 and 412x915 CSS pixels as the page's canvas has them, 20:9 and 21:9
+// phones natively, the reference phone, a phone turned, and desktop windows.
+const Shape kShapes[] = {{360, 800},   {390, 844}, {412, 915},   {1080, 2400}, {1080, 2520},
+                         {1080, 1920}, {844, 390}, {2400, 1080}, {1920, 1080}, {1280, 1024}};
 
 struct Soap {
     engine::Engine e;
