@@ -29,8 +29,10 @@ WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent);
 engine::SceneObject& buildSoapBubbles(engine::Engine& e, engine::SceneObject* parent);
 
 // The soap-cutting group ("SoapCutting"): the cutter (SoapRaycast), a soap block tagged "Soap"
-// in the middle of the screen, its flake particles, which land on the soap's base line and
-// scrape, and the scrape sources. Returns the group.
+// that the carver (SoapCarver) carves, scaled and placed to fit the screen's free band (see
+// placeSoapBar) and again whenever the screen changes, its flake particles, which land on the
+// soap's base line and scrape, its curls (SoapCurls), which lie there, the scrape sources and
+// the new bar key. Returns the group.
 engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* parent);
 
 // A soft wall far behind a toy (sRGB colours), shown and hidden with `parent`.
