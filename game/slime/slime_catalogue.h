@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "game/sounds/slime_sounds.h"
+#include "game/sound/slime_sounds.h"
 #include "slime/slime.h"
 
 namespace game {

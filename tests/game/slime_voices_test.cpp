@@ -12,7 +12,7 @@
 #include "engine/ui/ui_events.h"
 #include "game/game.h"
 #include "game/slime/slime_catalogue.h"
-#include "game/sounds/slime_sounds.h"
+#include "game/sound/slime_sounds.h"
 #include "slime/slime_manager.h"
 
 namespace {
