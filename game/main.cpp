@@ -52,9 +52,15 @@ platform::DesktopOptions windowOptions(const platform::Options& opt) {
 // line; returns only when it cannot be started (the reason on stderr, exit code 1).
 int execWindowProgram(char** argv) {
     std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::filesystem::path window =
-        (ec ? std::filesystem::path(argv[0]) : self).parent_path() / "slimetoys-window";
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    // Without /proc, the path this program was started by; a bare name says nothing of where
+    // it lies (and the working folder is no place to look for a program).
+    if (ec) self = std::strchr(argv[0], '/') ? std::filesystem::path(argv[0]) : "";
+    if (self.empty()) {
+        std::fprintf(stderr, "slimetoys: cannot find the window program beside this one\n");
+        return 1;
+    }
+    const std::filesystem::path window = self.parent_path() / "slimetoys-window";
     execv(window.c_str(), argv);  // argv ends with its null, as execv wants
     std::fprintf(stderr, "slimetoys: cannot start the window program %s: %s\n", window.c_str(),
                  std::strerror(errno));
