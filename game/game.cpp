@@ -18,6 +18,7 @@
 #include "game/sound/mixer_scene.h"
 #include "game/sound/slime_sounds.h"
 #include "game/sound/toy_sounds.h"
+#include "game/subsystem_links.h"
 #include "game/toys/toy_pictures.h"
 #include "game/toys/toy_scenes.h"
 #include "shell/game_controller.h"
@@ -109,6 +110,7 @@ void prepareStartup() {
 }
 
 void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
+    linkSubsystems();
     if (settings.scene == "adtest") {
         buildAdTestScene(engine, settings.locale);
         return;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "ads/ad_manager.h"
-#include "ads/silent_ad_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
@@ -17,6 +16,7 @@
 #include "game/toys/toy_pictures.h"
 #include "shell/bottom_scroll.h"
 #include "shell/game_controller.h"
+#include "shell/silent_ad_manager.h"
 
 namespace game {
 
@@ -146,7 +146,7 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
 
     engine::SceneObject& controllerObject = e.CreateObject("GameController");
     auto* controller = controllerObject.AddComponent<GameController>();
-    controller->adManager = controllerObject.AddComponent<ads::AdManager>();
+    controller->adManager = controllerObject.AddComponent<shell::AdManager>();
     s.controller = controller;
     const uint64_t cid = controller->id();
 
