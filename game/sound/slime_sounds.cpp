@@ -7,7 +7,7 @@
 
 #include "game/sound/synth.h"
 
-namespace sounds {
+namespace game::sounds {
 
 using namespace synth;
 
@@ -591,4 +591,4 @@ engine::AudioClipRef synthMarbleLanding() {
 
 }  // namespace
 
-}  // namespace sounds
+}  // namespace game::sounds

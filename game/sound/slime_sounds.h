@@ -4,7 +4,7 @@
 
 #include "engine/audio/audio_clip.h"
 
-namespace sounds {
+namespace game::sounds {
 
 enum class SlimeVoice { Rubbery, Runny, Jelly, Putty, Crunchy, Fluffy };
 
@@ -40,4 +40,4 @@ void startSlimeSynthesis(SlimeVoice first);
 // then, after the rest of start-up is queued, the voices of the slimes not yet chosen.
 void startSlimeVoices();
 
-}  // namespace sounds
+}  // namespace game::sounds
