@@ -65,8 +65,6 @@ void BM_StartupPrepared(benchmark::State& state) {
     for (auto _ : state)
         firstFrame(true, state);
 }
-BENCHMARK(BM_StartupSerial)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_StartupPrepared)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 extern "C" char** environ;
 
@@ -122,6 +120,13 @@ Run runOnce(const std::string& program) {
     return r;
 }
 
+// This process's own peak: the least a child's peak can read.
+double ownPeakMiB() {
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    return static_cast<double>(self.ru_maxrss) / 1024.0;
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -144,6 +149,7 @@ void BM_WholeProcess(benchmark::State& state) {
         peaks.push_back(r.peakMiB);
     }
     state.counters["peak_MiB"] = median(peaks);
+    state.counters["floor_MiB"] = ownPeakMiB();
 }
 BENCHMARK(BM_WholeProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
 
@@ -176,8 +182,14 @@ void BM_WholeProcessVs(benchmark::State& state) {
     state.counters["baseline_ms"] = median(wall[1]);
     state.counters["this_peak_MiB"] = median(peak[0]);
     state.counters["baseline_peak_MiB"] = median(peak[1]);
+    state.counters["floor_MiB"] = ownPeakMiB();
 }
 BENCHMARK(BM_WholeProcessVs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+// After the whole-process runs: the in-process ones grow this process, and a child's peak
+// never reads below what this process held when it was spawned (the kernel keeps the larger
+// of the two over the exec). floor_MiB says what that was.
+BENCHMARK(BM_StartupSerial)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StartupPrepared)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
