@@ -43,7 +43,9 @@ void place(ScreenLayout& layout, engine::Engine& e, const std::string& path,
 }
 
 // The menu: portrait, one column under the name; landscape, the name, Resume and the game's
-// own keys at the left, the ad card and the store's keys at the right.
+// own keys at the left, the ad card and the store's keys at the right. While the right column
+// has nothing to show (no ad card yet, no store keys in this region) the panel closes up to
+// the left column alone, centred, as high as its keys need.
 void arrangeMenu(ScreenLayout& l, engine::Engine& e) {
     const std::string m = "Canvas/Menu/Panel";
     place(l, e, m, P::centred(kMiddle, {0, kPortraitPanelY}, {900, kPortraitPanelH}),
@@ -67,28 +69,61 @@ void arrangeMenu(ScreenLayout& l, engine::Engine& e) {
     place(l, e, m + "/GameCenterRow/GameCenterButton", wide, wide);
     place(l, e, m + "/NativeAd", P::centred(kMiddle, {0, -458}, {800, 470}),
           P::centred(kMiddle, {450, 109}, {800, 470}));
+
+    // One column: the left one's keys moved right by half the two-column panel's width, and
+    // down by what the panel's top comes down (its height from 736 to 560).
+    std::vector<uint64_t> right;
+    // The ad card's view stands open with the menu; its picture shows once an ad has come.
+    for (const char* name : {"/NativeAd/Ad", "/MoreButton", "/PrivacyButton", "/GameCenterRow"})
+        if (engine::SceneObject* o = find(e, m + name)) right.push_back(o->id());
+    constexpr float kOneColumnH = 560.0f;
+    constexpr float kDown = 0.5f * (kLandscapePanelH - kOneColumnH);
+    std::vector<std::pair<engine::SceneObject*, Placement>> alone = {
+        {find(e, m), P::centred(kMiddle, {0, kLandscapePanelY}, {900, kOneColumnH})},
+        {find(e, m + "/Wordmark"), P::at({0.5f, 1.0f}, {0, -24}, {640, 160})},
+        {find(e, m + "/Icon"), P::centred(kMiddle, {-330, 96 - kDown}, {140, 140})},
+        {find(e, m + "/ResumeButton"), P::centred(kMiddle, {0, 96 - kDown}, {420, kMinKey})},
+        {find(e, m + "/SoundsButton"), P::centred(kMiddle, {-205, -74 - kDown}, kKey)},
+        {find(e, m + "/VibrationSwitch"), P::centred(kMiddle, {205, -74 - kDown}, kKey)},
+    };
+    engine::Engine* eng = &e;
+    l.placeWhile(
+        true,
+        [eng, right] {
+            for (uint64_t id : right)
+                if (engine::SceneObject* o = eng->objectById(id); o && o->activeSelf())
+                    return false;
+            return true;
+        },
+        alone);
 }
 
 // The mixer: portrait, the list over the strip of mixes, the master volume, Clear and the
-// sleep timer; landscape, the list at the left and the rest in a column at the right (the
-// master volume at its top beside the close key, the mixes at its foot).
+// sleep timer; landscape, as wide as the menu: the list at the left from the panel's top, at
+// the right the title beside the close key over the master volume, then Clear beside the sleep
+// timer,
+// and the mixes in a row along the whole foot, where the built-in ones, Save, Rename and
+// Delete fit side by side (only the player's own mixes make it scroll).
 void arrangeMixer(ScreenLayout& l, engine::Engine& e) {
     const std::string m = "MixerCanvas/Panel";
+    constexpr float kMixesH = kMinKey + 10, kMixesFoot = 20, kMargin = 25;
+    constexpr float kListFoot = kMixesFoot + kMixesH + 18;  // over the row of mixes
     place(l, e, m, P::centred(kMiddle, {0, -4}, {1000, 1568}),
-          P::centred(kMiddle, {0, kLandscapePanelY}, {1560, kLandscapePanelH}));
-    place(l, e, m + "/Title", P::centred({0.5f, 1.0f}, {-280, -60}, {600, 100}));
+          P::centred(kMiddle, {0, kLandscapePanelY}, {1800, kLandscapePanelH}));
+    place(l, e, m + "/Title", P::centred({1, 1}, {-450, -80}, {520, 100}));
     const P close = P::centred({1, 1}, {-90, -80}, {kMinKey, kMinKey});
     place(l, e, m + "/CloseButton", close, close);
     place(l, e, m + "/List", P{{0, 0}, {1, 1}, kMiddle, {0, 170}, {-50, -660}},
-          P{{0, 0}, {0, 1}, {0, 0.5f}, {25, -45}, {950, -140}});
-    place(l, e, m + "/Mixes", P{{0, 0}, {1, 0}, {0.5f, 0}, {0, 340}, {-50, kMinKey + 10}},
-          P::centred({1, 0.5f}, {-280, -273}, {520, kMinKey + 10}));
+          P{{0, 0}, {0, 1}, {0, 0.5f}, {kMargin, 0.5f * (kListFoot - kMargin)},
+            {950, -(kListFoot + kMargin)}});
+    place(l, e, m + "/Mixes", P{{0, 0}, {1, 0}, {0.5f, 0}, {0, 340}, {-50, kMixesH}},
+          P{{0, 0}, {1, 0}, {0.5f, 0}, {0, kMixesFoot}, {-50, kMixesH}});
     place(l, e, m + "/Master", P{{0, 0}, {1, 0}, {0.5f, 0}, {0, 185}, {-50, kMinKey}},
-          P::centred({1, 0.5f}, {-365, 207}, {390, kMinKey}));
+          P::centred({1, 0.5f}, {-425, 130}, {580, kMinKey}));
     place(l, e, m + "/ClearButton", P::centred({0.5f, 0}, {-250, 100}, {380, kMinKey}),
-          P::centred({1, 0.5f}, {-280, 60}, {380, kMinKey}));
+          P::centred({1, 0.5f}, {-655, -60}, {300, kMinKey}));
     place(l, e, m + "/TimerButton", P::centred({0.5f, 0}, {210, 100}, {460, kMinKey}),
-          P::centred({1, 0.5f}, {-280, -120}, {460, kMinKey}));
+          P::centred({1, 0.5f}, {-265, -60}, {440, kMinKey}));
     engine::SceneObject* panel = find(e, m);
     if (auto* slide = panel ? panel->GetComponent<engine::Animator>() : nullptr) {
         auto rise = [](float from, float to) {
