@@ -43,9 +43,9 @@ void place(ScreenLayout& layout, engine::Engine& e, const std::string& path,
 }
 
 // The menu: portrait, one column under the name; landscape, the name, Resume and the game's
-// own keys at the left, the ad card and the store's keys at the right. While the right column
-// has nothing to show (no ad card yet, no store keys in this region) the panel closes up to
-// the left column alone, centred, as high as its keys need.
+// own keys at the left, the ad card and the store's keys at the right. Without the store's
+// keys (overseas) it is only as high as the keys and the card need, and while no ad card has
+// come either, it closes up to the left column alone, centred.
 void arrangeMenu(ScreenLayout& l, engine::Engine& e) {
     const std::string m = "Canvas/Menu/Panel";
     place(l, e, m, P::centred(kMiddle, {0, kPortraitPanelY}, {900, kPortraitPanelH}),
@@ -70,32 +70,41 @@ void arrangeMenu(ScreenLayout& l, engine::Engine& e) {
     place(l, e, m + "/NativeAd", P::centred(kMiddle, {0, -458}, {800, 470}),
           P::centred(kMiddle, {450, 109}, {800, 470}));
 
-    // One column: the left one's keys moved right by half the two-column panel's width, and
-    // down by what the panel's top comes down (its height from 736 to 560).
-    std::vector<uint64_t> right;
-    // The ad card's view stands open with the menu; its picture shows once an ad has come.
-    for (const char* name : {"/NativeAd/Ad", "/MoreButton", "/PrivacyButton", "/GameCenterRow"})
-        if (engine::SceneObject* o = find(e, m + name)) right.push_back(o->id());
-    constexpr float kOneColumnH = 560.0f;
-    constexpr float kDown = 0.5f * (kLandscapePanelH - kOneColumnH);
-    std::vector<std::pair<engine::SceneObject*, Placement>> alone = {
-        {find(e, m), P::centred(kMiddle, {0, kLandscapePanelY}, {900, kOneColumnH})},
-        {find(e, m + "/Wordmark"), P::at({0.5f, 1.0f}, {0, -24}, {640, 160})},
-        {find(e, m + "/Icon"), P::centred(kMiddle, {-330, 96 - kDown}, {140, 140})},
-        {find(e, m + "/ResumeButton"), P::centred(kMiddle, {0, 96 - kDown}, {420, kMinKey})},
-        {find(e, m + "/SoundsButton"), P::centred(kMiddle, {-205, -74 - kDown}, kKey)},
-        {find(e, m + "/VibrationSwitch"), P::centred(kMiddle, {205, -74 - kDown}, kKey)},
+    // Without the store's keys (overseas) the panel is only as high as its keys and card
+    // need, from 736 to 560: everything comes down by what its top comes down. With no card
+    // either, the left column's keys move right by half the two columns' width.
+    auto active = [&e](const std::string& path) {
+        engine::SceneObject* o = find(e, path);
+        const uint64_t id = o ? o->id() : 0;
+        engine::Engine* eng = &e;
+        return [eng, id] {
+            engine::SceneObject* found = eng->objectById(id);
+            return found && found->activeSelf();
+        };
     };
-    engine::Engine* eng = &e;
+    // The ad card's view stands open with the menu; its picture shows once an ad has come.
+    const auto card = active(m + "/NativeAd/Ad");
+    const auto more = active(m + "/MoreButton"), privacy = active(m + "/PrivacyButton"),
+               gift = active(m + "/GameCenterRow");
+    auto noStoreKeys = [more, privacy, gift] { return !more() && !privacy() && !gift(); };
+    constexpr float kLowH = 560.0f;
+    constexpr float kDown = 0.5f * (kLandscapePanelH - kLowH);
     l.placeWhile(
-        true,
-        [eng, right] {
-            for (uint64_t id : right)
-                if (engine::SceneObject* o = eng->objectById(id); o && o->activeSelf())
-                    return false;
-            return true;
-        },
-        alone);
+        true, noStoreKeys,
+        {{find(e, m), P::centred(kMiddle, {0, kLandscapePanelY}, {1800, kLowH})},
+         {find(e, m + "/Icon"), P::centred(kMiddle, {-780, 96 - kDown}, {140, 140})},
+         {find(e, m + "/ResumeButton"), P::centred(kMiddle, {-450, 96 - kDown}, {420, kMinKey})},
+         {find(e, m + "/SoundsButton"), P::centred(kMiddle, {-655, -74 - kDown}, kKey)},
+         {find(e, m + "/VibrationSwitch"), P::centred(kMiddle, {-245, -74 - kDown}, kKey)},
+         {find(e, m + "/NativeAd"), P::centred(kMiddle, {450, 109 - kDown}, {800, 470})}});
+    l.placeWhile(
+        true, [noStoreKeys, card] { return noStoreKeys() && !card(); },
+        {{find(e, m), P::centred(kMiddle, {0, kLandscapePanelY}, {900, kLowH})},
+         {find(e, m + "/Wordmark"), P::at({0.5f, 1.0f}, {0, -24}, {640, 160})},
+         {find(e, m + "/Icon"), P::centred(kMiddle, {-330, 96 - kDown}, {140, 140})},
+         {find(e, m + "/ResumeButton"), P::centred(kMiddle, {0, 96 - kDown}, {420, kMinKey})},
+         {find(e, m + "/SoundsButton"), P::centred(kMiddle, {-205, -74 - kDown}, kKey)},
+         {find(e, m + "/VibrationSwitch"), P::centred(kMiddle, {205, -74 - kDown}, kKey)}});
 }
 
 // The mixer: portrait, the list over the strip of mixes, the master volume, Clear and the
@@ -114,7 +123,10 @@ void arrangeMixer(ScreenLayout& l, engine::Engine& e) {
     const P close = P::centred({1, 1}, {-90, -80}, {kMinKey, kMinKey});
     place(l, e, m + "/CloseButton", close, close);
     place(l, e, m + "/List", P{{0, 0}, {1, 1}, kMiddle, {0, 170}, {-50, -660}},
-          P{{0, 0}, {0, 1}, {0, 0.5f}, {kMargin, 0.5f * (kListFoot - kMargin)},
+          P{{0, 0},
+            {0, 1},
+            {0, 0.5f},
+            {kMargin, 0.5f * (kListFoot - kMargin)},
             {950, -(kListFoot + kMargin)}});
     place(l, e, m + "/Mixes", P{{0, 0}, {1, 0}, {0.5f, 0}, {0, 340}, {-50, kMixesH}},
           P{{0, 0}, {1, 0}, {0.5f, 0}, {0, kMixesFoot}, {-50, kMixesH}});
