@@ -157,16 +157,20 @@ void Worker::stopRemotes() {
 }
 
 bool Worker::startRemote(Lane lane) {
-    int& remote = remote_[index(lane)];
-    if (remote >= 0) return true;
+    if (remote_[index(lane)] >= 0) return true;
     if (remoteGaveUp_ || remoteScript_.empty()) return false;
     if (!st_named_worker_possible()) {
         remoteFailed("this browser has no Web Workers");
         return false;
     }
-    remote = emscripten_create_worker(remoteScript_.c_str());
-    remoteOwners()[remote] = this;
-    st_named_worker_watch(remote);
+    // Both lanes' Web Workers start with the first named task: the other one loads its program
+    // meanwhile, and a picture's first decode does not wait for it to load.
+    for (int& remote : remote_) {
+        if (remote >= 0) continue;
+        remote = emscripten_create_worker(remoteScript_.c_str());
+        remoteOwners()[remote] = this;
+        st_named_worker_watch(remote);
+    }
     return true;
 }
 
