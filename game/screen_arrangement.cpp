@@ -109,8 +109,8 @@ void arrangeMenu(ScreenLayout& l, engine::Engine& e) {
 
 // The mixer: portrait, the list over the strip of mixes, the master volume, Clear and the
 // sleep timer; landscape, as wide as the menu: the list at the left from the panel's top, at
-// the right the title beside the close key over the master volume, then Clear beside the sleep
-// timer,
+// the right the page's Share key's place and the title beside the close key, over the master
+// volume, then Clear beside the sleep timer,
 // and the mixes in a row along the whole foot, where the built-in ones, Save, Rename and
 // Delete fit side by side (only the player's own mixes make it scroll).
 void arrangeMixer(ScreenLayout& l, engine::Engine& e) {
@@ -119,7 +119,8 @@ void arrangeMixer(ScreenLayout& l, engine::Engine& e) {
     constexpr float kListFoot = kMixesFoot + kMixesH + 18;  // over the row of mixes
     place(l, e, m, P::centred(kMiddle, {0, -4}, {1000, 1568}),
           P::centred(kMiddle, {0, kLandscapePanelY}, {1800, kLandscapePanelH}));
-    place(l, e, m + "/Title", P::centred({1, 1}, {-450, -80}, {520, 100}));
+    place(l, e, m + "/Title", P::centred({1, 1}, {-380, -80}, {380, 100}));
+    place(l, e, m + "/ShareSlot", P::centred({1, 1}, {-700, -80}, {240, kMinKey}));
     const P close = P::centred({1, 1}, {-90, -80}, {kMinKey, kMinKey});
     place(l, e, m + "/CloseButton", close, close);
     place(l, e, m + "/List", P{{0, 0}, {1, 1}, kMiddle, {0, 170}, {-50, -660}},

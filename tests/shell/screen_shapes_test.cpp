@@ -292,6 +292,20 @@ void checkEveryScreen(engine::Engine& e, const Phone& phone, bool domestic) {
     checkKeys(e, phone, "the mixer",
               {"MixerCanvas/Panel/CloseButton", "MixerCanvas/Panel/ClearButton",
                "MixerCanvas/Panel/TimerButton", "MixerCanvas/Panel/List/Content/Row_0/Lock"});
+    // The place kept for the page's Share key: a fingertip each way, in the panel and the safe
+    // rectangle, over no key of the game and none of the list's rows.
+    const glm::vec4 slot = rectOf(e, "MixerCanvas/Panel/ShareSlot");
+    const glm::vec4 panel = rectOf(e, "MixerCanvas/Panel");
+    const engine::Screen::Rect safe = e.screen().safeRect();
+    EXPECT_GE(std::min(slot.z, slot.w) / phone.ratio, kFingertipCss);
+    EXPECT_TRUE(slot.x >= panel.x && slot.y >= panel.y && slot.x + slot.z <= panel.x + panel.z &&
+                slot.y + slot.w <= panel.y + panel.w && slot.x >= safe.x &&
+                slot.x + slot.z <= safe.x + safe.w && slot.y + slot.w <= safe.y + safe.h)
+        << "the Share key's place is out of the panel";
+    for (const Key& k : reachableKeys(e))
+        EXPECT_FALSE(overlap(k.rect, slot)) << k.path << " lies under the Share key";
+    EXPECT_FALSE(overlap(rectOf(e, "MixerCanvas/Panel/List"), slot))
+        << "the Share key covers the list";
     click(e, "MixerCanvas/Panel/CloseButton");
     frames(e, 5);
 }

@@ -938,19 +938,20 @@ const cases = {
     check(/[?&]mix=0-850-0-350-0-0-0-0(&|$)/.test(link) && !/script=/.test(link),
       'the page makes the link of the mix as it stands', link);
     // The mixer opened by the script, with no tap on the page: the game tells the page, and
-    // the key stands in the panel's top left corner.
+    // the key covers the place the panel keeps for it, and nothing else.
     check(await linked.page.waitForSelector('#share-mix', { state: 'visible', timeout: 10000 })
       .then(() => true, () => false), 'the Share key shows with a mixer opened without a tap');
-    const corner = await linked.page.evaluate(() => {
+    const slot = await linked.page.evaluate(() => {
       const c = document.getElementById('canvas'), box = c.getBoundingClientRect();
-      const s = box.width / c.width, r = window.slimetoys.rect('MixerCanvas/Panel');
+      const s = box.width / c.width, r = window.slimetoys.rect('MixerCanvas/Panel/ShareSlot');
       const k = document.getElementById('share-mix').getBoundingClientRect();
       const left = box.left + r.x * s, top = box.top + (c.height - r.y - r.height) * s;
-      return { dx: k.left - left, dy: k.top - top, w: k.width, h: k.height };
+      return { dx: k.left - left, dy: k.top - top, dw: k.width - r.width * s,
+        dh: k.height - r.height * s, w: k.width, h: k.height };
     });
-    check(corner.dx >= 0 && corner.dx < 40 && corner.dy >= 0 && corner.dy < 40 &&
-      corner.w >= 44 && corner.h >= 44, 'the Share key stands in the panel\'s corner',
-    JSON.stringify(corner));
+    check([slot.dx, slot.dy, slot.dw, slot.dh].every((d) => Math.abs(d) < 1) &&
+      slot.w >= 44 && slot.h >= 44, 'the Share key stands in its place in the panel',
+    JSON.stringify(slot));
     await linked.page.close();
 
     // A link naming loops this player has not unlocked: no video is asked for at start.
