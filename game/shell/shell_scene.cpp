@@ -52,8 +52,11 @@ constexpr glm::vec2 kTabOpen{0.0f, -80.0f};  // from the panel's top edge
 constexpr glm::vec2 kTabClosed{0.0f, kBelowInsets + kBannerSlot + 8.0f + 0.5f * kMinKey};
 // Closed, the menu waits more than one screen width off to the left, whatever the screen's
 // shape, so that no part of it shows (nor in a notch's inset at the left) or takes a touch; it
-// slides in by its anchors.
+// slides in by its anchors, from just beside the screen's edge (it leaves its waiting place
+// at once, and reaches it at once at the end of a close).
 constexpr glm::vec2 kMenuClosedAnchorsX{-1.25f, -0.25f}, kMenuOpenAnchorsX{0.0f, 1.0f};
+constexpr glm::vec2 kMenuBesideAnchorsX{-1.0f, 0.0f};
+constexpr float kMenuJump = 0.001f;  // seconds
 
 // The pictures, drawn once per shell and shared by its images.
 struct Looks {
@@ -286,13 +289,17 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     resume.object().Find("Text")->GetComponent<engine::Text>()->text = "   Resume";
     auto* menuAnim = menu.AddComponent<engine::Animator>();
     menuAnim->updateMode = engine::Animator::UpdateMode::UnscaledTime;
-    auto slideAnchors = [](glm::vec2 from, glm::vec2 to) {
-        AnimationClip c;
-        c.add("", Prop::AnchorsX, {{0.0f, glm::vec3(from, 0.0f)}, {kSlide, glm::vec3(to, 0.0f)}});
-        return c;
-    };
-    menuAnim->AddState("Open", slideAnchors(kMenuClosedAnchorsX, kMenuOpenAnchorsX));
-    menuAnim->AddState("Close", slideAnchors(kMenuOpenAnchorsX, kMenuClosedAnchorsX));
+    auto anchorsAt = [](float t, glm::vec2 x) { return AnimationClip::Key{t, glm::vec3(x, 0.0f)}; };
+    AnimationClip openMenu, closeMenu;
+    openMenu.add("", Prop::AnchorsX,
+                 {anchorsAt(0.0f, kMenuClosedAnchorsX), anchorsAt(kMenuJump, kMenuBesideAnchorsX),
+                  anchorsAt(kSlide, kMenuOpenAnchorsX)});
+    closeMenu.add(
+        "", Prop::AnchorsX,
+        {anchorsAt(0.0f, kMenuOpenAnchorsX), anchorsAt(kSlide - kMenuJump, kMenuBesideAnchorsX),
+         anchorsAt(kSlide, kMenuClosedAnchorsX)});
+    menuAnim->AddState("Open", std::move(openMenu));
+    menuAnim->AddState("Close", std::move(closeMenu));
     s.menu = menuAnim;
 
     controller->GAME = viewAnim;
