@@ -5,11 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "game/sounds/synth.h"
+#include "game/sound/synth.h"
 
 namespace {
 
-using namespace sounds::synth;
+using namespace game::sounds::synth;
 
 // Steady-state gain in dB of `f` for a sine at `hz` (the first 100 ms settle it).
 template <class Filter>

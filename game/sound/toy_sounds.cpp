@@ -1,12 +1,12 @@
-#include "game/sounds/toy_sounds.h"
+#include "game/sound/toy_sounds.h"
 
 #include <stdexcept>
 #include <string>
 
 #include "game/prepared.h"
-#include "game/sounds/synth.h"
+#include "game/sound/synth.h"
 
-namespace sounds {
+namespace game::sounds {
 
 using namespace synth;
 
@@ -184,4 +184,4 @@ engine::AudioClipRef makeSoapCarve() {
     return gCarve.take(synthSoapCarve);
 }
 
-}  // namespace sounds
+}  // namespace game::sounds

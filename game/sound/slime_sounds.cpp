@@ -1,13 +1,13 @@
-#include "game/sounds/slime_sounds.h"
+#include "game/sound/slime_sounds.h"
 
 #include "game/prepared.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "game/sounds/synth.h"
+#include "game/sound/synth.h"
 
-namespace sounds {
+namespace game::sounds {
 
 using namespace synth;
 
@@ -583,4 +583,4 @@ engine::AudioClipRef synthMarbleLanding() {
 
 }  // namespace
 
-}  // namespace sounds
+}  // namespace game::sounds
