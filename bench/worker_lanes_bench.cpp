@@ -14,7 +14,7 @@
 #include "engine/core/worker.h"
 #include "engine/render/picture_decode.h"
 #include "engine/render/texture.h"
-#include "game/named_tasks.h"
+#include "game/sound/ambient_tasks.h"
 #include "platform/host/ad_picture_server.h"
 
 namespace {
