@@ -51,49 +51,8 @@ struct PressPlan {
     // The drag of a moving finger: acceleration at the point and 1 / reach^2.
     float dragX, dragY, dragZ, dragInvReach2;
     bool drags;  // a moving finger; never for a still one
+    float followBound;  // the largest |g|^2 whose root is below maxFollow
 };
-
-PressPlan plan(const Press& p) {
-    PressPlan k{};
-    k.qx = p.point.x;
-    k.qy = p.point.y;
-    k.qz = p.point.z;
-    k.pressure = p.pressure;
-    // The forward push and the follow term are per call, made for one call per 1/60 s: a
-    // frame of another length scales them by its share of that (exactly 1 at 60 frames a
-    // second), so that a held finger dents as deep at any frame rate. An impulse is the press
-    // of one such frame, whatever the frame it comes in.
-    const float frame = p.impulse ? JellyBody::kMaxStep : p.deltaTime;
-    const float share = JellyBody::pressShare(frame);
-    k.targetElevation = p.targetElevation * share;
-    k.follow = p.follow * share;
-    k.maxFollow = p.maxFollow * share;
-    k.aoe = p.aoe;
-    k.sum = p.sum;
-    k.dt = JellyBody::frameTime(frame);
-    k.once = p.impulse;
-    k.aoeHigh = std::bit_cast<float>(std::bit_cast<uint32_t>(p.aoe) & 0xfffff000u);
-    k.aoeLow = p.aoe - k.aoeHigh;
-    k.followZ = 0.0f * p.follow;
-    k.follows = k.maxFollow > 0.0f;
-    k.dragX = p.drag.x;
-    k.dragY = p.drag.y;
-    k.dragZ = p.drag.z;
-    k.dragInvReach2 = p.dragReach > 0.0f ? 1.0f / (p.dragReach * p.dragReach) : 0.0f;
-    k.drags = !p.impulse && p.dragReach > 0.0f &&
-              (p.drag.x != 0.0f || p.drag.y != 0.0f || p.drag.z != 0.0f);
-    if (p.aoe == 0.0f)
-        k.power = PowerKind::Zero;
-    else if (p.aoe == 1.0f)
-        k.power = PowerKind::One;
-    else if (p.aoe == 2.0f)
-        k.power = PowerKind::Two;
-    else if (std::fabs(p.aoe) <= 64.0f)
-        k.power = PowerKind::Approx;
-    else
-        k.power = PowerKind::Library;  // also NaN
-    return k;
-}
 
 using f4 = float __attribute__((vector_size(16)));
 
@@ -206,6 +165,59 @@ SLIME_INLINE float powApprox(float x, float a, float aHi, float aLo) {
     return p * scale;
 }
 
+PressPlan plan(const Press& p) {
+    PressPlan k{};
+    k.qx = p.point.x;
+    k.qy = p.point.y;
+    k.qz = p.point.z;
+    k.pressure = p.pressure;
+    // The forward push and the follow term are per call, made for one call per 1/60 s: a
+    // frame of another length scales them by its share of that (exactly 1 at 60 frames a
+    // second), so that a held finger dents as deep at any frame rate. An impulse is the press
+    // of one such frame, whatever the frame it comes in.
+    const float frame = p.impulse ? JellyBody::kMaxStep : p.deltaTime;
+    const float share = JellyBody::pressShare(frame);
+    k.targetElevation = p.targetElevation * share;
+    k.follow = p.follow * share;
+    k.maxFollow = p.maxFollow * share;
+    k.aoe = p.aoe;
+    k.sum = p.sum;
+    k.dt = JellyBody::frameTime(frame);
+    k.once = p.impulse;
+    k.aoeHigh = std::bit_cast<float>(std::bit_cast<uint32_t>(p.aoe) & 0xfffff000u);
+    k.aoeLow = p.aoe - k.aoeHigh;
+    k.followZ = 0.0f * p.follow;
+    k.follows = k.maxFollow > 0.0f;
+    k.dragX = p.drag.x;
+    k.dragY = p.drag.y;
+    k.dragZ = p.drag.z;
+    k.dragInvReach2 = p.dragReach > 0.0f ? 1.0f / (p.dragReach * p.dragReach) : 0.0f;
+    k.drags = !p.impulse && p.dragReach > 0.0f &&
+              (p.drag.x != 0.0f || p.drag.y != 0.0f || p.drag.z != 0.0f);
+    if (p.aoe == 0.0f)
+        k.power = PowerKind::Zero;
+    else if (p.aoe == 1.0f)
+        k.power = PowerKind::One;
+    else if (p.aoe == 2.0f)
+        k.power = PowerKind::Two;
+    else if (std::fabs(p.aoe) <= 64.0f)
+        k.power = PowerKind::Approx;
+    else
+        k.power = PowerKind::Library;  // also NaN
+    // sqrt rounds monotonically, so |g| < maxFollow holds for the squared lengths up to some
+    // largest float: found next to maxFollow^2 by stepping, which saves the loop a root.
+    if (k.follows) {
+        const float m = k.maxFollow;
+        float b = m * m;
+        while (!(std::sqrt(b) < m))
+            b = std::nextafter(b, 0.0f);
+        while (std::sqrt(std::nextafter(b, INFINITY)) < m)
+            b = std::nextafter(b, INFINITY);
+        k.followBound = b;
+    }
+    return k;
+}
+
 // r = |vertex - q| and r^aoe for one block.
 template <PowerKind K>
 SLIME_INLINE void distanceAndPower(const float* __restrict px, const float* __restrict py,
@@ -226,7 +238,7 @@ SLIME_INLINE void distanceAndPower(const float* __restrict px, const float* __re
         }
     }
     if constexpr (K == PowerKind::Approx) {
-        // r = 0 (a press exactly on a vertex), subnormal, infinite or NaN: the library's answer.
+        // r = 0 (a press exactly on a vertex), infinite or NaN: the library's answer.
         if (outside)
             for (int j = 0; j < kBlock; ++j)
                 if (!(rr[j] >= FLT_MIN && rr[j] <= FLT_MAX)) pw[j] = std::pow(rr[j], p.aoe);
@@ -244,7 +256,74 @@ SLIME_INLINE float pick(bool take, float a, float b) {
                                 (std::bit_cast<uint32_t>(b) & ~m));
 }
 
-// Velocity from one press for one block; ex, ey: displacement from rest.
+// Velocity from one press for one block, from r and r^aoe in rr and pw; ex, ey: displacement
+// from rest.
+//   v += d * (f dt) + (0, 0, targetElevation f), f = pressure / (r^aoe + sum);
+// then the follow term g = (ex, ey, 0) * follow / r, added only when |g| < maxFollow and
+// r != 0 (tested as |g|^2 <= followBound, the same set without a root); then the pull of a
+// dragging finger, v += drag * w, w = dt / (1 + r^2 / reach^2)^2: a soft bell around the
+// finger that a drag along the surface stretches toward the finger's way, and the springs pull
+// back. Only for a moving finger (plan.drags), so a still one is pressed bit for bit as before.
+template <bool Follows, bool Drags>
+SLIME_INLINE void pressLanes(const float* __restrict px, const float* __restrict py,
+                             const float* __restrict pz, const float* __restrict ex,
+                             const float* __restrict ey, float* __restrict vx, float* __restrict vy,
+                             float* __restrict vz, const float* __restrict rr,
+                             const float* __restrict pw, const PressPlan& p) {
+    const float qx = p.qx, qy = p.qy, qz = p.qz, pressure = p.pressure, sum = p.sum, dt = p.dt,
+                elevation = p.targetElevation;
+    const float follow = p.follow, bound = p.followBound, followZ = p.followZ;
+    const float ax = p.dragX, ay = p.dragY, az = p.dragZ, inv = p.dragInvReach2;
+    for (int j = 0; j < kBlock; ++j) {
+        float dx = px[j] - qx, dy = py[j] - qy, dz = pz[j] - qz;
+        float f = pressure / (pw[j] + sum);
+        float s = f * dt;
+        float wx = vx[j] + (dx * s + 0.0f);
+        float wy = vy[j] + (dy * s + 0.0f);
+        float wz = vz[j] + (dz * s + elevation * f);
+        const float r = rr[j];
+        if constexpr (Follows) {
+            float gx = ex[j] * follow / r;
+            float gy = ey[j] * follow / r;
+            bool take = (r != 0.0f) & (gx * gx + gy * gy <= bound);
+            wx = pick(take, wx + gx, wx);
+            wy = pick(take, wy + gy, wy);
+            wz = pick(take, wz + followZ, wz);
+        }
+        if constexpr (Drags) {
+            float sd = 1.0f + r * r * inv;
+            float w = dt / (sd * sd);
+            wx = wx + ax * w;
+            wy = wy + ay * w;
+            wz = wz + az * w;
+        }
+        vx[j] = wx;
+        vy[j] = wy;
+        vz[j] = wz;
+    }
+}
+
+SLIME_INLINE void pressWith(const float* __restrict px, const float* __restrict py,
+                            const float* __restrict pz, const float* __restrict ex,
+                            const float* __restrict ey, float* __restrict vx, float* __restrict vy,
+                            float* __restrict vz, const float* __restrict rr,
+                            const float* __restrict pw, const PressPlan& p) {
+    if (p.follows) {
+        if (p.drags)
+            pressLanes<true, true>(px, py, pz, ex, ey, vx, vy, vz, rr, pw, p);
+        else
+            pressLanes<true, false>(px, py, pz, ex, ey, vx, vy, vz, rr, pw, p);
+    } else {
+        if (p.drags)
+            pressLanes<false, true>(px, py, pz, ex, ey, vx, vy, vz, rr, pw, p);
+        else
+            pressLanes<false, false>(px, py, pz, ex, ey, vx, vy, vz, rr, pw, p);
+    }
+}
+
+// One press on one block: r and r^aoe ahead into rr and pw, then the velocities. Two loops
+// rather than one: the power's long chain of dependent operations and the press's overlap
+// better in the processor's window as two short loops (one loop is about 25 % slower).
 SLIME_INLINE void pressBlock(const float* __restrict px, const float* __restrict py,
                              const float* __restrict pz, const float* __restrict ex,
                              const float* __restrict ey, float* __restrict vx, float* __restrict vy,
@@ -267,55 +346,7 @@ SLIME_INLINE void pressBlock(const float* __restrict px, const float* __restrict
             distanceAndPower<PowerKind::Library>(px, py, pz, rr, pw, p);
             break;
     }
-    // v += d * (f dt) + (0, 0, targetElevation f), f = pressure / (r^aoe + sum); then the
-    // follow term g = (ex, ey, 0) * follow / r, added only when |g| < maxFollow and r != 0.
-    const float qx = p.qx, qy = p.qy, qz = p.qz, pressure = p.pressure, sum = p.sum, dt = p.dt,
-                elevation = p.targetElevation;
-    if (!p.follows) {
-        for (int j = 0; j < kBlock; ++j) {
-            float dx = px[j] - qx, dy = py[j] - qy, dz = pz[j] - qz;
-            float f = pressure / (pw[j] + sum);
-            float s = f * dt;
-            vx[j] = vx[j] + (dx * s + 0.0f);
-            vy[j] = vy[j] + (dy * s + 0.0f);
-            vz[j] = vz[j] + (dz * s + elevation * f);
-        }
-        return;
-    }
-    const float follow = p.follow, maxFollow = p.maxFollow, followZ = p.followZ;
-    for (int j = 0; j < kBlock; ++j) {
-        float dx = px[j] - qx, dy = py[j] - qy, dz = pz[j] - qz;
-        float f = pressure / (pw[j] + sum);
-        float s = f * dt;
-        float wx = vx[j] + (dx * s + 0.0f);
-        float wy = vy[j] + (dy * s + 0.0f);
-        float wz = vz[j] + (dz * s + elevation * f);
-        float r = rr[j];
-        float gx = ex[j] * follow / r;
-        float gy = ey[j] * follow / r;
-        float len = std::sqrt(gx * gx + gy * gy);
-        bool take = (r != 0.0f) & (len < maxFollow);
-        vx[j] = pick(take, wx + gx, wx);
-        vy[j] = pick(take, wy + gy, wy);
-        vz[j] = pick(take, wz + followZ, wz);
-    }
-}
-
-// The pull of a dragging finger for one block, after its press (rr holds the distances from
-// the press point): v += drag * (dt * w), w = 1 / (1 + r^2 / reach^2)^2, a soft bell around
-// the finger that a drag along the surface stretches toward the finger's way, and the springs
-// pull back. Only for a moving finger (plan.drags), so a still one is pressed bit for bit as
-// before.
-SLIME_INLINE void dragBlock(float* __restrict vx, float* __restrict vy, float* __restrict vz,
-                            const float* __restrict rr, const PressPlan& p) {
-    const float ax = p.dragX, ay = p.dragY, az = p.dragZ, inv = p.dragInvReach2, dt = p.dt;
-    for (int j = 0; j < kBlock; ++j) {
-        float s = 1.0f + rr[j] * rr[j] * inv;
-        float w = dt / (s * s);
-        vx[j] = vx[j] + ax * w;
-        vy[j] = vy[j] + ay * w;
-        vz[j] = vz[j] + az * w;
-    }
+    pressWith(px, py, pz, ex, ey, vx, vy, vz, rr, pw, p);
 }
 
 // Spring, damping and move for one block, one step of `dt` (semi-implicit Euler); ex ey ez
@@ -438,10 +469,8 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
         float* vz = c.vz + base;
         if (!out3) {
             displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
-            for (int k = 0; k < pressCount; ++k) {
+            for (int k = 0; k < pressCount; ++k)
                 pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
-                if (presses[k].drags) dragBlock(vx, vy, vz, rr, presses[k]);
-            }
             continue;
         }
         // Each step presses with the frame's fingers for its part of the frame (an impulse in
@@ -450,10 +479,8 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
         for (int s = 0; s < steps; ++s) {
             displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
             for (int k = 0; k < pressCount; ++k)
-                if (s == 0 || !presses[k].once) {
+                if (s == 0 || !presses[k].once)
                     pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
-                    if (presses[k].drags) dragBlock(vx, vy, vz, rr, presses[k]);
-                }
             got |= integrateBlock(px, py, pz, ex, ey, ez, vx, vy, vz, bounce, damp, dt);
         }
         flags |= got;
