@@ -227,8 +227,10 @@ SLIME_INLINE void distanceAndPower(const float* __restrict px, const float* __re
     int outside = 0;
     for (int j = 0; j < kBlock; ++j) {
         float dx = px[j] - p.qx, dy = py[j] - p.qy, dz = pz[j] - p.qz;
-        float r = std::sqrt(dx * dx + dy * dy + dz * dz);
-        rr[j] = r;
+        rr[j] = std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    for (int j = 0; j < kBlock; ++j) {
+        const float r = rr[j];
         if constexpr (K == PowerKind::Zero) pw[j] = 1.0f;
         if constexpr (K == PowerKind::One) pw[j] = r;
         if constexpr (K == PowerKind::Two) pw[j] = r * r;
