@@ -15,7 +15,7 @@
 // (AVX-512, about 30 % faster than AVX2 where the processor has it), AVX2 and the baseline,
 // and the loader picks one at start-up. No fused multiply-add is used in any (the library is
 // built with -ffp-contract=off), so all give the rounding of the plain per-vertex code (the
-// power function aside, see powApprox). The library is built without math errno and FP traps
+// power function aside, see powLog). The library is built without math errno and FP traps
 // (see CMakeLists.txt), which lets sqrt and the selects vectorise. Loops compute columns only;
 // where the mesh wants x y z (or x y z w) per vertex, the columns are interleaved by explicit
 // 4-lane shuffles (store3x4), which the 128-bit builds (SSE2, the page's wasm SIMD, NEON) would
@@ -43,7 +43,7 @@ enum class PowerKind { Zero, One, Two, Approx, Library };
 struct PressPlan {
     float qx, qy, qz;
     float pressure, targetElevation, follow, maxFollow, aoe, sum, dt;
-    float aoeHigh, aoeLow;  // aoe split for powApprox
+    float aoeHigh, aoeLow;  // aoe split for powLog
     float followZ;          // z of the follow vector: 0 * follow, a signed zero
     PowerKind power;
     bool follows;  // maxFollow > 0: otherwise no length is below it
@@ -139,7 +139,8 @@ SLIME_INLINE void interleave4(const float* __restrict x, const float* __restrict
 // 2^f for the small rest f by a fitted polynomial, scaled by 2^n (clamped: 0 below 2^-127,
 // inf above 2^128). Within about (1 + |a|) ulp of the library's powf for |a| <= 64; lanes
 // outside the domain of r are flagged by the caller.
-SLIME_INLINE float powApprox(float x, float a, float aHi, float aLo) {
+// In two halves, a loop each (see distanceAndPower): a log2 r split as y1 + y2, then 2^y.
+SLIME_INLINE void powLog(float x, float a, float aHi, float aLo, float& y1, float& y2) {
     int32_t bits = std::bit_cast<int32_t>(x);
     int32_t e = (bits - 0x3f3504f3) >> 23;  // 0x3f3504f3: sqrt(1/2)
     float m = std::bit_cast<float>(bits - (e << 23));
@@ -147,8 +148,11 @@ SLIME_INLINE float powApprox(float x, float a, float aHi, float aLo) {
     float s2 = s * s;
     float l = s * (2.88539008f + s2 * (0.961798905f + s2 * (0.576707729f + s2 * 0.431919593f)));
     float ef = static_cast<float>(e);
-    float y1 = aHi * ef;  // exact
-    float y2 = aLo * ef + a * l;
+    y1 = aHi * ef;  // exact
+    y2 = aLo * ef + a * l;
+}
+
+SLIME_INLINE float powExp(float y1, float y2) {
     // Round y to an integer with 1.5 * 2^23: the low bits of the sum hold it.
     float t = (y1 + y2) + 12582912.0f;
     float n = t - 12582912.0f;
@@ -222,7 +226,8 @@ PressPlan plan(const Press& p) {
 template <PowerKind K>
 SLIME_INLINE void distanceAndPower(const float* __restrict px, const float* __restrict py,
                                    const float* __restrict pz, float* __restrict rr,
-                                   float* __restrict pw, const PressPlan& p) {
+                                   float* __restrict pw, float* __restrict tmp,
+                                   const PressPlan& p) {
     const float a = p.aoe, aHi = p.aoeHigh, aLo = p.aoeLow;
     int outside = 0;
     for (int j = 0; j < kBlock; ++j) {
@@ -235,10 +240,13 @@ SLIME_INLINE void distanceAndPower(const float* __restrict px, const float* __re
         if constexpr (K == PowerKind::One) pw[j] = r;
         if constexpr (K == PowerKind::Two) pw[j] = r * r;
         if constexpr (K == PowerKind::Approx) {
-            pw[j] = powApprox(r, a, aHi, aLo);
+            powLog(r, a, aHi, aLo, pw[j], tmp[j]);
             outside |= static_cast<int>(!(r >= FLT_MIN) | !(r <= FLT_MAX));
         }
     }
+    if constexpr (K == PowerKind::Approx)
+        for (int j = 0; j < kBlock; ++j)
+            pw[j] = powExp(pw[j], tmp[j]);
     if constexpr (K == PowerKind::Approx) {
         // r = 0 (a press exactly on a vertex), infinite or NaN: the library's answer.
         if (outside)
@@ -330,22 +338,22 @@ SLIME_INLINE void pressBlock(const float* __restrict px, const float* __restrict
                              const float* __restrict pz, const float* __restrict ex,
                              const float* __restrict ey, float* __restrict vx, float* __restrict vy,
                              float* __restrict vz, float* __restrict rr, float* __restrict pw,
-                             const PressPlan& p) {
+                             float* __restrict tmp, const PressPlan& p) {
     switch (p.power) {
         case PowerKind::Zero:
-            distanceAndPower<PowerKind::Zero>(px, py, pz, rr, pw, p);
+            distanceAndPower<PowerKind::Zero>(px, py, pz, rr, pw, tmp, p);
             break;
         case PowerKind::One:
-            distanceAndPower<PowerKind::One>(px, py, pz, rr, pw, p);
+            distanceAndPower<PowerKind::One>(px, py, pz, rr, pw, tmp, p);
             break;
         case PowerKind::Two:
-            distanceAndPower<PowerKind::Two>(px, py, pz, rr, pw, p);
+            distanceAndPower<PowerKind::Two>(px, py, pz, rr, pw, tmp, p);
             break;
         case PowerKind::Approx:
-            distanceAndPower<PowerKind::Approx>(px, py, pz, rr, pw, p);
+            distanceAndPower<PowerKind::Approx>(px, py, pz, rr, pw, tmp, p);
             break;
         case PowerKind::Library:
-            distanceAndPower<PowerKind::Library>(px, py, pz, rr, pw, p);
+            distanceAndPower<PowerKind::Library>(px, py, pz, rr, pw, tmp, p);
             break;
     }
     pressWith(px, py, pz, ex, ey, vx, vy, vz, rr, pw, p);
@@ -456,7 +464,7 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
                 float bounce, float damp, float dt, int steps, glm::vec3& boundsLo,
                 glm::vec3& boundsHi, int& restored, bool& moved) {
     int flags = 0;
-    alignas(64) float ex[kBlock], ey[kBlock], ez[kBlock], rr[kBlock], pw[kBlock];
+    alignas(64) float ex[kBlock], ey[kBlock], ez[kBlock], rr[kBlock], pw[kBlock], tmp[kBlock];
     alignas(64) float lo[3 * kBlock], hi[3 * kBlock], tail[3 * kBlock];
     for (int j = 0; j < 3 * kBlock; ++j) {
         lo[j] = FLT_MAX * 2.0f;  // +inf
@@ -472,7 +480,7 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
         if (!out3) {
             displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
             for (int k = 0; k < pressCount; ++k)
-                pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
+                pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, tmp, presses[k]);
             continue;
         }
         // Each step presses with the frame's fingers for its part of the frame (an impulse in
@@ -482,7 +490,7 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
             displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
             for (int k = 0; k < pressCount; ++k)
                 if (s == 0 || !presses[k].once)
-                    pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
+                    pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, tmp, presses[k]);
             got |= integrateBlock(px, py, pz, ex, ey, ez, vx, vy, vz, bounce, damp, dt);
         }
         flags |= got;
