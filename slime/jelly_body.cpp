@@ -717,6 +717,98 @@ SLIME_INLINE void triangleTermsRow(
     }
 }
 
+// One triangle's terms from its corners a, b, c (in the triangle's own order): the area
+// normal n, and with `Tangents` the tangent and bitangent directions s and t from the uv edges
+// (r: uvReciprocal, NaN gives zero terms).
+struct Terms {
+    float nx, ny, nz, sx, sy, sz, tx, ty, tz;
+};
+template <bool Tangents>
+SLIME_INLINE Terms termsOf(float ax, float ay, float az, float au, float av, float bx, float by,
+                           float bz, float bu, float bv, float cx, float cy, float cz, float cu,
+                           float cv, float r) {
+    Terms o{};
+    float e1x = bx - ax, e1y = by - ay, e1z = bz - az;
+    float e2x = cx - ax, e2y = cy - ay, e2z = cz - az;
+    o.nx = e1y * e2z - e2y * e1z;
+    o.ny = e1z * e2x - e2z * e1x;
+    o.nz = e1x * e2y - e2x * e1y;
+    if constexpr (Tangents) {
+        float d1x = bu - au, d1y = bv - av;
+        float d2x = cu - au, d2y = cv - av;
+        bool solvable = r == r;
+        o.sx = pick(solvable, (e1x * d2y - e2x * d1y) * r, 0.0f);
+        o.sy = pick(solvable, (e1y * d2y - e2y * d1y) * r, 0.0f);
+        o.sz = pick(solvable, (e1z * d2y - e2z * d1y) * r, 0.0f);
+        o.tx = pick(solvable, (e2x * d1x - e1x * d2x) * r, 0.0f);
+        o.ty = pick(solvable, (e2y * d1x - e1y * d2x) * r, 0.0f);
+        o.tz = pick(solvable, (e2z * d1x - e1z * d2x) * r, 0.0f);
+    }
+    return o;
+}
+
+// Both kinds of a quad row in one loop that loads each of the quad's four corners once:
+// (a, c, b) and (b, c, d) for a = (q, j), b = (q, j + 1), c = (q + 1, j), d = (q + 1, j + 1);
+// top and bottom: the columns from vertex rows q and q + 1; r1, r2: the kinds' uv
+// reciprocals; n s t: the outputs of the first kind, then of the second. Every column a
+// parameter of its own, so that the compiler knows none of them overlap.
+template <bool Tangents>
+SLIME_INLINE void quadTerms(
+    const float* __restrict ax, const float* __restrict ay, const float* __restrict az,
+    const float* __restrict au, const float* __restrict av, const float* __restrict cx,
+    const float* __restrict cy, const float* __restrict cz, const float* __restrict cu,
+    const float* __restrict cv, const float* __restrict r1, const float* __restrict r2,
+    float* __restrict n1x, float* __restrict n1y, float* __restrict n1z, float* __restrict s1x,
+    float* __restrict s1y, float* __restrict s1z, float* __restrict t1x, float* __restrict t1y,
+    float* __restrict t1z, float* __restrict n2x, float* __restrict n2y, float* __restrict n2z,
+    float* __restrict s2x, float* __restrict s2y, float* __restrict s2z, float* __restrict t2x,
+    float* __restrict t2y, float* __restrict t2z, int count) {
+    for (int j = 0; j < count; ++j) {
+        const float qx = ax[j], qy = ay[j], qz = az[j], qu = au[j], qv = av[j];
+        const float bx = ax[j + 1], by = ay[j + 1], bz = az[j + 1], bu = au[j + 1], bv = av[j + 1];
+        const float kx = cx[j], ky = cy[j], kz = cz[j], ku = cu[j], kv = cv[j];
+        const float dx = cx[j + 1], dy = cy[j + 1], dz = cz[j + 1], du = cu[j + 1], dv = cv[j + 1];
+        const Terms t = termsOf<Tangents>(qx, qy, qz, qu, qv, kx, ky, kz, ku, kv, bx, by, bz, bu,
+                                          bv, r1[j]);
+        n1x[j] = t.nx;
+        n1y[j] = t.ny;
+        n1z[j] = t.nz;
+        if constexpr (Tangents) {
+            s1x[j] = t.sx;
+            s1y[j] = t.sy;
+            s1z[j] = t.sz;
+            t1x[j] = t.tx;
+            t1y[j] = t.ty;
+            t1z[j] = t.tz;
+        }
+        const Terms w = termsOf<Tangents>(bx, by, bz, bu, bv, kx, ky, kz, ku, kv, dx, dy, dz, du,
+                                          dv, r2[j]);
+        n2x[j] = w.nx;
+        n2y[j] = w.ny;
+        n2z[j] = w.nz;
+        if constexpr (Tangents) {
+            s2x[j] = w.sx;
+            s2y[j] = w.sy;
+            s2z[j] = w.sz;
+            t2x[j] = w.tx;
+            t2y[j] = w.ty;
+            t2z[j] = w.tz;
+        }
+    }
+}
+
+template <bool Tangents>
+SLIME_INLINE void quadRow(const float* px, const float* py, const float* pz, const float* u,
+                          const float* v, const float* r1, const float* r2, uint32_t top,
+                          uint32_t bottom, int count, const TermRow& o1, const TermRow& o2) {
+    quadTerms<Tangents>(px + top, py + top, pz + top, u + top, v + top, px + bottom, py + bottom,
+                        pz + bottom, u + bottom, v + bottom, r1, r2, o1.c[0] + 1, o1.c[1] + 1,
+                        o1.c[2] + 1, o1.c[3] + 1, o1.c[4] + 1, o1.c[5] + 1, o1.c[6] + 1,
+                        o1.c[7] + 1, o1.c[8] + 1, o2.c[0] + 1, o2.c[1] + 1, o2.c[2] + 1,
+                        o2.c[3] + 1, o2.c[4] + 1, o2.c[5] + 1, o2.c[6] + 1, o2.c[7] + 1,
+                        o2.c[8] + 1, count);
+}
+
 // The terms of `count` triangles whose corners are vertices a + j, b + j, c + j, into `out`;
 // rr: their uv reciprocals.
 template <bool Tangents>
@@ -870,10 +962,8 @@ SLIME_INLINE void gridRows(const GridFrame& g, float* normals3, float* tangents4
             } else {
                 // (a, c, b) and (b, c, d) of the quad a = (q, j), b = (q, j + 1), c = (q + 1, j),
                 // d = (q + 1, j + 1).
-                triangleRow<Tangents>(g.px, g.py, g.pz, g.u, g.v, r1, row[q], row[q + 1],
-                                      row[q] + 1, seg, t1);
-                triangleRow<Tangents>(g.px, g.py, g.pz, g.u, g.v, r2, row[q] + 1, row[q + 1],
-                                      row[q + 1] + 1, seg, t2);
+                quadRow<Tangents>(g.px, g.py, g.pz, g.u, g.v, r1, r2, row[q], row[q + 1], seg, t1,
+                                  t2);
             }
         }
         const TermRow up1 = q > 0 ? termRow(g, buf ^ 1, 0) : g.zero;
