@@ -50,7 +50,7 @@ struct PressPlan {
     bool once;     // an impulse: pressed in a frame's first step only
     // The drag of a moving finger: acceleration at the point and 1 / reach^2.
     float dragX, dragY, dragZ, dragInvReach2;
-    bool drags;  // a moving finger; never for a still one
+    bool drags;         // a moving finger; never for a still one
     float followBound;  // the largest |g|^2 whose root is below maxFollow
 };
 
@@ -282,7 +282,7 @@ SLIME_INLINE void pressLanes(const float* __restrict px, const float* __restrict
                              const float* __restrict pw, const PressPlan& p) {
     const float qx = p.qx, qy = p.qy, qz = p.qz, pressure = p.pressure, sum = p.sum, dt = p.dt,
                 elevation = p.targetElevation;
-    const float follow = p.follow, bound = p.followBound, followZ = p.followZ;
+    const float negFollow = -p.follow, bound = p.followBound, negFollowZ = -p.followZ;
     const float ax = p.dragX, ay = p.dragY, az = p.dragZ, inv = p.dragInvReach2;
     for (int j = 0; j < kBlock; ++j) {
         float dx = px[j] - qx, dy = py[j] - qy, dz = pz[j] - qz;
@@ -293,12 +293,15 @@ SLIME_INLINE void pressLanes(const float* __restrict px, const float* __restrict
         float wz = vz[j] + (dz * s + elevation * f);
         const float r = rr[j];
         if constexpr (Follows) {
-            float gx = ex[j] * follow / r;
-            float gy = ey[j] * follow / r;
-            bool take = (r != 0.0f) & (gx * gx + gy * gy <= bound);
-            wx = pick(take, wx + gx, wx);
-            wy = pick(take, wy + gy, wy);
-            wz = pick(take, wz + followZ, wz);
+            // -g, exactly (a product and a quotient round alike either sign), and subtracted
+            // where taken: w - (-g) is w + g to the bit, and w - (+0), for a lane not taken, is
+            // w even at -0. Two operations a lane instead of a select's three on SSE2.
+            float nx = ex[j] * negFollow / r;
+            float ny = ey[j] * negFollow / r;
+            bool take = (r != 0.0f) & (nx * nx + ny * ny <= bound);
+            wx = wx - pick(take, nx, 0.0f);
+            wy = wy - pick(take, ny, 0.0f);
+            wz = wz - pick(take, negFollowZ, 0.0f);
         }
         if constexpr (Drags) {
             float sd = 1.0f + r * r * inv;
@@ -381,9 +384,10 @@ SLIME_INLINE int integrateBlock(float* __restrict px, float* __restrict py, floa
         px[j] = x;
         py[j] = y;
         pz[j] = z;
-        // Not finite: |x| <= FLT_MAX fails for inf and NaN alike.
-        float m = std::fabs(x) + std::fabs(y) + std::fabs(z) + std::fabs(wx) + std::fabs(wy) +
-                  std::fabs(wz);
+        // Not finite: |x| <= FLT_MAX fails for inf and NaN alike. A velocity that is not
+        // finite makes its position not finite (inf * dt is inf, or NaN for dt = 0), so the
+        // positions tell for both.
+        float m = std::fabs(x) + std::fabs(y) + std::fabs(z);
         bad |= static_cast<int>(!(m <= FLT_MAX));
     }
     return (bad ? kNotFinite : 0) | (moved ? kMoved : 0);
@@ -768,8 +772,8 @@ SLIME_INLINE void quadTerms(
         const float bx = ax[j + 1], by = ay[j + 1], bz = az[j + 1], bu = au[j + 1], bv = av[j + 1];
         const float kx = cx[j], ky = cy[j], kz = cz[j], ku = cu[j], kv = cv[j];
         const float dx = cx[j + 1], dy = cy[j + 1], dz = cz[j + 1], du = cu[j + 1], dv = cv[j + 1];
-        const Terms t = termsOf<Tangents>(qx, qy, qz, qu, qv, kx, ky, kz, ku, kv, bx, by, bz, bu,
-                                          bv, r1[j]);
+        const Terms t =
+            termsOf<Tangents>(qx, qy, qz, qu, qv, kx, ky, kz, ku, kv, bx, by, bz, bu, bv, r1[j]);
         n1x[j] = t.nx;
         n1y[j] = t.ny;
         n1z[j] = t.nz;
@@ -781,8 +785,8 @@ SLIME_INLINE void quadTerms(
             t1y[j] = t.ty;
             t1z[j] = t.tz;
         }
-        const Terms w = termsOf<Tangents>(bx, by, bz, bu, bv, kx, ky, kz, ku, kv, dx, dy, dz, du,
-                                          dv, r2[j]);
+        const Terms w =
+            termsOf<Tangents>(bx, by, bz, bu, bv, kx, ky, kz, ku, kv, dx, dy, dz, du, dv, r2[j]);
         n2x[j] = w.nx;
         n2y[j] = w.ny;
         n2z[j] = w.nz;
