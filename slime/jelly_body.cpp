@@ -892,16 +892,24 @@ SLIME_INLINE void finishTangents(const TermRow& up1, const TermRow& up2, const T
     const float* __restrict d2x = down2.c[6];
     const float* __restrict d2y = down2.c[7];
     const float* __restrict d2z = down2.c[8];
+    // Two loops, the sums made orthogonal first, then normalised with the handedness: shorter
+    // chains of dependent operations, which overlap better.
     for (int j = 0; j < count; ++j) {
         float tx = 0.0f + a2x[j] + a1x[j + 1] + a2x[j + 1] + b1x[j] + b2x[j] + b1x[j + 1];
         float ty = 0.0f + a2y[j] + a1y[j + 1] + a2y[j + 1] + b1y[j] + b2y[j] + b1y[j + 1];
         float tz = 0.0f + a2z[j] + a1z[j + 1] + a2z[j + 1] + b1z[j] + b2z[j] + b1z[j + 1];
+        float nx = ux[j], ny = uy[j], nz = uz[j];
+        float d = nx * tx + ny * ty + nz * tz;
+        ox[j] = tx - nx * d;
+        oy[j] = ty - ny * d;
+        oz[j] = tz - nz * d;
+    }
+    for (int j = 0; j < count; ++j) {
         float bx = 0.0f + c2x[j] + c1x[j + 1] + c2x[j + 1] + d1x[j] + d2x[j] + d1x[j + 1];
         float by = 0.0f + c2y[j] + c1y[j + 1] + c2y[j + 1] + d1y[j] + d2y[j] + d1y[j + 1];
         float bz = 0.0f + c2z[j] + c1z[j + 1] + c2z[j + 1] + d1z[j] + d2z[j] + d1z[j + 1];
         float nx = ux[j], ny = uy[j], nz = uz[j];
-        float d = nx * tx + ny * ty + nz * tz;
-        float gx = tx - nx * d, gy = ty - ny * d, gz = tz - nz * d;
+        float gx = ox[j], gy = oy[j], gz = oz[j];
         float tl = std::sqrt(gx * gx + gy * gy + gz * gz);
         bool keep = tl > 1e-12f;
         float qx = gx / tl, qy = gy / tl, qz = gz / tl;
