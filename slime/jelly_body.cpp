@@ -266,8 +266,9 @@ SLIME_INLINE float pick(bool take, float a, float b) {
                                 (std::bit_cast<uint32_t>(b) & ~m));
 }
 
-// Velocity from one press for one block, from r and r^aoe in rr and pw; ex, ey: displacement
-// from rest.
+// Velocity from one press for one block, from r and r^aoe in rr and pw; rx, ry: rest, for
+// the displacement e = p - rest (taken where it is used: one subtraction is cheaper than a
+// pass that stores it and loads it back).
 //   v += d * (f dt) + (0, 0, targetElevation f), f = pressure / (r^aoe + sum);
 // then the follow term g = (ex, ey, 0) * follow / r, added only when |g| < maxFollow and
 // r != 0 (tested as |g|^2 <= followBound, the same set without a root); then the pull of a
@@ -276,8 +277,8 @@ SLIME_INLINE float pick(bool take, float a, float b) {
 // back. Only for a moving finger (plan.drags), so a still one is pressed bit for bit as before.
 template <bool Follows, bool Drags>
 SLIME_INLINE void pressLanes(const float* __restrict px, const float* __restrict py,
-                             const float* __restrict pz, const float* __restrict ex,
-                             const float* __restrict ey, float* __restrict vx, float* __restrict vy,
+                             const float* __restrict pz, const float* __restrict rx,
+                             const float* __restrict ry, float* __restrict vx, float* __restrict vy,
                              float* __restrict vz, const float* __restrict rr,
                              const float* __restrict pw, const PressPlan& p) {
     const float qx = p.qx, qy = p.qy, qz = p.qz, pressure = p.pressure, sum = p.sum, dt = p.dt,
@@ -296,8 +297,8 @@ SLIME_INLINE void pressLanes(const float* __restrict px, const float* __restrict
             // -g, exactly (a product and a quotient round alike either sign), and subtracted
             // where taken: w - (-g) is w + g to the bit, and w - (+0), for a lane not taken, is
             // w even at -0. Two operations a lane instead of a select's three on SSE2.
-            float nx = ex[j] * negFollow / r;
-            float ny = ey[j] * negFollow / r;
+            float nx = (px[j] - rx[j]) * negFollow / r;
+            float ny = (py[j] - ry[j]) * negFollow / r;
             bool take = (r != 0.0f) & (nx * nx + ny * ny <= bound);
             wx = wx - pick(take, nx, 0.0f);
             wy = wy - pick(take, ny, 0.0f);
@@ -317,20 +318,20 @@ SLIME_INLINE void pressLanes(const float* __restrict px, const float* __restrict
 }
 
 SLIME_INLINE void pressWith(const float* __restrict px, const float* __restrict py,
-                            const float* __restrict pz, const float* __restrict ex,
-                            const float* __restrict ey, float* __restrict vx, float* __restrict vy,
+                            const float* __restrict pz, const float* __restrict rx,
+                            const float* __restrict ry, float* __restrict vx, float* __restrict vy,
                             float* __restrict vz, const float* __restrict rr,
                             const float* __restrict pw, const PressPlan& p) {
     if (p.follows) {
         if (p.drags)
-            pressLanes<true, true>(px, py, pz, ex, ey, vx, vy, vz, rr, pw, p);
+            pressLanes<true, true>(px, py, pz, rx, ry, vx, vy, vz, rr, pw, p);
         else
-            pressLanes<true, false>(px, py, pz, ex, ey, vx, vy, vz, rr, pw, p);
+            pressLanes<true, false>(px, py, pz, rx, ry, vx, vy, vz, rr, pw, p);
     } else {
         if (p.drags)
-            pressLanes<false, true>(px, py, pz, ex, ey, vx, vy, vz, rr, pw, p);
+            pressLanes<false, true>(px, py, pz, rx, ry, vx, vy, vz, rr, pw, p);
         else
-            pressLanes<false, false>(px, py, pz, ex, ey, vx, vy, vz, rr, pw, p);
+            pressLanes<false, false>(px, py, pz, rx, ry, vx, vy, vz, rr, pw, p);
     }
 }
 
@@ -338,8 +339,8 @@ SLIME_INLINE void pressWith(const float* __restrict px, const float* __restrict 
 // rather than one: the power's long chain of dependent operations and the press's overlap
 // better in the processor's window as two short loops (one loop is about 25 % slower).
 SLIME_INLINE void pressBlock(const float* __restrict px, const float* __restrict py,
-                             const float* __restrict pz, const float* __restrict ex,
-                             const float* __restrict ey, float* __restrict vx, float* __restrict vy,
+                             const float* __restrict pz, const float* __restrict rx,
+                             const float* __restrict ry, float* __restrict vx, float* __restrict vy,
                              float* __restrict vz, float* __restrict rr, float* __restrict pw,
                              float* __restrict tmp, const PressPlan& p) {
     switch (p.power) {
@@ -359,23 +360,23 @@ SLIME_INLINE void pressBlock(const float* __restrict px, const float* __restrict
             distanceAndPower<PowerKind::Library>(px, py, pz, rr, pw, tmp, p);
             break;
     }
-    pressWith(px, py, pz, ex, ey, vx, vy, vz, rr, pw, p);
+    pressWith(px, py, pz, rx, ry, vx, vy, vz, rr, pw, p);
 }
 
-// Spring, damping and move for one block, one step of `dt` (semi-implicit Euler); ex ey ez
-// hold the displacement from rest. Returns kNotFinite when a lane's position or velocity is no
+// Spring, damping and move for one block, one step of `dt` (semi-implicit Euler), toward the
+// rest positions rx ry rz. Returns kNotFinite when a lane's position or velocity is no
 // longer finite, kMoved when a position changed.
 constexpr int kNotFinite = 1, kMoved = 2;
 SLIME_INLINE int integrateBlock(float* __restrict px, float* __restrict py, float* __restrict pz,
-                                const float* __restrict ex, const float* __restrict ey,
-                                const float* __restrict ez, float* __restrict vx,
+                                const float* __restrict rx, const float* __restrict ry,
+                                const float* __restrict rz, float* __restrict vx,
                                 float* __restrict vy, float* __restrict vz, float bounce,
                                 float damp, float dt) {
     int bad = 0, moved = 0;
     for (int j = 0; j < kBlock; ++j) {
-        float wx = (vx[j] - ex[j] * bounce * dt) * damp;
-        float wy = (vy[j] - ey[j] * bounce * dt) * damp;
-        float wz = (vz[j] - ez[j] * bounce * dt) * damp;
+        float wx = (vx[j] - (px[j] - rx[j]) * bounce * dt) * damp;
+        float wy = (vy[j] - (py[j] - ry[j]) * bounce * dt) * damp;
+        float wz = (vz[j] - (pz[j] - rz[j]) * bounce * dt) * damp;
         vx[j] = wx;
         vy[j] = wy;
         vz[j] = wz;
@@ -439,18 +440,6 @@ SLIME_INLINE void boundsBlock(const float* __restrict px, const float* __restric
     }
 }
 
-SLIME_INLINE void displacementBlock(const float* __restrict px, const float* __restrict py,
-                                    const float* __restrict pz, const float* __restrict rx,
-                                    const float* __restrict ry, const float* __restrict rz,
-                                    float* __restrict ex, float* __restrict ey,
-                                    float* __restrict ez) {
-    for (int j = 0; j < kBlock; ++j) {
-        ex[j] = px[j] - rx[j];
-        ey[j] = py[j] - ry[j];
-        ez[j] = pz[j] - rz[j];
-    }
-}
-
 struct Columns {
     const float *rx, *ry, *rz;
     float *px, *py, *pz, *vx, *vy, *vz;
@@ -468,7 +457,7 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
                 float bounce, float damp, float dt, int steps, glm::vec3& boundsLo,
                 glm::vec3& boundsHi, int& restored, bool& moved) {
     int flags = 0;
-    alignas(64) float ex[kBlock], ey[kBlock], ez[kBlock], rr[kBlock], pw[kBlock], tmp[kBlock];
+    alignas(64) float rr[kBlock], pw[kBlock], tmp[kBlock];
     alignas(64) float lo[3 * kBlock], hi[3 * kBlock], tail[3 * kBlock];
     for (int j = 0; j < 3 * kBlock; ++j) {
         lo[j] = FLT_MAX * 2.0f;  // +inf
@@ -481,28 +470,29 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
         float* vx = c.vx + base;
         float* vy = c.vy + base;
         float* vz = c.vz + base;
+        const float* rx = c.rx + base;
+        const float* ry = c.ry + base;
+        const float* rz = c.rz + base;
         if (!out3) {
-            displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
             for (int k = 0; k < pressCount; ++k)
-                pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, tmp, presses[k]);
+                pressBlock(px, py, pz, rx, ry, vx, vy, vz, rr, pw, tmp, presses[k]);
             continue;
         }
         // Each step presses with the frame's fingers for its part of the frame (an impulse in
         // the first step alone), then moves.
         int got = 0;
         for (int s = 0; s < steps; ++s) {
-            displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
             for (int k = 0; k < pressCount; ++k)
                 if (s == 0 || !presses[k].once)
-                    pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, tmp, presses[k]);
-            got |= integrateBlock(px, py, pz, ex, ey, ez, vx, vy, vz, bounce, damp, dt);
+                    pressBlock(px, py, pz, rx, ry, vx, vy, vz, rr, pw, tmp, presses[k]);
+            got |= integrateBlock(px, py, pz, rx, ry, rz, vx, vy, vz, bounce, damp, dt);
         }
         flags |= got;
         const bool whole = base + kBlock <= c.n;
         float* dst = whole ? out3 + 3 * base : tail;
         if (got & kNotFinite)
-            restored += restoreBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, vx, vy, vz,
-                                     whole ? kBlock : c.n - base);
+            restored +=
+                restoreBlock(px, py, pz, rx, ry, rz, vx, vy, vz, whole ? kBlock : c.n - base);
         writeBlock(px, py, pz, dst, c.pos4 ? c.pos4 + 4 * base : nullptr);
         if (whole) {
             boundsBlock(px, py, pz, lo, hi);
