@@ -42,18 +42,15 @@ namespace {
 // switches: its switch hides the other toys, and the scene shows the soap's own group with it
 // and hides it for every other toy.
 struct ToySwitcher {
-    engine::Engine* e = nullptr;
-    uint64_t controller = 0;
-    uint64_t soapGroup = 0;
+    engine::Ref<shell::GameController> controller;
+    engine::Ref<engine::SceneObject> soapGroup;
 
-    shell::GameController* gc() const {
-        return dynamic_cast<shell::GameController*>(e->componentById(controller));
-    }
+    shell::GameController* gc() const { return controller; }
     void show(std::string_view toy) const {
         shell::GameController* c = gc();
         if (!c) return;
         switchToToy(*c, toy);
-        if (engine::SceneObject* s = e->objectById(soapGroup)) s->SetActive(toy == "soap");
+        if (engine::SceneObject* s = soapGroup) s->SetActive(toy == "soap");
     }
     // The toy on screen: the first whose group is shown; empty when none is.
     std::string_view current() const {
@@ -63,7 +60,7 @@ struct ToySwitcher {
         if (on(c->slimeObject)) return "slime";
         if (on(c->soapBubblesParent)) return "bubbles";
         if (on(c->wrapBubblesParent)) return "wrap";
-        if (on(e->objectById(soapGroup))) return "soap";
+        if (on(soapGroup)) return "soap";
         return {};
     }
     // The next toy in the picker's order, after the last back to the first; from an empty
@@ -84,8 +81,7 @@ void bindToySwitches(const ToySwitcher& toys, engine::SceneObject& buttons,
         if (auto* b =
                 buttons.Find(name) ? buttons.Find(name)->GetComponent<engine::Button>() : nullptr)
             b->addListener([toys] {
-                if (engine::SceneObject* s = toys.e->objectById(toys.soapGroup))
-                    s->SetActive(false);
+                if (engine::SceneObject* s = toys.soapGroup) s->SetActive(false);
             });
     if (engine::SceneObject* soapButton = buttons.Find("Soap"))
         if (auto* b = soapButton->GetComponent<engine::Button>())
@@ -144,7 +140,7 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
         soapGroup->SetActive(false);
 
         shellScene = buildShell(e, groups);
-        switcher = {&e, shellScene.controller->id(), soapGroup->id()};
+        switcher = {shellScene.controller, soapGroup};
         placeAdsInMenu(e, shellScene);
         MixerScene mixer = buildMixer(e, shellScene.menu);
         mixer.mixer->startMix = settings.mix;

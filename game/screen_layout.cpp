@@ -29,7 +29,7 @@ void ScreenLayout::place(engine::SceneObject& object, const Placement& landscape
 void ScreenLayout::place(engine::SceneObject& object, const Placement& portrait,
                          const Placement& landscape) {
     if (!object.GetComponent<engine::RectTransform>()) return;
-    placed_.push_back({object.id(), portrait, landscape});
+    placed_.push_back({&object, portrait, landscape});
 }
 
 void ScreenLayout::placeClip(engine::Animator& animator, const std::string& state,
@@ -40,7 +40,7 @@ void ScreenLayout::placeClip(engine::Animator& animator, const std::string& stat
 
 void ScreenLayout::placeClip(engine::Animator& animator, const std::string& state,
                              engine::AnimationClip portrait, engine::AnimationClip landscape) {
-    clips_.push_back({animator.id(), state, std::move(portrait), std::move(landscape)});
+    clips_.push_back({&animator, state, std::move(portrait), std::move(landscape)});
 }
 
 void ScreenLayout::onTurn(std::function<void(bool)> hook) {
@@ -60,9 +60,8 @@ void ScreenLayout::Update() {
 
 void ScreenLayout::apply(bool landscape) {
     landscape_ = landscape;
-    engine::Engine& e = engine();
     for (const Placed& p : placed_) {
-        engine::SceneObject* o = e.objectById(p.object);
+        engine::SceneObject* o = p.object;
         auto* rt = o ? o->GetComponent<engine::RectTransform>() : nullptr;
         if (rt) (landscape ? p.landscape : p.portrait).applyTo(*rt);
     }
@@ -70,7 +69,7 @@ void ScreenLayout::apply(bool landscape) {
     // the new clip: a panel at rest stays at rest where the new shape puts it.
     std::vector<engine::Animator*> touched;
     for (const Clip& c : clips_) {
-        auto* a = dynamic_cast<engine::Animator*>(e.componentById(c.animator));
+        engine::Animator* a = c.animator;
         if (!a) continue;
         a->AddState(c.state, landscape ? c.landscape : c.portrait);
         if (std::find(touched.begin(), touched.end(), a) == touched.end()) touched.push_back(a);

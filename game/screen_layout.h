@@ -66,11 +66,11 @@ class ScreenLayout : public engine::Behaviour<ScreenLayout> {
 
   private:
     struct Placed {
-        uint64_t object = 0;
+        engine::Ref<engine::SceneObject> object;
         Placement portrait, landscape;
     };
     struct Clip {
-        uint64_t animator = 0;
+        engine::Ref<engine::Animator> animator;
         std::string state;
         engine::AnimationClip portrait, landscape;
     };

@@ -96,7 +96,7 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     table.transform().setLocalPosition({0.0f, lo.y, 0.0f});
 
     engine::SceneObject& sounds = e.CreateObject("SoapScrapeSounds", &group);
-    std::vector<engine::AudioSource*> scrapes;
+    std::vector<engine::Ref<engine::AudioSource>> scrapes;
     // Three sources of the one scrape: each landing flake report restarts one of them, and
     // the others ring on under it.
     engine::AudioClipRef scrape = sounds::makeSoapScrape();
@@ -180,10 +180,8 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     rt->anchoredPosition = {-ToyLayout::kGap, -(ToyLayout::kTopBar + ToyLayout::kGap)};
     rt->sizeDelta = {ToyLayout::kResetKeyW, ToyLayout::kResetKeyH};
     key.AddComponent<engine::Image>()->sprite = makeResetButtonSprite();
-    // By id: a click after the soap is gone does nothing.
-    key.AddComponent<engine::Button>()->addListener([eng = &e, id = carver->id()] {
-        if (auto* c = dynamic_cast<toys::SoapCarver*>(eng->componentById(id))) c->NextSoap();
-    });
+    // A click after the soap is gone does nothing.
+    key.AddComponent<engine::Button>()->addListener(carver, &toys::SoapCarver::NextSoap);
     return group;
 }
 
