@@ -14,7 +14,7 @@ namespace platform {
 // Fits the overlay's cards to the screen's shape, portrait or landscape, whenever it turns;
 // the overlay's keys reach the host through it. Either may go first (the window's host
 // outlives the engine, a test's engine may outlive its host): the host clears `host` as it
-// goes, and the overlay, as it goes, the host's link to it.
+// goes, and the overlay, as it is freed, the host's link to it.
 class HostOverlayArrangement : public engine::Behaviour<HostOverlayArrangement> {
   public:
     static constexpr const char* kTypeName = "HostOverlayArrangement";
@@ -22,7 +22,9 @@ class HostOverlayArrangement : public engine::Behaviour<HostOverlayArrangement> 
     void Update() override {
         if (host) host->arrange(engine().screen().landscape());
     }
-    void OnDestroy() override {
+    HostOverlayArrangement() = default;
+    HostOverlayArrangement(const HostOverlayArrangement& o) : Behaviour(o) {}  // not the link
+    ~HostOverlayArrangement() override {
         if (host) host->link_ = nullptr;
     }
 };
