@@ -11,7 +11,7 @@ SceneObject* object(const Engine* e, uint64_t id) {
     return e ? e->objectById(id) : nullptr;
 }
 Engine* engineOf(const Component& c) {
-    return &c.engine();
+    return c.id() != 0 ? &c.engine() : nullptr;  // a component not yet attached names nothing
 }
 uint64_t idOf(const Component& c) {
     return c.id();

@@ -85,6 +85,11 @@ TEST(Ref, EmptyAndSetReadAsTheirTarget) {
     // Through a base class: a dynamic_cast, so the target of another type reads as null.
     Ref<engine::Component> asComponent = t;
     EXPECT_EQ(asComponent.get(), t);
+    // A component that no object holds has no id yet: a reference to it names nothing.
+    Target loose;
+    Ref<Target> toLoose = &loose;
+    EXPECT_EQ(toLoose.get(), nullptr);
+    EXPECT_EQ(toLoose.id(), 0u);
 }
 
 // Runs `fn` once, in its first Update: what a behaviour does inside a frame.
