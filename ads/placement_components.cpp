@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ads/ad_manager.h"
-#include "ads/language_seam.h"
+#include "ads/shown_language.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/engine.h"
 #include "engine/scene/scene_object.h"

@@ -28,9 +28,9 @@
 #include "engine/ui/widgets.h"
 #include "game/game.h"
 #include "game/shell/shell_scene.h"
+#include "game/sound/ambient_loops.h"
 #include "game/sound/mixer_scene.h"
-#include "game/sounds/ambient_loops.h"
-#include "game/sounds/toy_sounds.h"
+#include "game/sound/toy_sounds.h"
 #include "sound/ambient_manager.h"
 
 #include "tests/support/alloc_counter.h"

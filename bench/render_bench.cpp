@@ -25,9 +25,9 @@
 #include "engine/render/gl.h"
 #include "engine/render/offscreen_renderer.h"
 #include "engine/render/renderer.h"
-#include "engine/render/showcase.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/ui_events.h"
+#include "platform/desktop/demo/showcase.h"
 
 #include "tests/support/alloc_counter.h"
 

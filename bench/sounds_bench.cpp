@@ -2,8 +2,8 @@
 // the first frame, so the whole set should stay well under 100 ms.
 #include <benchmark/benchmark.h>
 
-#include "game/sounds/slime_sounds.h"
-#include "game/sounds/toy_sounds.h"
+#include "game/sound/slime_sounds.h"
+#include "game/sound/toy_sounds.h"
 
 namespace {
 

@@ -1,16 +1,17 @@
 // The page's worker program (slimetoys_worker.js + .wasm, linked as a Web Worker): runs the
 // game's named tasks, and the engine's picture decoding, off the page's thread. The page sends a
-// request through emscripten_call_worker; the answer (engine/core/named_tasks.h's wire form) goes
-// back through emscripten_worker_respond, and the page's program puts it in place between frames.
+// request through emscripten_call_worker; the answer (engine/core/named_task_table.h's wire form)
+// goes back through emscripten_worker_respond, and the page's program puts it in place between
+// frames.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "engine/core/named_tasks.h"
+#include "engine/core/named_task_table.h"
 #include "engine/render/picture_decode.h"
-#include "game/named_tasks.h"
+#include "game/sound/ambient_tasks.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE void st_named_task(char* data, int size) {
     static const engine::NamedTasks tasks = [] {

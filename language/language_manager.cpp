@@ -1,7 +1,7 @@
 #include "language/language_manager.h"
 
 #include "ads/ad_manager.h"
-#include "ads/language_seam.h"
+#include "ads/shown_language.h"
 #include "engine/core/log.h"
 #include "engine/host/host_calls.h"
 #include "engine/scene/engine.h"

@@ -7,6 +7,7 @@ The layers (docs: the design notes' picture), by top-level folder:
   language/ tools/
   platform/                        the back ends: itself and the engine only
   game/                            the scenes and main(): anything
+  platform/desktop/demo/           the renderer's demo program, a main() of its own: anything
   tests/ bench/ fuzz/              mirror what they exercise: the tests of the engine and of
                                    the tools build on their layer alone; the other tests, the
                                    benchmarks and the fuzz targets (each drives one parser of
@@ -45,10 +46,10 @@ KNOWN = {
     # The ad manager reached directly by the shell, the mixer and the language manager.
     ("shell/bottom_scroll.cpp", "ads/ad_manager.h"),
     ("shell/game_controller.cpp", "ads/ad_manager.h"),
-    ("shell/game_controller.cpp", "ads/old_ad_manager.h"),
+    ("shell/game_controller.cpp", "ads/silent_ad_manager.h"),
     ("sound/sound_container.cpp", "ads/ad_manager.h"),
     ("language/language_manager.cpp", "ads/ad_manager.h"),
-    ("language/language_manager.cpp", "ads/language_seam.h"),
+    ("language/language_manager.cpp", "ads/shown_language.h"),
     # The slime reads the shell's game state.
     ("slime/raycaster.cpp", "shell/game_state.h"),
 }
@@ -56,10 +57,16 @@ KNOWN = {
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
 
 
+# Programs of their own beside the game, which like the game's main() may bring anything.
+PROGRAMS = ("platform/desktop/demo/",)
+
+
 def layer_of(path):
     """The layer a file of the tree belongs to, as a key of ALLOWED or MIRRORS, or None for a
     file that may include anything."""
     parts = path.split("/")
+    if path.startswith(PROGRAMS):
+        return None
     for mirror in sorted(MIRRORS, key=len, reverse=True):
         if path.startswith(mirror + "/"):
             return mirror

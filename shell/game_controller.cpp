@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ads/ad_manager.h"
-#include "ads/old_ad_manager.h"
+#include "ads/silent_ad_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/scene/engine.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/named_tasks.h"
+#include "engine/core/named_task_table.h"
 #if !defined(__EMSCRIPTEN__)
 #include <stop_token>
 #include <thread>

@@ -44,7 +44,7 @@ bool pictureSize(const uint8_t* data, size_t size, int& width, int& height, std:
 bool decodePicture(const uint8_t* data, size_t size, Texture& out, std::string& error,
                    PictureCap cap = {});
 
-// The decode as a named task of the engine's worker (engine/core/named_tasks.h), so that the
+// The decode as a named task of the engine's worker (engine/core/named_task_table.h), so that the
 // page's Web Worker runs it too. Its input is the body followed by the cap (two 4-byte sizes);
 // its output the pixels followed by the width, the height (4 bytes each) and a status byte 0,
 // or an error message followed by two zero sizes and a status byte 1: the pixels then become a

@@ -36,8 +36,8 @@ uint8_t unorm8(float v) {
     return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f));
 }
 
-// The parameter names materials use (see material_presets.h); looked up with these strings so
-// that a frame builds no key.
+// The parameter names materials use (the game's gel looks list them); looked up with these
+// strings so that a frame builds no key.
 const std::string kSubsurface = "subsurface";
 const std::string kSurface = "surface";
 const std::string kTranslucency = "translucency";

@@ -10,9 +10,9 @@
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
-#include "engine/render/material_presets.h"
+#include "game/slime/material_presets.h"
 #include "game/slime/slime_mesh.h"
-#include "game/sounds/slime_sounds.h"
+#include "game/sound/slime_sounds.h"
 
 namespace game {
 
@@ -28,7 +28,7 @@ struct Look {
 };
 
 engine::MaterialRef finish(const std::string& name, const Look& look) {
-    using namespace engine::materials;
+    using namespace game::materials;
     switch (look.finish) {
         case Finish::ClearJelly:
             return clearJelly(look.color, name);

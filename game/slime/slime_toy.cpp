@@ -1,7 +1,7 @@
 #include "game/slime/slime_toy.h"
 
-#include "engine/render/backdrop.h"
 #include "engine/render/fill_view.h"
+#include "engine/render/sprite_makers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/mesh_tree.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/showcase.h"
+#include "engine/render/sprite_makers.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
@@ -26,7 +26,7 @@
 #include "game/slime/picker_row.h"
 #include "game/slime/slime_catalogue.h"
 #include "game/slime/slime_mesh.h"
-#include "game/sounds/slime_sounds.h"
+#include "game/sound/slime_sounds.h"
 #include "slime/jellyfier.h"
 #include "slime/raycaster.h"
 #include "slime/slime_button.h"

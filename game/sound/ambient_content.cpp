@@ -6,10 +6,10 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/scene/engine.h"
-#include "game/named_tasks.h"
+#include "game/sound/ambient_loops.h"
 #include "game/sound/ambient_pictures.h"
-#include "game/sounds/ambient_loops.h"
-#include "game/sounds/synth.h"
+#include "game/sound/ambient_tasks.h"
+#include "game/sound/synth.h"
 #include "sound/ambient_manager.h"
 
 namespace game {

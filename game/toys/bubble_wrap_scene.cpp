@@ -9,7 +9,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
 #include "game/screen_canvas.h"
-#include "game/sounds/toy_sounds.h"
+#include "game/sound/toy_sounds.h"
 #include "game/toys/toy_pictures.h"
 #include "game/toys/toy_scenes.h"
 #include "toys/bubble_wrap.h"

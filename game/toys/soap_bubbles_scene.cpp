@@ -4,7 +4,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/physics2d/collider2d.h"
 #include "engine/ui/widgets.h"
-#include "game/sounds/toy_sounds.h"
+#include "game/sound/toy_sounds.h"
 #include "game/toys/toy_pictures.h"
 #include "game/toys/toy_scenes.h"
 #include "toys/soap_bubbles.h"

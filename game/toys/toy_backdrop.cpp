@@ -1,5 +1,5 @@
-#include "engine/render/backdrop.h"
 #include "engine/render/fill_view.h"
+#include "engine/render/sprite_makers.h"
 #include "engine/ui/widgets.h"
 #include "game/toys/toy_scenes.h"
 

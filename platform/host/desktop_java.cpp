@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/render/showcase.h"
+#include "engine/render/sprite_makers.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/widgets.h"
 

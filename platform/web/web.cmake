@@ -134,14 +134,14 @@ add_custom_command(TARGET slimetoys POST_BUILD
           ${CMAKE_SOURCE_DIR})
 
 # The page's worker program, slimetoys_worker.js + slimetoys_worker.wasm beside the page: the
-# game's named tasks (game/named_tasks.cpp and what they call) run in a Web Worker, so that
-# making the mixer's loops and pictures, and decoding the downloaded pictures, costs the page's
-# frames nothing. Compiled from the same sources with the same flags as the game's copies, so
-# both give the same bytes. No threads and no shared memory: the page talks to it with messages
+# game's named tasks (game/sound/ambient_tasks.cpp and what they call) run in a Web Worker, so
+# that making the mixer's loops and pictures, and decoding the downloaded pictures, costs the
+# page's frames nothing. Compiled from the same sources with the same flags as the game's
+# copies, so both give the same bytes. No threads and no shared memory: the page talks to it with messages
 # (emscripten_call_worker).
 add_executable(slimetoys_worker ${CMAKE_SOURCE_DIR}/game/worker_main.cpp
-  ${CMAKE_SOURCE_DIR}/game/named_tasks.cpp ${CMAKE_SOURCE_DIR}/game/sounds/ambient_loops.cpp
-  ${CMAKE_SOURCE_DIR}/game/sounds/synth.cpp ${CMAKE_SOURCE_DIR}/game/sound/ambient_pictures.cpp
+  ${CMAKE_SOURCE_DIR}/game/sound/ambient_tasks.cpp ${CMAKE_SOURCE_DIR}/game/sound/ambient_loops.cpp
+  ${CMAKE_SOURCE_DIR}/game/sound/synth.cpp ${CMAKE_SOURCE_DIR}/game/sound/ambient_pictures.cpp
   ${CMAKE_SOURCE_DIR}/engine/render/picture_decode.cpp)
 target_include_directories(slimetoys_worker PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(slimetoys_worker PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})

@@ -12,7 +12,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/render/material_presets.h"
+#include "game/slime/material_presets.h"
 #include "game/slime/slime_catalogue.h"
 
 namespace {
@@ -25,7 +25,7 @@ const std::vector<slime::Slime>& slimes() {
 // The preset a material was made from, found by making each preset again with the material's
 // own colours and comparing every parameter; empty when none matches.
 std::string presetOf(const engine::Material& m) {
-    namespace mat = engine::materials;
+    namespace mat = game::materials;
     glm::vec3 c(m.color);
     auto second = [&](const char* key) {
         auto it = m.params.find(key);

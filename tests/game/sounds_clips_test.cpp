@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/sounds/slime_sounds.h"
-#include "game/sounds/toy_sounds.h"
+#include "game/sound/slime_sounds.h"
+#include "game/sound/toy_sounds.h"
 
 namespace {
 

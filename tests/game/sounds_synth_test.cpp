@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "game/sounds/synth.h"
+#include "game/sound/synth.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "game/shell/shell_pictures.h"
 #include "game/slime/slime_catalogue.h"
 #include "game/slime/slime_mesh.h"
-#include "game/sounds/slime_sounds.h"
-#include "game/sounds/toy_sounds.h"
+#include "game/sound/slime_sounds.h"
+#include "game/sound/toy_sounds.h"
 #include "game/toys/toy_pictures.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/audio/wav.h"
 #include "game/slime/slime_catalogue.h"
-#include "game/sounds/slime_sounds.h"
+#include "game/sound/slime_sounds.h"
 #include "slime/squish_motion.h"
 #include "slime_points.h"
 #include "support/game_run.h"

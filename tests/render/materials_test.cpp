@@ -5,10 +5,10 @@
 
 #include "engine/mesh/mesh_filter.h"
 #include "engine/render/light.h"
-#include "engine/render/material_presets.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/showcase.h"
 #include "engine/ui/widgets.h"
+#include "game/slime/material_presets.h"
+#include "platform/desktop/demo/showcase.h"
 #include "render_fixture.h"
 
 using namespace rendertest;
@@ -62,7 +62,7 @@ double blobDiff(const engine::PixelImage& a, const engine::PixelImage& b) {
 }  // namespace
 
 TEST(Materials, EveryPresetLooksUnlikeTheOthersAndUnlikeThePlainMaterial) {
-    std::vector<engine::MaterialRef> presets = engine::materials::allPresets();
+    std::vector<engine::MaterialRef> presets = game::materials::allPresets();
     ASSERT_EQ(presets.size(), 6u);
     std::vector<engine::PixelImage> pics;
     for (auto& m : presets)
@@ -84,10 +84,10 @@ TEST(Materials, ClearGelsShowWhatIsBehindThemOpaqueOnesDoNot) {
         bool seeThrough;
     };
     const Case cases[] = {
-        {engine::materials::clearJelly(), true},
-        {engine::materials::glitter(), true},
-        {engine::materials::mattePutty(), false},
-        {engine::materials::metallic(), false},
+        {game::materials::clearJelly(), true},
+        {game::materials::glitter(), true},
+        {game::materials::mattePutty(), false},
+        {game::materials::metallic(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.material->name);
@@ -108,7 +108,7 @@ TEST(Materials, ClearGelsShowWhatIsBehindThemOpaqueOnesDoNot) {
 }
 
 TEST(Materials, LightsLightAndASceneWithoutLightsIsNotBlack) {
-    auto m = engine::materials::mattePutty();
+    auto m = game::materials::mattePutty();
     engine::PixelImage dark = blobPicture(m, {0, 0, 0, 0}, 0.0f);
     engine::PixelImage bright = blobPicture(m, {0, 0, 0, 0}, 2.0f);
     engine::PixelImage fallback = blobPicture(m);

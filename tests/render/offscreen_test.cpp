@@ -5,13 +5,13 @@
 
 #include "engine/mesh/mesh_filter.h"
 #include "engine/particles/particle_system.h"
-#include "engine/render/material_presets.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/png_image.h"
 #include "engine/render/renderer.h"
-#include "engine/render/showcase.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/slime/material_presets.h"
+#include "platform/desktop/demo/showcase.h"
 #include "render_fixture.h"
 
 using namespace rendertest;
@@ -32,7 +32,7 @@ struct BlobScene {
             filter = blob->AddComponent<engine::MeshFilter>();
             filter->sharedMesh = engine::makeBlobMesh(2.5f, 0.72f, segments);
             blob->AddComponent<engine::MeshRenderer>()->material =
-                material ? material : engine::materials::mattePutty();
+                material ? material : game::materials::mattePutty();
         });
         // The object's own instance from the start, as the soft body takes it: later changes
         // then reach the GPU only through the mesh's version.
@@ -130,7 +130,7 @@ TEST(Offscreen, AMaterialThatReadsTangentsAsksTheMeshForThemAndOthersDoNot) {
                           {"a material that reads tangents", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto material = std::make_shared<engine::Material>(*engine::materials::mattePutty());
+        auto material = std::make_shared<engine::Material>(*game::materials::mattePutty());
         material->needsTangents = c.needsTangents;
         BlobScene s(material);
         engine::Mesh& m = *s.filter->mesh();
@@ -176,7 +176,7 @@ TEST(Offscreen, TheKeptDrawListFollowsObjectsAddedRemovedMovedAndHidden) {
              s.blob->SetActive(false);
              auto& o = s.e.CreateObject("Second");
              o.AddComponent<engine::MeshFilter>()->sharedMesh = s.filter->sharedMesh;
-             o.AddComponent<engine::MeshRenderer>()->material = engine::materials::mattePutty();
+             o.AddComponent<engine::MeshRenderer>()->material = game::materials::mattePutty();
          },
          true},
     };

@@ -14,10 +14,10 @@
 #include "engine/audio/mixer.h"
 #include "engine/core/worker.h"
 #include "engine/scene/engine.h"
-#include "game/named_tasks.h"
+#include "game/sound/ambient_loops.h"
 #include "game/sound/ambient_pictures.h"
-#include "game/sounds/ambient_loops.h"
-#include "game/sounds/synth.h"
+#include "game/sound/ambient_tasks.h"
+#include "game/sound/synth.h"
 #include "sound/sound_meter.h"
 
 namespace {

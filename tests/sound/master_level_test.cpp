@@ -12,9 +12,9 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
 #include "engine/scene/engine.h"
-#include "game/sounds/ambient_loops.h"
-#include "game/sounds/slime_sounds.h"
-#include "game/sounds/toy_sounds.h"
+#include "game/sound/ambient_loops.h"
+#include "game/sound/slime_sounds.h"
+#include "game/sound/toy_sounds.h"
 #include "sound/sound_meter.h"
 
 namespace {

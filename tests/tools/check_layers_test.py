@@ -32,6 +32,12 @@ CASES = [
     ("the engine's tests on the subsystem itself", "tests/engine/s.cpp",
      '#include "sound/g.h"', False),
     ("an include spaced out around its #", "engine/q.cpp", '  #  include "toys/t.h"', False),
+    ("the renderer's demo program on the game", "platform/desktop/demo/u.cpp",
+     '#include "game/slime/looks.h"', True),
+    ("the desktop back end beside its demo, on the game", "platform/desktop/v.cpp",
+     '#include "game/slime/looks.h"', False),
+    ("a folder named like the demo elsewhere", "platform/web/demo/w.cpp",
+     '#include "game/slime/looks.h"', False),
 ]
 
 # Files the includes above name, so that "beside" resolves as in the real tree.

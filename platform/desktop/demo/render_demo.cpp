@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/render/offscreen_renderer.h"
-#include "engine/render/showcase.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/ui_events.h"
+#include "platform/desktop/demo/showcase.h"
 #include "platform/desktop/desktop.h"
 
 namespace {

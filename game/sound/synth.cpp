@@ -1,9 +1,9 @@
-#include "game/sounds/synth.h"
+#include "game/sound/synth.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "game/sounds/ambient_loops.h"
+#include "game/sound/ambient_loops.h"
 
 namespace sounds::synth {
 

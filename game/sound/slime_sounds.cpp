@@ -1,11 +1,11 @@
-#include "game/sounds/slime_sounds.h"
+#include "game/sound/slime_sounds.h"
 
 #include "game/prepared.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "game/sounds/synth.h"
+#include "game/sound/synth.h"
 
 namespace sounds {
 

@@ -1,4 +1,4 @@
-#include "ads/language_seam.h"
+#include "ads/shown_language.h"
 
 #include "ads/ad_manager.h"
 

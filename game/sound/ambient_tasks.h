@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/named_tasks.h"
+#include "engine/core/named_task_table.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
-#include "engine/render/showcase.h"
+#include "platform/desktop/demo/showcase.h"
 
-#include "engine/render/backdrop.h"
+#include "engine/render/sprite_makers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +11,11 @@
 #include "engine/mesh/mesh_filter.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
-#include "engine/render/material_presets.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/slime/material_presets.h"
 
 namespace engine {
 
@@ -86,51 +86,6 @@ MeshRef makeBlobMesh(float radius, float depthScale, int segments) {
     mesh->RecalculateNormals();
     mesh->RecalculateTangents();
     return mesh;
-}
-
-SpriteRef makeRoundedRectSprite(int size, int radius, std::string name) {
-    auto tex = std::make_shared<Texture>();
-    tex->name = name + "Texture";
-    tex->width = tex->height = size;
-    tex->rgba.assign(static_cast<size_t>(size) * size * 4, 255);
-    float r = static_cast<float>(radius);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            // Distance outside the rounded corner's arc, anti-aliased over one pixel.
-            float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-            float s = static_cast<float>(size);
-            float cx = std::clamp(px, r, s - r), cy = std::clamp(py, r, s - r);
-            float d = std::hypot(px - cx, py - cy) - r;
-            float a = std::clamp(0.5f - d, 0.0f, 1.0f);
-            tex->rgba[(static_cast<size_t>(y) * size + static_cast<size_t>(x)) * 4 + 3] =
-                static_cast<uint8_t>(std::lround(a * 255.0f));
-        }
-    }
-    auto sprite = std::make_shared<Sprite>();
-    sprite->name = std::move(name);
-    sprite->texture = tex;
-    sprite->border = glm::vec4(static_cast<float>(radius));
-    return sprite;
-}
-
-SpriteRef makeDiscSprite(int size, float softness, std::string name) {
-    auto tex = std::make_shared<Texture>();
-    tex->name = name + "Texture";
-    tex->width = tex->height = size;
-    tex->rgba.assign(static_cast<size_t>(size) * size * 4, 255);
-    float c = static_cast<float>(size) * 0.5f;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float d =
-                std::hypot(static_cast<float>(x) + 0.5f - c, static_cast<float>(y) + 0.5f - c);
-            float a = std::clamp((c - d) / std::max(softness, 0.5f), 0.0f, 1.0f);
-            tex->rgba[(static_cast<size_t>(y) * size + static_cast<size_t>(x)) * 4 + 3] =
-                static_cast<uint8_t>(std::lround(a * 255.0f));
-        }
-    auto sprite = std::make_shared<Sprite>();
-    sprite->name = std::move(name);
-    sprite->texture = tex;
-    return sprite;
 }
 
 // ---------------------------------------------------------------- ShowcasePress
@@ -220,7 +175,7 @@ void showLook(Showcase& sc, int look) {
 
 Showcase buildShowcase(Engine& engine, int look) {
     Showcase sc;
-    sc.looks = materials::allPresets();
+    sc.looks = game::materials::allPresets();
     sc.lookNames = {"透明果冻 Clear Jelly", "珠光 Pearly",        "闪粉 Glitter",
                     "金属 Metallic",        "哑光泥 Matte Putty", "双色漩涡 Swirl"};
 

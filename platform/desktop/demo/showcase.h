@@ -26,11 +26,6 @@ class MeshRenderer;
 // normals, tangents and bounds. 6 * segments^2 + 2 vertices: 58 segments give about 20k.
 MeshRef makeBlobMesh(float radius = 2.5f, float depthScale = 0.72f, int segments = 58);
 
-// Pictures made by code for interfaces: a rounded rectangle (white, anti-aliased, with its
-// corners as a sliced border) and a soft disc.
-SpriteRef makeRoundedRectSprite(int size = 96, int radius = 36, std::string name = "RoundedRect");
-SpriteRef makeDiscSprite(int size = 128, float softness = 1.5f, std::string name = "Disc");
-
 // Dents a mesh under the pointer and lets it spring back, for looking at the materials by
 // hand before the real soft body is in: presses push vertices near the finger along +z.
 class ShowcasePress : public Behaviour<ShowcasePress> {

@@ -1,10 +1,13 @@
-#include "engine/render/material_presets.h"
+#include "game/slime/material_presets.h"
 
 #include <memory>
 
 #include <glm/common.hpp>
 
-namespace engine::materials {
+namespace game::materials {
+
+using engine::Material;
+using engine::MaterialRef;
 
 namespace {
 
@@ -82,4 +85,4 @@ std::vector<MaterialRef> allPresets() {
     return {clearJelly(), pearly(), glitter(), metallic(), mattePutty(), swirl()};
 }
 
-}  // namespace engine::materials
+}  // namespace game::materials

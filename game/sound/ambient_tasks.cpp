@@ -1,11 +1,11 @@
-#include "game/named_tasks.h"
+#include "game/sound/ambient_tasks.h"
 
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "game/sound/ambient_loops.h"
 #include "game/sound/ambient_pictures.h"
-#include "game/sounds/ambient_loops.h"
 
 namespace game {
 

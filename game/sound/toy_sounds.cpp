@@ -1,10 +1,10 @@
-#include "game/sounds/toy_sounds.h"
+#include "game/sound/toy_sounds.h"
 
 #include <stdexcept>
 #include <string>
 
 #include "game/prepared.h"
-#include "game/sounds/synth.h"
+#include "game/sound/synth.h"
 
 namespace sounds {
 

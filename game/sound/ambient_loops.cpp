@@ -1,11 +1,11 @@
-#include "game/sounds/ambient_loops.h"
+#include "game/sound/ambient_loops.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
-#include "game/sounds/synth.h"
+#include "game/sound/synth.h"
 
 namespace sounds {
 

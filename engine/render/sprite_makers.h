@@ -13,4 +13,9 @@ namespace engine {
 SpriteRef makeBackdropSprite(const std::string& name, glm::vec3 top, glm::vec3 bottom,
                              glm::vec3 glow);
 
+// Pictures made by code for interfaces: a rounded rectangle (white, anti-aliased, with its
+// corners as a sliced border) and a soft disc.
+SpriteRef makeRoundedRectSprite(int size = 96, int radius = 36, std::string name = "RoundedRect");
+SpriteRef makeDiscSprite(int size = 128, float softness = 1.5f, std::string name = "Disc");
+
 }  // namespace engine
