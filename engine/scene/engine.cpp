@@ -142,6 +142,7 @@ std::unique_ptr<SceneObject> Engine::cloneTree(const SceneObject& src, SceneObje
 }
 
 SceneObject& Engine::Instantiate(const SceneObject& original, SceneObject* parent) {
+    // The copy's references are this engine's ids: a template is spawned in its own engine.
     CloneMap map;
     std::unique_ptr<SceneObject> copy = cloneTree(original, parent, map);
     SceneObject& ref = *copy;
