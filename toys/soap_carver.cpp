@@ -17,6 +17,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/control_at.h"
+#include "toys/soap_curls.h"
 
 namespace toys {
 
@@ -38,6 +39,7 @@ void SoapCarver::describeMethods(engine::MethodTable& m) {
 
 void SoapCarver::describeReferences(engine::ReferenceTable& r) {
     r.add(&SoapCarver::curls);
+    r.add(&SoapCarver::crumbs);
     r.add(&SoapCarver::carveSound);
 }
 
@@ -59,8 +61,14 @@ void SoapCarver::applyLook() {
     const auto k = static_cast<size_t>(look_);
     if (k < looks.size())
         if (auto* r = object().GetComponent<engine::MeshRenderer>()) r->material = looks[k];
-    if (auto* c = curls.get(); c && k < curlColors.size())
-        c->startColorMin = c->startColorMax = curlColors[k];
+    if (auto* c = curls.get(); c && k < curlLooks.size())
+        if (auto* r = c->object().GetComponent<engine::MeshRenderer>()) r->material = curlLooks[k];
+    // The crumbs are the same soap as the curls, a shade either way.
+    if (auto* f = crumbs.get(); f && k < curlLooks.size()) {
+        const glm::vec4 c = curlLooks[k]->color;
+        f->startColorMin = glm::vec4(glm::vec3(c) * 0.9f, c.a);
+        f->startColorMax = glm::vec4(glm::min(glm::vec3(c) * 1.08f, glm::vec3(1.0f)), c.a);
+    }
 }
 
 void SoapCarver::Start() {
@@ -311,6 +319,7 @@ void SoapCarver::Update() {
         return;
     }
     const float moved = glm::length(face - last_);
+    const glm::vec2 stroke = face - last_;
     const float volume = carveSegment(last_, face);
     last_ = face;
 
@@ -318,12 +327,16 @@ void SoapCarver::Update() {
     if (auto* curlsNow = curls.get(); curlsNow && curlCarry_ >= 1.0f) {
         const int n = static_cast<int>(curlCarry_);
         curlCarry_ -= static_cast<float>(n);
-        // Just in front of the cut, so the curls peel off toward the player.
-        glm::vec3 at = transform().TransformPoint(
-            shape.turn * glm::vec3(face, -0.5f * shape.size.z) + shape.offset);
-        curlsNow->transform().setPosition(at +
-                                          0.15f * transform().TransformDirection(frontNormal_));
-        curlsNow->Emit(n);
+        // At the cut, peeling off toward the player and on along the stroke.
+        const float scale = transform().lossyScale().x;
+        const glm::vec3 out = transform().TransformDirection(frontNormal_);
+        const glm::vec3 at =
+            transform().TransformPoint(shape.turn * glm::vec3(face, -0.5f * shape.size.z) +
+                                       shape.offset) +
+            0.05f * scale * out;
+        const glm::vec3 along =
+            transform().TransformDirection(shape.turn * glm::vec3(stroke, 0.0f));
+        curlsNow->Emit(n, at, out, along, scale);
     }
 
     const float speed = dt > 0.0f ? moved / dt : 0.0f;

@@ -14,12 +14,14 @@
 namespace engine {
 class AudioSource;
 class Camera;
+class ParticleSystem;
 class MeshFilter;
 class MeshRenderer;
-class ParticleSystem;
 }  // namespace engine
 
 namespace toys {
+
+class SoapCurls;
 
 // The soap bar's shape: a box `size` across (x, y, z), turned by `turn` and then moved by
 // `offset` in its object's space. Its front (the face toward -z before the turn) is the face
@@ -45,6 +47,9 @@ struct SoapBarShape {
 // the soap or off it) for longer than `buzzRest` seconds. A slow stroke, a fast one and one at
 // any frame rate buzz alike, started once a stroke.
 //
+// Lengths and speeds are in the bar's own units (its object's space, world units when the
+// object is not scaled), so that a bar scaled to fit the screen carves alike at every size.
+//
 // It builds and owns its object's mesh (the MeshFilter's), and picks the bar's material on
 // the object's MeshRenderer. Beside the soap's flakes, which keep their own rules.
 class SoapCarver : public engine::Behaviour<SoapCarver> {
@@ -53,18 +58,19 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
 
     SoapBarShape shape;
     int columns = 112, rows = 64;  // of the carved front's grid
-    float grooveRadius = 0.2f;     // world units: about a fingertip on a phone
+    float grooveRadius = 0.2f;     // about a fingertip on a phone
     float cutPerUnit = 1.1f;       // depth cut at the groove's middle per unit of stroke
-    float maxDepth = 0.8f;         // deepest groove, world units
+    float maxDepth = 0.8f;         // deepest groove
     float replaceShare = 0.85f;
     float curlsPerVolume = 160.0f;  // curls per cubic world unit of soap cut away
-    float quietSpeed = 0.12f;       // world units a second: slower than this is holding still
-    float fullSpeed = 5.0f;         // world units a second for the loudest, brightest cut
+    float quietSpeed = 0.12f;       // a second: slower than this is holding still
+    float fullSpeed = 5.0f;         // a second, for the loudest, brightest cut
     float buzzRest = 0.35f;         // seconds of rest that end the buzz of a stroke
-    engine::Ref<engine::ParticleSystem> curls;
+    engine::Ref<SoapCurls> curls;
+    engine::Ref<engine::ParticleSystem> crumbs;  // the cutter's flakes: tinted with the look
     engine::Ref<engine::AudioSource> carveSound;
-    std::vector<engine::MaterialRef> looks;  // the soaps offered, in turn
-    std::vector<glm::vec4> curlColors;       // the curls' colour for each look
+    std::vector<engine::MaterialRef> looks;      // the soaps offered, in turn
+    std::vector<engine::MaterialRef> curlLooks;  // the curls' material for each look
 
     SoapCarver() = default;
     // Settings only: a copy builds its own mesh, uncut.
@@ -82,9 +88,10 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
           fullSpeed(o.fullSpeed),
           buzzRest(o.buzzRest),
           curls(o.curls),
+          crumbs(o.crumbs),
           carveSound(o.carveSound),
           looks(o.looks),
-          curlColors(o.curlColors) {}
+          curlLooks(o.curlLooks) {}
 
     void Awake() override;
     void Start() override;
@@ -98,7 +105,7 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     void NextSoap();
     // The share of the face cut deeper than a third of maxDepth, 0 to 1.
     float carvedShare() const;
-    // Depth of the cut at grid point (column, row), world units.
+    // Depth of the cut at grid point (column, row).
     float depthAt(int column, int row) const { return depth_[index(column, row)]; }
     // The grid point under a screen point, or (-1, -1) off the front face.
     glm::ivec2 gridPointUnder(glm::vec2 screen) const;
@@ -125,7 +132,7 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     void stopBuzz();
     engine::MeshRef mesh_;
     engine::Ref<engine::Camera> camera_;        // the main camera, taken at Start
-    std::vector<float> depth_;                  // columns x rows, world units into the bar
+    std::vector<float> depth_;                  // columns x rows, into the bar
     uint32_t frontBase_ = 0;                    // first vertex of the front grid in the mesh
     glm::vec3 frontNormal_{0.0f, 0.0f, -1.0f};  // after the turn, in the object's space
     bool cutting_ = false;                      // the finger was on the face last frame

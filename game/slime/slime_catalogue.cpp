@@ -56,6 +56,13 @@ engine::MaterialRef material(const std::string& name, const Look& look, float de
     const SlimeMeshShape shape;  // the blob every slime of the catalogue is
     const float share = std::clamp(dent / shape.depth, 0.05f, 0.9f);
     m->params["dent"] = {0.7f, 0.8f * share, 0.55f, 0.3f * share};
+    if (look.finish == Finish::Pearly) {
+        // The pale pearly coat reflects most of what it shows, and the darkening of its body
+        // alone reads as a faint blush: its hollows darken further, start deeper (so that two
+        // fingers' dents stay two, the shallower ground between them unshaded) and hold their
+        // gloss tighter, the sheen bending into each one.
+        m->params["dent"] = {0.85f, 0.8f * share, 0.75f, 0.36f * share};
+    }
     m->params["dentShape"] = {shape.radius, shape.depth, shape.bottomFlattening, 0.0f};
     return m;
 }
@@ -117,7 +124,7 @@ const Entry kEntries[] = {
     {"Cloud Fluff",
      sounds::SlimeVoice::Fluffy,
      {Finish::Pearly, {0.96f, 0.8f, 0.92f}, {}},
-     {45.0f, 6.0f, 6.0f, 0.1f, 0.08f, 0.04f, 2.0f, 0.8f},
+     {45.0f, 6.0f, 6.0f, 0.1f, 0.08f, 0.04f, 2.4f, 0.6f},
      0.91f},
 };
 

@@ -29,8 +29,10 @@ WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent);
 engine::SceneObject& buildSoapBubbles(engine::Engine& e, engine::SceneObject* parent);
 
 // The soap-cutting group ("SoapCutting"): the cutter (SoapRaycast), a soap block tagged "Soap"
-// in the middle of the screen, its flake particles, which land on the soap's base line and
-// scrape, and the scrape sources. Returns the group.
+// that the carver (SoapCarver) carves, scaled and placed to fit the screen's free band (see
+// placeSoapBar) and again whenever the screen changes, its flake particles, which land on the
+// soap's base line and scrape, its curls (SoapCurls), which lie there, the scrape sources and
+// the new bar key. Returns the group.
 engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* parent);
 
 // A soft wall far behind a toy (sRGB colours), shown and hidden with `parent`.
@@ -73,5 +75,16 @@ struct WrapPlacement {
 WrapPlacement placeWrapSheet(int width, int height);
 // The same inside the safe rectangle of `screen` (its insets kept clear).
 WrapPlacement placeWrapSheet(const engine::Screen& screen);
+
+// Where the soap bar may stand on `screen`: the band between the shell's bars (inside the safe
+// rectangle) less the new bar key's place, a strip above the bar on a portrait screen, a
+// column either side on a landscape one (the key at the foot of the right column). The bar's
+// outline takes the middle of the band with a margin round it, as large as it fits.
+struct SoapBarPlacement {
+    engine::Screen::Rect band{};      // screen pixels, origin bottom left
+    glm::vec2 keyAnchor{1.0f, 1.0f};  // the key's anchor and pivot on the screen
+    glm::vec2 keyPosition{0.0f};      // its offset from there, canvas units
+};
+SoapBarPlacement placeSoapBar(const engine::Screen& screen);
 
 }  // namespace game

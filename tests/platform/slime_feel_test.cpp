@@ -118,8 +118,9 @@ TEST(SlimeFeel, TwoFingersMakeTwoDentsThatReadOnEverySlime) {
         for (int x : {400, 680}) {
             SCOPED_TRACE("the finger at x " + std::to_string(x));
             const RegionChange c = regionChange(rest, held, x, 1920 - 1000);
-            EXPECT_GE(c.rmse, 0.08);
-            EXPECT_GE(c.darker, 12.0);
+            // As much on the pearly and the matte slimes as on the glossy ones' faintest dent.
+            EXPECT_GE(c.rmse, 0.1);
+            EXPECT_GE(c.darker, 20.0);
         }
         // Along the fingers' row, 20 px columns: each finger's hollow darkens most near it, and a
         // ridge between them stays lighter than both (one broad hollow would be darkest there).
@@ -132,7 +133,7 @@ TEST(SlimeFeel, TwoFingersMakeTwoDentsThatReadOnEverySlime) {
             if (x >= 560) right = std::max(right, d);
             if (x >= 460 && x <= 580) ridge = std::min(ridge, d);
         }
-        EXPECT_LE(ridge, std::min(left, right) - 8.0) << "left " << left << ", right " << right;
+        EXPECT_LE(ridge, std::min(left, right) - 20.0) << "left " << left << ", right " << right;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "toy_world.h"
 #include "toys/soap_carver.h"
+#include "toys/soap_curls.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ using engine::SceneObject;
 struct Bar {
     toytest::ToyWorld w;
     toys::SoapCarver* carver = nullptr;
-    engine::ParticleSystem* curls = nullptr;
+    toys::SoapCurls* curls = nullptr;
+    engine::ParticleSystem* crumbs = nullptr;
     engine::AudioSource* sound = nullptr;
 
     Bar() {
@@ -42,11 +44,19 @@ struct Bar {
                 auto m = std::make_shared<engine::Material>();
                 m->name = name;
                 carver->looks.push_back(m);
+                auto curl = std::make_shared<engine::Material>();
+                curl->name = std::string("curl_") + name;
+                curl->color = name[5] == 'a' ? glm::vec4(1.0f, 0.5f, 0.6f, 1.0f)
+                                             : glm::vec4(0.5f, 0.9f, 0.7f, 1.0f);
+                carver->curlLooks.push_back(curl);
             }
-            curls = e.CreateObject("Curls").AddComponent<engine::ParticleSystem>();
-            curls->rateOverTime = 0.0f;
-            curls->maxParticles = 1000;
-            curls->startLifetime = {100.0f, 100.0f};
+            crumbs = e.CreateObject("Crumbs").AddComponent<engine::ParticleSystem>();
+            carver->crumbs = crumbs;
+            SceneObject& curlsObj = e.CreateObject("Curls");
+            curlsObj.AddComponent<engine::MeshFilter>();
+            curlsObj.AddComponent<engine::MeshRenderer>();
+            curls = curlsObj.AddComponent<toys::SoapCurls>();
+            curls->maxCurls = 1000;
             carver->curls = curls;
             sound = e.CreateObject("Carve").AddComponent<engine::AudioSource>();
             sound->clip = toytest::ToyWorld::clip();
@@ -161,7 +171,7 @@ TEST(SoapCarver, CurlsComeOffInProportionToTheSoapCutAway) {
     ASSERT_RAYS_HIT(shortStroke);
     shortStroke.stroke(-1.0f, 0.0f, 30);
     longStroke.stroke(-2.0f, 2.0f, 120);
-    const int few = shortStroke.curls->particleCount(), many = longStroke.curls->particleCount();
+    const int few = shortStroke.curls->curlCount(), many = longStroke.curls->curlCount();
     EXPECT_GT(few, 0);
     EXPECT_GT(many, 3 * few);
     EXPECT_LT(many, 5 * few);
@@ -171,7 +181,9 @@ TEST(SoapCarver, TheCarvingStaysUntilThePlayerAsksOrTheBarIsNearlyGone) {
     Bar b;
     ASSERT_RAYS_HIT(b);
     auto* renderer = b.carver->object().GetComponent<engine::MeshRenderer>();
+    auto* curlRenderer = b.curls->object().GetComponent<engine::MeshRenderer>();
     EXPECT_EQ(renderer->material->name, "soap_a");
+    EXPECT_EQ(curlRenderer->material->name, "curl_soap_a");
     // Half the face carved and the finger lifted: the carving stays, however long.
     for (float y = -1.3f; y <= 0.0f; y += 0.2f)
         for (int pass = 0; pass < 3; ++pass)
@@ -179,7 +191,7 @@ TEST(SoapCarver, TheCarvingStaysUntilThePlayerAsksOrTheBarIsNearlyGone) {
     const float half = b.carver->carvedShare();
     ASSERT_GT(half, 0.3f);
     ASSERT_LT(half, b.carver->replaceShare);
-    ASSERT_GT(b.curls->particleCount(), 0);
+    ASSERT_GT(b.curls->curlCount(), 0);
     b.w.frames(120);
     EXPECT_EQ(b.carver->barsCarved(), 0);
     EXPECT_EQ(b.carver->carvedShare(), half);
@@ -187,9 +199,14 @@ TEST(SoapCarver, TheCarvingStaysUntilThePlayerAsksOrTheBarIsNearlyGone) {
     b.carver->NextSoap();
     EXPECT_EQ(b.carver->barsCarved(), 1);
     EXPECT_EQ(renderer->material->name, "soap_b");
+    // Its curls and crumbs are of the new soap.
+    EXPECT_EQ(curlRenderer->material->name, "curl_soap_b");
+    EXPECT_LT(b.crumbs->startColorMin.r, b.crumbs->startColorMin.g);
+    EXPECT_LE(b.crumbs->startColorMin.g, 0.9f);
+    EXPECT_GE(b.crumbs->startColorMax.g, 0.9f);
     EXPECT_EQ(b.carver->carvedShare(), 0.0f);
     EXPECT_EQ(b.depthUnder(0.0f, -0.6f), 0.0f);
-    EXPECT_EQ(b.curls->particleCount(), 0);
+    EXPECT_EQ(b.curls->curlCount(), 0);
     // Carved nearly away: swapped by itself at the lift, never mid-stroke.
     for (int round = 0; round < 12 && b.carver->barsCarved() == 1; ++round)
         for (float y = -1.3f; y <= 1.31f; y += 0.2f)

@@ -209,23 +209,20 @@ TEST(SoapCuttingScene, SoapCoversTheCentreAndIsTaggedWithFlakesAtTheCutter) {
     SceneObject* soap = group->Find("Soap");
     ASSERT_NE(soap, nullptr);
     EXPECT_TRUE(soap->CompareTag("Soap"));
-    auto* box = soap->GetComponent<engine::BoxCollider>();
-    ASSERT_NE(box, nullptr);
+    ASSERT_NE(soap->GetComponent<engine::MeshCollider>(), nullptr);
     auto* cutter = group->Find("SoapCutter")->GetComponent<toys::SoapRaycast>();
     ASSERT_NE(cutter, nullptr);
     ASSERT_NE(cutter->soapParticles, nullptr);
-    // The front face, in pixels, covers the centre and 150 px either side of it.
-    glm::vec3 c = soap->transform().position();
-    glm::vec3 half = box->size * 0.5f;
-    glm::vec2 lo = w.px({c.x - half.x, c.y - half.y, c.z - half.z});
-    glm::vec2 hi = w.px({c.x + half.x, c.y + half.y, c.z - half.z});
-    EXPECT_LT(lo.x, 540.0f - 150.0f);
-    EXPECT_GT(hi.x, 540.0f + 150.0f);
-    EXPECT_LT(lo.y, 960.0f);
-    EXPECT_GT(hi.y, 960.0f);
-    EXPECT_LT(c.z - half.z, toys::SoapRaycast::kParticleDepth + 0.5f);
-    EXPECT_GT(c.z - half.z, toys::SoapRaycast::kParticleDepth);  // the flakes stand in front
-
+    // The collider covers the centre and 150 px either side of it and 100 px above and below,
+    // its front just behind the flakes.
+    for (glm::vec2 p : {glm::vec2(540, 960), glm::vec2(390, 960), glm::vec2(690, 960),
+                        glm::vec2(540, 860), glm::vec2(540, 1060)}) {
+        auto hit = w.e.physics().Raycast(w.cam->ScreenPointToRay({p, 0}));
+        ASSERT_TRUE(hit) << p.x << "," << p.y;
+        EXPECT_EQ(hit->gameObject, soap);
+        EXPECT_LT(hit->point.z, toys::SoapRaycast::kParticleDepth + 0.5f);
+        EXPECT_GT(hit->point.z, toys::SoapRaycast::kParticleDepth);  // the flakes stand in front
+    }
     ASSERT_TRUE(w.e.physics().Raycast(w.cam->ScreenPointToRay({540, 960, 0})))
         << "a ray through the screen's middle misses the soap";
     for (float x : {540.0f - 150.0f, 540.0f, 540.0f + 150.0f}) {

@@ -114,8 +114,11 @@ async function playShape(browser, base, [w, h]) {
       await open(game, 'Canvas/BottomScroll/Buttons/' + toy);
       await open(game, 'Canvas/BottomScroll/CloseButton');
       await shot(game, shape + '_' + toy.toLowerCase());
-      await checkKeys(game, shape, toy, toy === 'Wrap'
-        ? BAR.concat(['WrapBubbles/WrapCanvas/ResetButton']) : BAR);
+      const own = {
+          Wrap: ['WrapBubbles/WrapCanvas/ResetButton'],
+          Soap: ['SoapCutting/SoapCanvas/NewSoapButton']
+      };
+      await checkKeys(game, shape, toy, BAR.concat(own[toy] || []));
       await open(game, 'Canvas/BottomScroll/OpenButton');
     }
     await open(game, 'Canvas/BottomScroll/Buttons/Slime');
