@@ -9,11 +9,9 @@ class Animator;
 class SceneObject;
 }  // namespace engine
 
-namespace ads {
-class AdManager;
-}
-
 namespace shell {
+
+class AdManager;
 
 // The shell around the toys: shows one toy's group of objects and hides the others, keeps the
 // shared game state, plays the menu and full-screen animations, and asks the ad manager for
@@ -33,7 +31,7 @@ class GameController : public engine::Behaviour<GameController> {
     engine::Ref<engine::SceneObject> soapBubblesParent;
     engine::Ref<engine::SceneObject> wrapBubblesParent;
     engine::Ref<engine::SceneObject> resetWrapButton;
-    engine::Ref<ads::AdManager> adManager;  // the older, empty ad component
+    engine::Ref<AdManager> adManager;  // the older, empty ad component
 
     void Awake() override;
     void Start() override;

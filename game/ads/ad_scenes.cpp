@@ -18,6 +18,7 @@
 #include "game/screen_canvas.h"
 #include "game/shell/shell_pictures.h"
 #include "game/shell/shell_scene.h"
+#include "game/toy_table.h"
 
 namespace game {
 
@@ -249,10 +250,11 @@ void placeAdsInMenu(engine::Engine& e, const ShellScene& shell) {
     row.AddComponent<ads::guoneishow>()->loading = &cover;
 }
 
-void placeToyInterstitials(const ToyGroups& groups, engine::SceneObject* soapGroup) {
+void placeToyInterstitials(const ToyGroups& groups) {
     // Added after the scene woke, while these groups are hidden: only a switch to them counts.
-    for (engine::SceneObject* g : {groups.soapBubblesParent, groups.wrapBubblesParent, soapGroup})
-        if (g) g->AddComponent<ads::InertEnable>()->isdelay = true;
+    for (const Toy& toy : toyTable())
+        if (engine::SceneObject* g = groups.*(toy.group); g && toy.interstitial)
+            g->AddComponent<ads::InertEnable>()->isdelay = true;
 }
 
 void buildAdTestScene(engine::Engine& engine, const std::string& locale) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "ads/ad_manager.h"
-#include "ads/silent_ad_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
@@ -14,9 +13,11 @@
 #include "game/language/word_pictures.h"
 #include "game/screen_canvas.h"
 #include "game/shell/shell_pictures.h"
+#include "game/toy_table.h"
 #include "game/toys/toy_pictures.h"
 #include "shell/bottom_scroll.h"
 #include "shell/game_controller.h"
+#include "shell/silent_ad_manager.h"
 
 namespace game {
 
@@ -137,7 +138,7 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
 
     engine::SceneObject& controllerObject = e.CreateObject("GameController");
     auto* controller = controllerObject.AddComponent<GameController>();
-    controller->adManager = controllerObject.AddComponent<ads::AdManager>();
+    controller->adManager = controllerObject.AddComponent<shell::AdManager>();
     s.controller = controller;
 
     engine::SceneObject& canvas = stretch(e, "Canvas", nullptr);
@@ -224,19 +225,13 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     }
     engine::SceneObject& buttons = engine::uiRect(e, "Buttons", &picker, {0, 0}, {1, 0}, {0.5f, 0},
                                                   {0, kBannerSlot + 20}, {0, 260});
-    struct Toy {
-        const char* name;
-        const char* caption;
-        float x;
-        ToyIcon picture;
-    };
-    // Positions 0 to 2 are the controller's toys; the soap, at 3, is shown by the game scene.
-    // Each is a card showing its toy, the caption on a pink strip along its foot.
-    for (Toy t : {Toy{"Slime", "Slime", 0.125f, ToyIcon::Slime},
-                  Toy{"Bubbles", "Bubbles", 0.375f, ToyIcon::Bubbles},
-                  Toy{"Wrap", "Bubble wrap", 0.625f, ToyIcon::Wrap},
-                  Toy{"Soap", "Soap", 0.875f, ToyIcon::Soap}}) {
-        engine::SceneObject& card = engine::uiRect(e, t.name, &buttons, {t.x, 0.5f}, {t.x, 0.5f},
+    // One card per toy, evenly across the row in the table's order; each shows its toy, the
+    // caption on a pink strip along its foot.
+    const std::span<const Toy> table = toyTable();
+    for (size_t k = 0; k < table.size(); ++k) {
+        const Toy& t = table[k];
+        const float x = (static_cast<float>(k) + 0.5f) / static_cast<float>(table.size());
+        engine::SceneObject& card = engine::uiRect(e, t.card, &buttons, {x, 0.5f}, {x, 0.5f},
                                                    {0.5f, 0.5f}, {0, 0}, {240, 220});
         image(card, kCard, looks.card);
         icon(e, &card, makeToyIconSprite(t.picture), {0.5f, 1.0f}, {0, -84}, 140);
@@ -320,16 +315,9 @@ ads::ADManager& buildAdManager(engine::Engine& e,
 }
 
 bool switchToToy(shell::GameController& controller, std::string_view toy) {
-    if (toy == "slime")
-        controller.BackToSlime();
-    else if (toy == "bubbles")
-        controller.SetSoapBubbles();
-    else if (toy == "wrap")
-        controller.SetBubblePop();
-    else if (toy == "soap")
-        controller.SetSoapCutting();
-    else
-        return false;
+    const Toy* t = findToy(toy);
+    if (!t) return false;
+    (controller.*(t->show))();
     return true;
 }
 
