@@ -41,16 +41,23 @@ constexpr float kSlide = 0.3f;
 // The picker's panel is 600 px high: the banner's strip at its foot, the toy cards, and its
 // 160 px handle strip on top. Closed, the panel is below the screen and only its handle tab
 // shows, lifted out of it to stand just above the banner, where a finger can reach it;
-// opening slides the tab back onto the panel's top strip.
+// opening slides the tab back onto the panel's top strip. The interface keeps to the safe
+// rectangle, but what is drawn reaches the screen's edges: closed, the panel's top waits well
+// below the safe rectangle's foot, so that none of it shows in a home bar's inset.
 constexpr float kBannerSlot = kBannerStrip;
 constexpr float kPickerHeight = 600.0f;
-constexpr float kPickerClosedY = -kPickerHeight;
+constexpr float kBelowInsets = 300.0f;
+constexpr float kPickerClosedY = -kPickerHeight - kBelowInsets;
 constexpr glm::vec2 kTab{280.0f, kMinKey};
 constexpr glm::vec2 kTabOpen{0.0f, -80.0f};  // from the panel's top edge
-constexpr glm::vec2 kTabClosed{0.0f, kBannerSlot + 8.0f + 0.5f * kMinKey};  // over the banner
-// Closed, the menu waits one screen width off to the left, whatever the screen's shape, so
-// that no part of it shows or takes a touch; it slides in by its anchors.
-constexpr glm::vec2 kMenuClosedAnchorsX{-1.0f, 0.0f}, kMenuOpenAnchorsX{0.0f, 1.0f};
+constexpr glm::vec2 kTabClosed{0.0f, kBelowInsets + kBannerSlot + 8.0f + 0.5f * kMinKey};
+// Closed, the menu waits more than one screen width off to the left, whatever the screen's
+// shape, so that no part of it shows (nor in a notch's inset at the left) or takes a touch; it
+// slides in by its anchors, from just beside the screen's edge (it leaves its waiting place
+// at once, and reaches it at once at the end of a close).
+constexpr glm::vec2 kMenuClosedAnchorsX{-1.25f, -0.25f}, kMenuOpenAnchorsX{0.0f, 1.0f};
+constexpr glm::vec2 kMenuBesideAnchorsX{-1.0f, 0.0f};
+constexpr float kMenuJump = 0.001f;  // seconds
 
 // The pictures, drawn once per shell and shared by its images.
 struct Looks {
@@ -270,13 +277,17 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     resume.object().Find("Text")->GetComponent<engine::Text>()->text = "   Resume";
     auto* menuAnim = menu.AddComponent<engine::Animator>();
     menuAnim->updateMode = engine::Animator::UpdateMode::UnscaledTime;
-    auto slideAnchors = [](glm::vec2 from, glm::vec2 to) {
-        AnimationClip c;
-        c.add("", Prop::AnchorsX, {{0.0f, glm::vec3(from, 0.0f)}, {kSlide, glm::vec3(to, 0.0f)}});
-        return c;
-    };
-    menuAnim->AddState("Open", slideAnchors(kMenuClosedAnchorsX, kMenuOpenAnchorsX));
-    menuAnim->AddState("Close", slideAnchors(kMenuOpenAnchorsX, kMenuClosedAnchorsX));
+    auto anchorsAt = [](float t, glm::vec2 x) { return AnimationClip::Key{t, glm::vec3(x, 0.0f)}; };
+    AnimationClip openMenu, closeMenu;
+    openMenu.add("", Prop::AnchorsX,
+                 {anchorsAt(0.0f, kMenuClosedAnchorsX), anchorsAt(kMenuJump, kMenuBesideAnchorsX),
+                  anchorsAt(kSlide, kMenuOpenAnchorsX)});
+    closeMenu.add(
+        "", Prop::AnchorsX,
+        {anchorsAt(0.0f, kMenuOpenAnchorsX), anchorsAt(kSlide - kMenuJump, kMenuBesideAnchorsX),
+         anchorsAt(kSlide, kMenuClosedAnchorsX)});
+    menuAnim->AddState("Open", std::move(openMenu));
+    menuAnim->AddState("Close", std::move(closeMenu));
     s.menu = menuAnim;
 
     controller->GAME = viewAnim;

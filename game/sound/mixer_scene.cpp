@@ -257,6 +257,9 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
                                                 {0.5f, 0.5f}, {0, -40}, {1000, 1640});
     image(panel, kPanel, panelLook);
     label(e, &panel, "Title", "Sounds", 64, {0.5f, 1}, {0.5f, 1}, {0, -70}, {600, 110});
+    // Kept clear of keys for a Share key of the host's own (the page's): an empty rectangle.
+    engine::uiRect(e, "ShareSlot", &panel, {0, 1}, {0, 1}, {0.5f, 0.5f}, {150, -80},
+                   {240, kMinKey});
     engine::Button& close =
         key(e, &panel, "CloseButton", {1, 1}, {-80, -70}, {110, 100}, "", keyLook);
     close.addListener(panelCtl, &MixerPanel::Close);
