@@ -139,15 +139,15 @@ std::string ADManager::describe() const {
     return std::string("region=") + regionName(Locale_area) + " ggtype=" + std::to_string(ggtype);
 }
 
-void ADManager::remapReferences(const engine::CloneMap& map) {
-    map.remap(logoimg);
-    map.remap(banerobj);
-    map.remap(native_);
-    map.remap(nativeImg_);
-    map.remap(insertTest_);
-    map.remap(videoTest_);
-    map.remap(insertVideo_);
-    map.remap(gameCenterDialog_);
+void ADManager::describeReferences(engine::ReferenceTable& r) {
+    r.add(&ADManager::logoimg);
+    r.add(&ADManager::banerobj);
+    r.add(&ADManager::native_);
+    r.add(&ADManager::nativeImg_);
+    r.add(&ADManager::insertTest_);
+    r.add(&ADManager::videoTest_);
+    r.add(&ADManager::insertVideo_);
+    r.add(&ADManager::gameCenterDialog_);
 }
 
 // ------------------------------------------------------------------ helpers

@@ -56,12 +56,12 @@ class ADManager : public engine::Behaviour<ADManager> {
     Callback<> falsecb;            // failure of the current rewarded video
     float insertTimeCount = 0.0f;  // seconds until the next interstitial may go out
     int32_t insertTimeLimit = 0;   // interstitial cooldown, seconds
-    engine::SceneObject* logoimg = nullptr;
+    engine::Ref<engine::SceneObject> logoimg;
     float bannertimejg = 15.0f;  // banner re-request period, unscaled seconds
     float bjgcount = 0.0f;
     float inserttime = 60.0f;  // timed-interstitial period overseas, unscaled seconds
     float insertcount = 0.0f;
-    engine::SceneObject* banerobj = nullptr;
+    engine::Ref<engine::SceneObject> banerobj;
     Callback<> evgcsuccb;              // game-center success
     DescriptionCallback snircb;        // receiver of the native ad description
     Callback<> baneradcallback;        // banner closed
@@ -89,7 +89,7 @@ class ADManager : public engine::Behaviour<ADManager> {
     void OnDestroy() override;
     std::string describe() const override;
     static void describeMethods(engine::MethodTable& t);
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
 
     // ---- display requests
     void showBanner();
@@ -177,12 +177,12 @@ class ADManager : public engine::Behaviour<ADManager> {
 
     uint64_t adcallbackOwner_ = 0;  // component id when adcallback is a component
     // Looked up under "ADTest" before the first frame; only the banner placeholder is used.
-    engine::SceneObject* native_ = nullptr;
-    engine::SceneObject* nativeImg_ = nullptr;
-    engine::SceneObject* insertTest_ = nullptr;
-    engine::SceneObject* videoTest_ = nullptr;
-    engine::SceneObject* insertVideo_ = nullptr;
-    engine::SceneObject* gameCenterDialog_ = nullptr;
+    engine::Ref<engine::SceneObject> native_;
+    engine::Ref<engine::SceneObject> nativeImg_;
+    engine::Ref<engine::SceneObject> insertTest_;
+    engine::Ref<engine::SceneObject> videoTest_;
+    engine::Ref<engine::SceneObject> insertVideo_;
+    engine::Ref<engine::SceneObject> gameCenterDialog_;
 };
 
 }  // namespace ads

@@ -47,9 +47,9 @@ void Demo::describeMethods(engine::MethodTable& t) {
     t.add("showNativeImg", &Demo::showNativeImg);
 }
 
-void Demo::remapReferences(const engine::CloneMap& map) {
-    map.remap(menu);
-    map.remap(nativeImg);
+void Demo::describeReferences(engine::ReferenceTable& r) {
+    r.add(&Demo::menu);
+    r.add(&Demo::nativeImg);
 }
 
 void Demo::Awake() {

@@ -15,8 +15,8 @@ namespace ads {
 class Demo : public engine::Behaviour<Demo> {
   public:
     static constexpr const char* kTypeName = "Demo";
-    engine::SceneObject* menu = nullptr;
-    engine::SceneObject* nativeImg = nullptr;
+    engine::Ref<engine::SceneObject> menu;
+    engine::Ref<engine::SceneObject> nativeImg;
 
     void Awake() override;
     void Start() override;
@@ -42,7 +42,7 @@ class Demo : public engine::Behaviour<Demo> {
     void showNativeImg();
 
     static void describeMethods(engine::MethodTable& t);
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
 
   private:
     void hide();

@@ -51,11 +51,11 @@ void Native_Selfad::describeMethods(engine::MethodTable& t) {
     t.add("onAdClick", &Native_Selfad::onAdClick);
 }
 
-void Native_Selfad::remapReferences(const engine::CloneMap& map) {
-    map.remap(adtext);
-    map.remap(logo);
-    map.remap(bg);
-    map.remap(clickBtn);
+void Native_Selfad::describeReferences(engine::ReferenceTable& r) {
+    r.add(&Native_Selfad::adtext);
+    r.add(&Native_Selfad::logo);
+    r.add(&Native_Selfad::bg);
+    r.add(&Native_Selfad::clickBtn);
 }
 
 std::string Native_Selfad::describe() const {
@@ -143,7 +143,7 @@ void Native_Selfad::onDescription(std::optional<std::string> description) {
     // One native ad at a time: every other view that shows one hides it.
     for (const auto& [objectId, viewId] : allAd) {
         if (viewId == id()) continue;
-        auto* other = dynamic_cast<Native_Selfad*>(engine().componentById(viewId));
+        auto* other = engine::componentCast<Native_Selfad>(engine().componentById(viewId));
         if (!other || other->destroyed() || !other->bg || other->bg->destroyed()) continue;
         engine::SceneObject& otherBg = other->bg->object();
         if (otherBg.activeSelf()) otherBg.SetActive(false);
@@ -185,11 +185,11 @@ void Native_Selfad::startDownload(engine::Image* image, const std::string& url, 
     engine::DownloadRef& latest = latest_[image->id()];
     if (latest) downloads.cancel(latest);
     latest = downloads.get(url, cap);
-    StartCoroutine(downloadInto(image->id(), latest, traceSprite));
+    StartCoroutine(downloadInto(image, latest, traceSprite));
 }
 
-engine::Routine Native_Selfad::downloadInto(uint64_t imageId, engine::DownloadRef d,
-                                            bool traceSprite) {
+engine::Routine Native_Selfad::downloadInto(engine::Ref<engine::Image> target,
+                                            engine::DownloadRef d, bool traceSprite) {
     // A named awaitable: g++ 12 destroys a temporary holding a std::function twice when it is
     // awaited in place.
     engine::WaitUntil finished{[d] { return d->done(); }};
@@ -197,10 +197,10 @@ engine::Routine Native_Selfad::downloadInto(uint64_t imageId, engine::DownloadRe
     // A failed download has been logged and traced; the image keeps the picture it had.
     if (!d->ok()) co_return;
     // A picture that is no longer the image's latest is not shown over the newer one's place.
-    auto latest = latest_.find(imageId);
+    auto latest = latest_.find(target.id());
     if (latest == latest_.end() || latest->second != d) co_return;
     latest_.erase(latest);
-    auto* image = dynamic_cast<engine::Image*>(engine().componentById(imageId));
+    engine::Image* image = target;
     if (!image || image->destroyed()) co_return;
     engine::SpriteRef sprite = engine::spriteFromTexture(d->texture());
     if (traceSprite)

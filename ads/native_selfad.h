@@ -33,10 +33,10 @@ class Native_Selfad : public engine::Behaviour<Native_Selfad> {
     static constexpr const char* kTypeName = "Native_Selfad";
 
     // ---- settings
-    engine::Text* adtext = nullptr;           // the description's caption
-    engine::Image* logo = nullptr;            // the ad network's logo
-    engine::Image* bg = nullptr;              // the ad area and its main picture; shown as a whole
-    engine::SceneObject* clickBtn = nullptr;  // must be set; its image gets the background
+    engine::Ref<engine::Text> adtext;  // the description's caption
+    engine::Ref<engine::Image> logo;   // the ad network's logo
+    engine::Ref<engine::Image> bg;     // the ad area and its main picture; shown as a whole
+    engine::Ref<engine::SceneObject> clickBtn;  // must be set; its image gets the background
     std::string posid = "0";
     int32_t adIndex = 0;
     std::string btnbgname;  // picture in the packaged raw-file folder, without ".png"
@@ -59,7 +59,7 @@ class Native_Selfad : public engine::Behaviour<Native_Selfad> {
     void onDescription(std::optional<std::string> description);
 
     static void describeMethods(engine::MethodTable& t);
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     std::string describe() const override;
 
     // "left;top;width;height" in screen pixels for an object with a rectangle, measured
@@ -67,7 +67,8 @@ class Native_Selfad : public engine::Behaviour<Native_Selfad> {
     static std::string geometryString(engine::SceneObject& o, float canvasW, float canvasH);
 
   private:
-    engine::Routine downloadInto(uint64_t imageId, engine::DownloadRef d, bool traceSprite);
+    engine::Routine downloadInto(engine::Ref<engine::Image> target, engine::DownloadRef d,
+                                 bool traceSprite);
     void startDownload(engine::Image* image, const std::string& url, bool traceSprite);
     engine::SceneObject* rootCanvas() const;
     // Each image's latest download, by the image's component id: an image that asks for

@@ -85,8 +85,8 @@ void guoneishow::Start() {
     }
 }
 
-void guoneishow::remapReferences(const engine::CloneMap& map) {
-    map.remap(loading);
+void guoneishow::describeReferences(engine::ReferenceTable& r) {
+    r.add(&guoneishow::loading);
 }
 
 // ------------------------------------------------------------------ MoreScript, YszcScripte
@@ -158,10 +158,10 @@ void VivoScript::onEntered() {
     engine().prefs().SetInt(kGameCenterDay, today());
 }
 
-void VivoScript::remapReferences(const engine::CloneMap& map) {
-    map.remap(gamecenterLayer);
-    map.remap(btn1);
-    map.remap(btn2);
+void VivoScript::describeReferences(engine::ReferenceTable& r) {
+    r.add(&VivoScript::gamecenterLayer);
+    r.add(&VivoScript::btn1);
+    r.add(&VivoScript::btn2);
 }
 
 }  // namespace ads

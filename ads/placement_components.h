@@ -63,11 +63,11 @@ class loadingEnable : public engine::Behaviour<loadingEnable> {
 class guoneishow : public engine::Behaviour<guoneishow> {
   public:
     static constexpr const char* kTypeName = "guoneishow";
-    engine::SceneObject* loading = nullptr;
+    engine::Ref<engine::SceneObject> loading;
     static inline bool hasshow = false;
 
     void Start() override;
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
 };
 
 // The "More games" key: shown in a domestic build with more games that is not an application.
@@ -93,9 +93,9 @@ class YszcScripte : public engine::Behaviour<YszcScripte> {
 class VivoScript : public engine::Behaviour<VivoScript> {
   public:
     static constexpr const char* kTypeName = "VivoScript";
-    engine::SceneObject* gamecenterLayer = nullptr;
-    engine::SceneObject* btn1 = nullptr;
-    engine::SceneObject* btn2 = nullptr;
+    engine::Ref<engine::SceneObject> gamecenterLayer;
+    engine::Ref<engine::SceneObject> btn1;
+    engine::Ref<engine::SceneObject> btn2;
 
     // Today's day of the month, local time. Tests set their own clock.
     static inline std::function<int()> dayOfMonth;
@@ -104,7 +104,7 @@ class VivoScript : public engine::Behaviour<VivoScript> {
     void clickbtn();
     void open();
     static void describeMethods(engine::MethodTable& t);
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
 
   private:
     void onEntered();

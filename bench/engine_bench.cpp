@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "engine/scene/engine.h"
+#include "engine/scene/ref.h"
 
 #include "tests/support/alloc_counter.h"
 
@@ -69,6 +71,30 @@ void BM_FrameAmongStillComponents(benchmark::State& state) {
         static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FrameAmongStillComponents)->Arg(1000)->Arg(10000);
+
+// Reading a reference: the engine's id lookup and the type-tag compare, among `n` live
+// components, for a final class and for a base class (a dynamic_cast).
+void BM_RefGet(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    engine::Engine e;
+    std::vector<engine::Ref<Spinner>> refs;
+    std::vector<engine::Ref<engine::Component>> bases;
+    for (int i = 0; i < n; ++i) {
+        auto* s = e.CreateObject("o").AddComponent<Spinner>();
+        refs.emplace_back(s);
+        bases.emplace_back(s);
+    }
+    const bool base = state.range(1) != 0;
+    size_t k = 0;
+    for (auto _ : state) {
+        k = (k + 7919) % refs.size();  // a stride through the table, not one warm entry
+        if (base)
+            benchmark::DoNotOptimize(bases[k].get());
+        else
+            benchmark::DoNotOptimize(refs[k].get());
+    }
+}
+BENCHMARK(BM_RefGet)->Args({1000, 0})->Args({1000, 1})->Args({10000, 0});
 
 }  // namespace
 

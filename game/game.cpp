@@ -48,27 +48,20 @@ namespace {
 
 // The toys as the player meets them (game/toy_table.h): how the shell shows each, and which
 // one is on screen. A toy with a group of its own (the soap) is shown here with its switch and
-// hidden with every other toy's. Objects by id: a switch after they are gone does nothing.
+// hidden with every other toy's. The controller and the groups by reference: a switch after
+// they are gone does nothing.
 struct ToySwitcher {
-    engine::Engine* e = nullptr;
-    uint64_t controller = 0;
-    std::vector<uint64_t> groups;  // each toy's group, in the table's order (0: none)
+    engine::Ref<shell::GameController> controller;
+    std::vector<engine::Ref<engine::SceneObject>> groups;  // each toy's, in the table's order
 
     ToySwitcher() = default;
-    ToySwitcher(engine::Engine& engine, const shell::GameController& c, const ToyGroups& g)
-        : e(&engine), controller(c.id()) {
-        for (const Toy& t : toyTable()) {
-            engine::SceneObject* o = g.*(t.group);
-            groups.push_back(o ? o->id() : 0);
-        }
+    ToySwitcher(shell::GameController& c, const ToyGroups& g) : controller(&c) {
+        for (const Toy& t : toyTable())
+            groups.emplace_back(g.*(t.group));
     }
 
-    shell::GameController* gc() const {
-        return dynamic_cast<shell::GameController*>(e->componentById(controller));
-    }
-    engine::SceneObject* group(size_t k) const {
-        return groups[k] ? e->objectById(groups[k]) : nullptr;
-    }
+    shell::GameController* gc() const { return controller; }
+    engine::SceneObject* group(size_t k) const { return groups[k]; }
     // Hides the toys' own groups but `toy`'s (empty: all of them), which it shows.
     void showOwnGroups(std::string_view toy) const {
         const std::span<const Toy> table = toyTable();
@@ -165,7 +158,7 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
             t.build(e, groups);
 
         shellScene = buildShell(e, groups);
-        switcher = ToySwitcher(e, *shellScene.controller, groups);
+        switcher = ToySwitcher(*shellScene.controller, groups);
         placeAdsInMenu(e, shellScene);
         MixerScene mixer = buildMixer(e, shellScene.menu);
         mixer.mixer->startMix = settings.mix;

@@ -189,10 +189,8 @@ void arrangeSlime(ScreenLayout& l, engine::Engine& e) {
     place(l, e, s + "/MarbleButton", P::at({0.5f, 0}, {300, 170}, {240, kMinKey}));
     if (engine::SceneObject* content = find(e, s + "/Viewport/Content"))
         if (auto* row = content->GetComponent<PickerRow>()) {
-            const uint64_t id = row->id();
-            engine::Engine* eng = &e;
-            l.onTurn([eng, id](bool landscape) {
-                if (auto* r = dynamic_cast<PickerRow*>(eng->componentById(id))) {
+            l.onTurn([target = engine::Ref<PickerRow>(row)](bool landscape) {
+                if (PickerRow* r = target) {
                     r->columns = landscape ? 2 : 0;
                     r->layout();
                 }
@@ -211,16 +209,14 @@ void arrangeSlimeStage(ScreenLayout& l, engine::Engine& e) {
     engine::SceneObject* key = find(e, "SlimeToy/SlimeCanvas/SlimeScrollView/MarbleButton");
     auto* dropper = key ? key->GetComponent<MarbleDropper>() : nullptr;
     if (!slime) return;
-    const uint64_t slimeId = slime->id(), dropperId = dropper ? dropper->id() : 0;
+    const engine::Ref<engine::SceneObject> slimeRef = slime;
+    const engine::Ref<MarbleDropper> dropperRef = dropper;
     const glm::vec3 rest = slime->transform().localPosition();
     const glm::vec3 drop = dropper ? dropper->dropPoint : glm::vec3(0.0f);
-    engine::Engine* eng = &e;
     l.onTurn([=](bool landscape) {
         const glm::vec3 shift = landscape ? kLandscapeShift : glm::vec3(0.0f);
-        if (engine::SceneObject* o = eng->objectById(slimeId))
-            o->transform().setLocalPosition(rest + shift);
-        if (auto* d = dynamic_cast<MarbleDropper*>(eng->componentById(dropperId)))
-            d->dropPoint = drop + shift;
+        if (engine::SceneObject* o = slimeRef) o->transform().setLocalPosition(rest + shift);
+        if (MarbleDropper* d = dropperRef) d->dropPoint = drop + shift;
     });
 }
 

@@ -29,7 +29,7 @@ void ScreenLayout::place(engine::SceneObject& object, const Placement& landscape
 void ScreenLayout::place(engine::SceneObject& object, const Placement& portrait,
                          const Placement& landscape) {
     if (!object.GetComponent<engine::RectTransform>()) return;
-    placed_.push_back({object.id(), portrait, landscape});
+    placed_.push_back({&object, portrait, landscape});
 }
 
 void ScreenLayout::placeClip(engine::Animator& animator, const std::string& state,
@@ -40,7 +40,7 @@ void ScreenLayout::placeClip(engine::Animator& animator, const std::string& stat
 
 void ScreenLayout::placeClip(engine::Animator& animator, const std::string& state,
                              engine::AnimationClip portrait, engine::AnimationClip landscape) {
-    clips_.push_back({animator.id(), state, std::move(portrait), std::move(landscape)});
+    clips_.push_back({&animator, state, std::move(portrait), std::move(landscape)});
 }
 
 void ScreenLayout::onTurn(std::function<void(bool)> hook) {
@@ -58,7 +58,7 @@ void ScreenLayout::placeWhile(
     a.when = std::move(when);
     for (const auto& [object, placement] : places)
         if (object && object->GetComponent<engine::RectTransform>())
-            a.places.emplace_back(object->id(), placement);
+            a.places.emplace_back(object, placement);
     alternatives_.push_back(std::move(a));
     if (landscape_ && takeAlternatives(*landscape_)) placeObjects(*landscape_);
 }
@@ -86,29 +86,26 @@ bool ScreenLayout::takeAlternatives(bool landscape) {
 }
 
 void ScreenLayout::placeObjects(bool landscape) {
-    engine::Engine& e = engine();
-    auto applyTo = [&e](uint64_t id, const Placement& p) {
-        engine::SceneObject* o = e.objectById(id);
+    auto applyTo = [](engine::SceneObject* o, const Placement& p) {
         if (auto* rt = o ? o->GetComponent<engine::RectTransform>() : nullptr) p.applyTo(*rt);
     };
     for (const Placed& p : placed_)
         applyTo(p.object, landscape ? p.landscape : p.portrait);
     for (const Alternative& a : alternatives_)
         if (a.taken)
-            for (const auto& [id, placement] : a.places)
-                applyTo(id, placement);
+            for (const auto& [object, placement] : a.places)
+                applyTo(object, placement);
 }
 
 void ScreenLayout::apply(bool landscape) {
     landscape_ = landscape;
-    engine::Engine& e = engine();
     takeAlternatives(landscape);
     placeObjects(landscape);
     // New clips, then the animators that were in those states go on from the same fraction of
     // the new clip: a panel at rest stays at rest where the new shape puts it.
     std::vector<engine::Animator*> touched;
     for (const Clip& c : clips_) {
-        auto* a = dynamic_cast<engine::Animator*>(e.componentById(c.animator));
+        engine::Animator* a = c.animator;
         if (!a) continue;
         a->AddState(c.state, landscape ? c.landscape : c.portrait);
         if (std::find(touched.begin(), touched.end(), a) == touched.end()) touched.push_back(a);

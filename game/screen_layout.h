@@ -73,17 +73,17 @@ class ScreenLayout : public engine::Behaviour<ScreenLayout> {
 
   private:
     struct Placed {
-        uint64_t object = 0;
+        engine::Ref<engine::SceneObject> object;
         Placement portrait, landscape;
     };
     struct Alternative {
         bool landscape = true;
         std::function<bool()> when;
-        std::vector<std::pair<uint64_t, Placement>> places;
+        std::vector<std::pair<engine::Ref<engine::SceneObject>, Placement>> places;
         bool taken = false;
     };
     struct Clip {
-        uint64_t animator = 0;
+        engine::Ref<engine::Animator> animator;
         std::string state;
         engine::AnimationClip portrait, landscape;
     };

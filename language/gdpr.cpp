@@ -11,9 +11,9 @@ void GDPR::describeMethods(engine::MethodTable& t) {
     t.add("UpdateTexts", &GDPR::UpdateTexts);
 }
 
-void GDPR::remapReferences(const engine::CloneMap& map) {
-    map.remap(titleText);
-    map.remap(consentText);
+void GDPR::describeReferences(engine::ReferenceTable& r) {
+    r.add(&GDPR::titleText);
+    r.add(&GDPR::consentText);
 }
 
 std::string GDPR::title(const std::string& name) {

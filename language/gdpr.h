@@ -17,15 +17,15 @@ class GDPR : public engine::Behaviour<GDPR> {
     static constexpr const char* kTypeName = "GDPR";
     static constexpr const char* kPrefKey = "GDPR";
 
-    std::string gameName;                 // the game's display name
-    engine::Text* titleText = nullptr;    // may be empty
-    engine::Text* consentText = nullptr;  // may be empty
+    std::string gameName;                   // the game's display name
+    engine::Ref<engine::Text> titleText;    // may be empty
+    engine::Ref<engine::Text> consentText;  // may be empty
 
     void Start() override;
     void ClosePanel();
     void UpdateTexts();
     static void describeMethods(engine::MethodTable& t);
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
 
     // The texts as UpdateTexts writes them.
     static std::string title(const std::string& gameName);

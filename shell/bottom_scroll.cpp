@@ -19,22 +19,19 @@ void BottomScroll::Start() {
     // The parent first, then its descendants depth-first; buttons on inactive objects are
     // skipped and take no position.
     auto buttons = buttonsParent->object().GetComponentsInChildren<engine::Button>(false);
-    engine::Engine& e = engine();
-    uint64_t self = id();
     for (size_t k = 0; k < buttons.size(); ++k) {
         int index = static_cast<int>(k);
-        // By id: a click after this picker is gone finds nothing and does nothing.
-        buttons[k]->addListener([&e, self, index] {
-            if (auto* picker = dynamic_cast<BottomScroll*>(e.componentById(self)))
-                picker->SetGame(index);
+        // A click after this picker is gone does nothing.
+        buttons[k]->addListener([self = engine::Ref<BottomScroll>(this), index] {
+            if (BottomScroll* picker = self) picker->SetGame(index);
         });
     }
 }
 
-void BottomScroll::remapReferences(const engine::CloneMap& map) {
-    map.remap(gameController);
-    map.remap(bottomScrollPanelAnimator);
-    if (buttonsParent) buttonsParent = &map.map(&buttonsParent->object())->transform();
+void BottomScroll::describeReferences(engine::ReferenceTable& r) {
+    r.add(&BottomScroll::gameController);
+    r.add(&BottomScroll::bottomScrollPanelAnimator);
+    r.add(&BottomScroll::buttonsParent);
 }
 
 void BottomScroll::OpenBottomScroll() {

@@ -16,12 +16,12 @@ class BottomScroll : public engine::Behaviour<BottomScroll> {
   public:
     static constexpr const char* kTypeName = "BottomScroll";
 
-    GameController* gameController = nullptr;
-    engine::Animator* bottomScrollPanelAnimator = nullptr;  // "Open", "Close"
-    engine::Transform* buttonsParent = nullptr;
+    engine::Ref<GameController> gameController;
+    engine::Ref<engine::Animator> bottomScrollPanelAnimator;  // "Open", "Close"
+    engine::Ref<engine::Transform> buttonsParent;
 
     void Start() override;
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     static void describeMethods(engine::MethodTable& t);
 
     void OpenBottomScroll();

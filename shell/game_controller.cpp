@@ -31,15 +31,15 @@ void GameController::Start() {
     windowed = false;
 }
 
-void GameController::remapReferences(const engine::CloneMap& map) {
-    map.remap(GAME);
-    map.remap(MENU);
-    map.remap(slimeObject);
-    map.remap(slimeScrollView);
-    map.remap(soapBubblesParent);
-    map.remap(wrapBubblesParent);
-    map.remap(resetWrapButton);
-    map.remap(adManager);
+void GameController::describeReferences(engine::ReferenceTable& r) {
+    r.add(&GameController::GAME);
+    r.add(&GameController::MENU);
+    r.add(&GameController::slimeObject);
+    r.add(&GameController::slimeScrollView);
+    r.add(&GameController::soapBubblesParent);
+    r.add(&GameController::wrapBubblesParent);
+    r.add(&GameController::resetWrapButton);
+    r.add(&GameController::adManager);
 }
 
 std::string GameController::describe() const {

@@ -24,18 +24,18 @@ class GameController : public engine::Behaviour<GameController> {
     static inline GameState& gameState = shell::gameState;
 
     // ---- settings
-    engine::Animator* GAME = nullptr;  // the game view: "Windowed", "Fullscreen"
-    engine::Animator* MENU = nullptr;  // the menu panel: "Open", "Close"
-    engine::SceneObject* slimeObject = nullptr;
-    engine::SceneObject* slimeScrollView = nullptr;
-    engine::SceneObject* soapBubblesParent = nullptr;
-    engine::SceneObject* wrapBubblesParent = nullptr;
-    engine::SceneObject* resetWrapButton = nullptr;
-    AdManager* adManager = nullptr;  // the older, empty ad component
+    engine::Ref<engine::Animator> GAME;  // the game view: "Windowed", "Fullscreen"
+    engine::Ref<engine::Animator> MENU;  // the menu panel: "Open", "Close"
+    engine::Ref<engine::SceneObject> slimeObject;
+    engine::Ref<engine::SceneObject> slimeScrollView;
+    engine::Ref<engine::SceneObject> soapBubblesParent;
+    engine::Ref<engine::SceneObject> wrapBubblesParent;
+    engine::Ref<engine::SceneObject> resetWrapButton;
+    engine::Ref<AdManager> adManager;  // the older, empty ad component
 
     void Awake() override;
     void Start() override;
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     std::string describe() const override;
     static void describeMethods(engine::MethodTable& t);
 

@@ -16,26 +16,29 @@ void Raycaster::describeMethods(engine::MethodTable& m) {
     m.add("ChangeSlimeVolume", &Raycaster::ChangeSlimeVolume);
 }
 
-void Raycaster::remapReferences(const engine::CloneMap& map) {
-    map.remap(loopReleaseSounds);
-    map.remap(slimeSoundSlider);
+void Raycaster::describeReferences(engine::ReferenceTable& r) {
+    r.add(&Raycaster::loopReleaseSounds);
+    r.add(&Raycaster::slimeSoundSlider);
 }
 
 void Raycaster::Start() {
     // The one place the game sets it; it holds for the whole game.
     engine().time().targetFrameRate = 60;
-    engine::Camera* cam = engine().mainCamera();
-    mainCamera = cam ? cam->id() : 0;
-    if (slimeSoundSlider) {
-        // By id: the slider may outlive this component.
-        slimeSoundSlider->addListener([&e = engine(), self = id()](float) {
-            if (auto* r = dynamic_cast<Raycaster*>(e.componentById(self))) r->ChangeSlimeVolume();
+    mainCamera = engine().mainCamera();
+    if (engine::Slider* slider = slimeSoundSlider) {
+        // The slider may outlive this component.
+        slider->addListener([self = engine::Ref<Raycaster>(this)](float) {
+            if (Raycaster* r = self) r->ChangeSlimeVolume();
         });
     }
 }
 
+engine::AudioSource* Raycaster::source(size_t i) const {
+    return i < loopReleaseSounds.size() ? loopReleaseSounds[i].get() : nullptr;
+}
+
 engine::Camera* Raycaster::camera() const {
-    return mainCamera ? dynamic_cast<engine::Camera*>(engine().componentById(mainCamera)) : nullptr;
+    return mainCamera;
 }
 
 // Shown (at start, or switched to from another toy): the fingers already down belong to what
@@ -145,9 +148,10 @@ void Raycaster::pressAt(const glm::vec2& screenPoint, Finger* f) {
 }
 
 void Raycaster::ChangeSlimeVolume() {
-    if (!slimeSoundSlider) return;
+    engine::Slider* slider = slimeSoundSlider;
+    if (!slider) return;
     for (engine::AudioSource* s : loopReleaseSounds)
-        if (s) s->setVolume(slimeSoundSlider->value());
+        if (s) s->setVolume(slider->value());
 }
 
 }  // namespace slime

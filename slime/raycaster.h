@@ -41,8 +41,8 @@ class Raycaster : public engine::Behaviour<Raycaster> {
     float aoe = 2.0f;
     float sum = 1.0f;
     // [0] plays the loop (a source set to repeat), [1] the release sound.
-    std::vector<engine::AudioSource*> loopReleaseSounds;
-    engine::Slider* slimeSoundSlider = nullptr;  // its value is used as a volume, 0 to 1
+    std::vector<engine::Ref<engine::AudioSource>> loopReleaseSounds;
+    engine::Ref<engine::Slider> slimeSoundSlider;  // its value is used as a volume, 0 to 1
 
     Raycaster() = default;
     // Settings only; the squish state starts silent in a copy.
@@ -61,7 +61,7 @@ class Raycaster : public engine::Behaviour<Raycaster> {
     void OnEnable() override;
     void Update() override;
     void OnDisable() override;
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     std::string describe() const override { return playingSound ? "squishing" : "silent"; }
     static void describeMethods(engine::MethodTable& m);
 
@@ -89,12 +89,10 @@ class Raycaster : public engine::Behaviour<Raycaster> {
     void trackFingers(const engine::Input& in);
     Finger* finger(int id);
     void pressAt(const glm::vec2& screenPoint, Finger* f);
-    engine::AudioSource* source(size_t i) const {
-        return i < loopReleaseSounds.size() ? loopReleaseSounds[i] : nullptr;
-    }
+    engine::AudioSource* source(size_t i) const;
 
-    // The main camera, held by component id so that a destroyed camera is noticed.
-    uint64_t mainCamera = 0;
+    // The main camera taken at Start; null once it is gone.
+    engine::Ref<engine::Camera> mainCamera;
     // From the frame the loop was started until it is stopped.
     bool playingSound = false;
     std::array<Finger, kFingers + 1> fingers_{};  // this frame's touches and the mouse

@@ -15,9 +15,9 @@ void SlimeButton::Unlock() {
     if (vipButton) vipButton->object().SetActive(false);
 }
 
-void SlimeButton::remapReferences(const engine::CloneMap& map) {
-    map.remap(slimeImage);
-    map.remap(vipButton);
+void SlimeButton::describeReferences(engine::ReferenceTable& r) {
+    r.add(&SlimeButton::slimeImage);
+    r.add(&SlimeButton::vipButton);
 }
 
 void SlimeButton::describeMethods(engine::MethodTable& m) {

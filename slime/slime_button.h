@@ -16,15 +16,15 @@ class SlimeButton : public engine::Behaviour<SlimeButton> {
   public:
     static constexpr const char* kTypeName = "SlimeButton";
 
-    engine::Image* slimeImage = nullptr;  // shows the slime's icon
-    engine::Button* vipButton = nullptr;  // the lock badge
+    engine::Ref<engine::Image> slimeImage;  // shows the slime's icon
+    engine::Ref<engine::Button> vipButton;  // the lock badge
 
     // Shows `slimeSprite`, then unlocks. `requiresVIP` is not looked at.
     void Configure(engine::SpriteRef slimeSprite, bool requiresVIP);
     // Hides the lock badge (deactivates its object).
     void Unlock();
 
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     static void describeMethods(engine::MethodTable& m);
 };
 

@@ -17,12 +17,12 @@ void SlimeManager::describeMethods(engine::MethodTable& m) {
     m.add("UnlockSlimes", &SlimeManager::UnlockSlimes);
 }
 
-void SlimeManager::remapReferences(const engine::CloneMap& map) {
-    map.remap(slime);
-    map.remap(slimeRenderer);
-    map.remap(raycaster);
-    map.remap(slimeContentParent);
-    map.remap(slimeButtonTemplate);
+void SlimeManager::describeReferences(engine::ReferenceTable& r) {
+    r.add(&SlimeManager::slime);
+    r.add(&SlimeManager::slimeRenderer);
+    r.add(&SlimeManager::raycaster);
+    r.add(&SlimeManager::slimeContentParent);
+    r.add(&SlimeManager::slimeButtonTemplate);
 }
 
 void SlimeManager::Start() {
@@ -35,11 +35,11 @@ void SlimeManager::Start() {
             if (slimes[k].icon)
                 if (auto* b = copy.GetComponent<SlimeButton>()) b->Configure(slimes[k].icon, false);
             if (auto* button = copy.GetComponent<engine::Button>()) {
-                // By id: the button may outlive this manager.
-                button->addListener([&e = engine(), self = id(), k = static_cast<int>(k)] {
-                    if (auto* m = dynamic_cast<SlimeManager*>(e.componentById(self)))
-                        m->SetSlime(k);
-                });
+                // The button may outlive this manager.
+                button->addListener(
+                    [self = engine::Ref<SlimeManager>(this), k = static_cast<int>(k)] {
+                        if (SlimeManager* m = self) m->SetSlime(k);
+                    });
             }
         }
     }

@@ -23,18 +23,18 @@ class SlimeManager : public engine::Behaviour<SlimeManager> {
   public:
     static constexpr const char* kTypeName = "SlimeManager";
 
-    Jellyfier* slime = nullptr;
-    engine::MeshRenderer* slimeRenderer = nullptr;
-    Raycaster* raycaster = nullptr;
+    engine::Ref<Jellyfier> slime;
+    engine::Ref<engine::MeshRenderer> slimeRenderer;
+    engine::Ref<Raycaster> raycaster;
     std::vector<Slime> slimes;  // in picker order
     // The content object of the picker's scrolling list: the buttons become its children.
-    engine::SceneObject* slimeContentParent = nullptr;
+    engine::Ref<engine::SceneObject> slimeContentParent;
     // Copied once per slime; carries a Button and a SlimeButton on its root.
-    engine::SceneObject* slimeButtonTemplate = nullptr;
+    engine::Ref<engine::SceneObject> slimeButtonTemplate;
 
     // Builds the picker, then applies slime 0.
     void Start() override;
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     std::string describe() const override;
     static void describeMethods(engine::MethodTable& m);
 

@@ -11,29 +11,19 @@
 
 namespace slime {
 
-void SquishMotion::remapReferences(const engine::CloneMap& map) {
-    map.remap(loopSound);
-    map.remap(grainSound);
-    map.remap(volumeSlider);
+void SquishMotion::describeReferences(engine::ReferenceTable& r) {
+    r.add(&SquishMotion::loopSound);
+    r.add(&SquishMotion::grainSound);
+    r.add(&SquishMotion::volumeSlider);
 }
 
 std::string SquishMotion::describe() const {
     return "motion=" + engine::formatFloat(motion_);
 }
 
-void SquishMotion::Awake() {
-    loopId_ = loopSound ? loopSound->id() : 0;
-    grainId_ = grainSound ? grainSound->id() : 0;
-    sliderId_ = volumeSlider ? volumeSlider->id() : 0;
-}
-
-engine::AudioSource* SquishMotion::source(uint64_t id) const {
-    return dynamic_cast<engine::AudioSource*>(engine().componentById(id));
-}
-
 void SquishMotion::OnDisable() {
-    if (auto* grain = source(grainId_)) grain->Stop();
-    if (auto* loop = source(loopId_)) {
+    if (engine::AudioSource* grain = grainSound) grain->Stop();
+    if (engine::AudioSource* loop = loopSound) {
         loop->setPitch(1.0f);
         loop->setLevel(1.0f);
     }
@@ -69,8 +59,8 @@ void SquishMotion::Update() {
     mouseSeen_ = mouse;
     mouseAt_ = in.mousePosition;
 
-    engine::AudioSource* loop = source(loopId_);
-    engine::AudioSource* grain = source(grainId_);
+    engine::AudioSource* loop = loopSound;
+    engine::AudioSource* grain = grainSound;
     const bool squishing = loop && loop->isPlaying();
     const int fingers = std::max(in.touchCount(), mouse ? 1 : 0);
     const float moving =
@@ -93,7 +83,7 @@ void SquishMotion::Update() {
         return;
     }
     if (!grain->isPlaying()) grain->Play();
-    auto* slider = dynamic_cast<engine::Slider*>(engine().componentById(sliderId_));
+    engine::Slider* slider = volumeSlider;
     const float level = slider ? slider->value() : 1.0f;
     const float crowd = 1.0f + extraFinger * static_cast<float>(std::max(fingers - 1, 0));
     // The grain comes in ahead of the loop's rise: it is what tells a stroke from a press.

@@ -27,10 +27,10 @@ class SquishMotion : public engine::Behaviour<SquishMotion> {
   public:
     static constexpr const char* kTypeName = "SquishMotion";
 
-    engine::AudioSource* loopSound = nullptr;   // the Raycaster's loop source
-    engine::AudioSource* grainSound = nullptr;  // set to loop
-    engine::Slider* volumeSlider = nullptr;     // the slime's volume slider, 0 to 1
-    float fullSpeed = 0.8f;                     // screen heights a second for a full grain
+    engine::Ref<engine::AudioSource> loopSound;   // the Raycaster's loop source
+    engine::Ref<engine::AudioSource> grainSound;  // set to loop
+    engine::Ref<engine::Slider> volumeSlider;     // the slime's volume slider, 0 to 1
+    float fullSpeed = 0.8f;                       // screen heights a second for a full grain
     // Slower than this reads as a still finger (a resting finger trembles by a pixel or two).
     float stillSpeed = 0.015f;
     float pitchRise = 0.12f;
@@ -54,10 +54,9 @@ class SquishMotion : public engine::Behaviour<SquishMotion> {
           attack(o.attack),
           release(o.release) {}
 
-    void Awake() override;
     void Update() override;
     void OnDisable() override;
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     std::string describe() const override;
 
     float motion() const { return motion_; }  // 0 still .. 1 fast, eased
@@ -74,9 +73,6 @@ class SquishMotion : public engine::Behaviour<SquishMotion> {
     bool mouseSeen_ = false;
     glm::vec2 mouseAt_{0.0f};
     float motion_ = 0.0f;
-    // The sources and the slider by id: any may be torn down before this component.
-    uint64_t loopId_ = 0, grainId_ = 0, sliderId_ = 0;
-    engine::AudioSource* source(uint64_t id) const;
 };
 
 }  // namespace slime

@@ -30,11 +30,11 @@ void AmbientManager::describeMethods(engine::MethodTable& t) {
     t.add("Wake", &AmbientManager::Wake);
 }
 
-void AmbientManager::remapReferences(const engine::CloneMap& map) {
-    map.remap(soundsParentContent);
-    map.remap(soundContainerTemplate);
-    map.remap(sources);
-    map.remap(volumeSliders);
+void AmbientManager::describeReferences(engine::ReferenceTable& r) {
+    r.add(&AmbientManager::soundsParentContent);
+    r.add(&AmbientManager::soundContainerTemplate);
+    r.add(&AmbientManager::sources);
+    r.add(&AmbientManager::volumeSliders);
 }
 
 void AmbientManager::Start() {
@@ -91,13 +91,12 @@ void AmbientManager::InitSounds() {
         auto* row = copy.GetComponent<SoundContainer>();
         if (!row) continue;
         volumeSliders[k] = row->volumeSlider;
-        if (row->volumeSlider) {
-            // The value it is given is ignored: ChangeVolume reads the slider. By id, so a
-            // slider that outlives the mixer calls nothing.
-            row->volumeSlider->addListener(
-                [&e = engine(), self = id(), k = static_cast<int>(k)](float) {
-                    if (auto* m = dynamic_cast<AmbientManager*>(e.componentById(self)))
-                        m->ChangeVolume(k);
+        if (engine::Slider* slider = row->volumeSlider) {
+            // The value it is given is ignored: ChangeVolume reads the slider. A slider that
+            // outlives the mixer calls nothing.
+            slider->addListener(
+                [self = engine::Ref<AmbientManager>(this), k = static_cast<int>(k)](float) {
+                    if (AmbientManager* m = self) m->ChangeVolume(k);
                 });
         }
         const int stored =

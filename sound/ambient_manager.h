@@ -60,8 +60,8 @@ class AmbientManager : public engine::Behaviour<AmbientManager> {
     std::vector<engine::AudioClipRef> clips;
     std::vector<std::string> clipsNames;          // at least clips.size()
     std::vector<engine::SpriteRef> soundSprites;  // at least clips.size(); entries may be empty
-    engine::SceneObject* soundsParentContent = nullptr;
-    SoundContainer* soundContainerTemplate = nullptr;
+    engine::Ref<engine::SceneObject> soundsParentContent;
+    engine::Ref<SoundContainer> soundContainerTemplate;
     std::vector<MixPreset> presets;  // built in, by the scene
     // A mix to open with in place of the stored one (a shared link's code, see MixCode); a
     // code of the wrong form is logged and the stored mix comes back instead.
@@ -112,10 +112,10 @@ class AmbientManager : public engine::Behaviour<AmbientManager> {
     std::string MixCode() const;
     bool ApplyMixCode(const std::string& code);
 
-    const std::vector<engine::AudioSource*>& audioSources() const { return sources; }
-    const std::vector<engine::Slider*>& sliders() const { return volumeSliders; }
+    const std::vector<engine::Ref<engine::AudioSource>>& audioSources() const { return sources; }
+    const std::vector<engine::Ref<engine::Slider>>& sliders() const { return volumeSliders; }
 
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     static void describeMethods(engine::MethodTable& t);
 
   private:
@@ -135,8 +135,8 @@ class AmbientManager : public engine::Behaviour<AmbientManager> {
     void fadeToMix(const std::vector<float>& volumes, float seconds, bool byPlayer);
     SoundContainer* row(size_t k) const;
 
-    std::vector<engine::AudioSource*> sources;
-    std::vector<engine::Slider*> volumeSliders;
+    std::vector<engine::Ref<engine::AudioSource>> sources;
+    std::vector<engine::Ref<engine::Slider>> volumeSliders;
     std::vector<float> mix_;  // each slider's last value, kept for teardown
     std::vector<MixPreset> user_;
     float master_ = 1.0f;

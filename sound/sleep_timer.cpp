@@ -14,9 +14,9 @@ void SleepTimer::describeMethods(engine::MethodTable& t) {
     t.add("Cycle", &SleepTimer::Cycle);
 }
 
-void SleepTimer::remapReferences(const engine::CloneMap& map) {
-    map.remap(mixer);
-    map.remap(valueText);
+void SleepTimer::describeReferences(engine::ReferenceTable& r) {
+    r.add(&SleepTimer::mixer);
+    r.add(&SleepTimer::valueText);
 }
 
 std::string SleepTimer::describe() const {

@@ -26,8 +26,8 @@ class SleepTimer : public engine::Behaviour<SleepTimer> {
     static constexpr int kChoices[] = {0, 15, 30, 60};  // minutes; 0 is off
     static constexpr float kFadeSeconds = 30.0f;
 
-    AmbientManager* mixer = nullptr;
-    engine::Text* valueText = nullptr;
+    engine::Ref<AmbientManager> mixer;
+    engine::Ref<engine::Text> valueText;
 
     void Cycle();
     void Start() override { show(); }
@@ -35,7 +35,7 @@ class SleepTimer : public engine::Behaviour<SleepTimer> {
     int minutes() const { return kChoices[choice_]; }
     float secondsLeft() const { return secondsLeft_; }
 
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     std::string describe() const override;
     static void describeMethods(engine::MethodTable& t);
 

@@ -13,11 +13,11 @@ void SoundContainer::describeMethods(engine::MethodTable& t) {
     t.add("Unlock", &SoundContainer::Unlock);
 }
 
-void SoundContainer::remapReferences(const engine::CloneMap& map) {
-    map.remap(soundImage);
-    map.remap(volumeSlider);
-    map.remap(soundNameText);
-    map.remap(vipAccessButton);
+void SoundContainer::describeReferences(engine::ReferenceTable& r) {
+    r.add(&SoundContainer::soundImage);
+    r.add(&SoundContainer::volumeSlider);
+    r.add(&SoundContainer::soundNameText);
+    r.add(&SoundContainer::vipAccessButton);
 }
 
 bool SoundContainer::isLocked() const {
@@ -32,12 +32,9 @@ void SoundContainer::Configure(engine::SpriteRef soundSprite, const std::string&
                                bool requiresVIP) {
     if (soundSprite && soundImage) soundImage->sprite = std::move(soundSprite);
     if (soundNameText) soundNameText->text = soundName;
-    if (vipAccessButton) {
-        // By id: a click that comes after the row is gone does nothing.
-        vipAccessButton->addListener([&e = engine(), self = id()] {
-            if (auto* row = dynamic_cast<SoundContainer*>(e.componentById(self))) row->WatchVideo();
-        });
-    }
+    // A click that comes after the row is gone does nothing.
+    if (engine::Button* vip = vipAccessButton)
+        vip->addListener(engine::Ref<SoundContainer>(this), &SoundContainer::WatchVideo);
     if (!requiresVIP) Unlock();
 }
 

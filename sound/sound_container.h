@@ -22,10 +22,10 @@ class SoundContainer : public engine::Behaviour<SoundContainer> {
     static constexpr const char* kTypeName = "SoundContainer";
     static constexpr const char* kUnlockKeyPrefix = "SOUNDUNLOCKED";
 
-    engine::Image* soundImage = nullptr;
-    engine::Slider* volumeSlider = nullptr;
-    engine::Text* soundNameText = nullptr;
-    engine::Button* vipAccessButton = nullptr;
+    engine::Ref<engine::Image> soundImage;
+    engine::Ref<engine::Slider> volumeSlider;
+    engine::Ref<engine::Text> soundNameText;
+    engine::Ref<engine::Button> vipAccessButton;
 
     // Fills the row and wires its lock; a row that needs no video is unlocked at once.
     void Configure(engine::SpriteRef soundSprite, const std::string& soundName, bool requiresVIP);
@@ -37,7 +37,7 @@ class SoundContainer : public engine::Behaviour<SoundContainer> {
     bool isLocked() const;
 
     void Start() override;
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     std::string describe() const override;
     static void describeMethods(engine::MethodTable& t);
 

@@ -14,11 +14,11 @@ void VibrationSwitch::describeMethods(engine::MethodTable& t) {
     t.add("CheckVibrator", &VibrationSwitch::CheckVibrator);
 }
 
-void VibrationSwitch::remapReferences(const engine::CloneMap& map) {
-    map.remap(track);
-    map.remap(knob);
-    map.remap(caption);
-    map.remap(note);
+void VibrationSwitch::describeReferences(engine::ReferenceTable& r) {
+    r.add(&VibrationSwitch::track);
+    r.add(&VibrationSwitch::knob);
+    r.add(&VibrationSwitch::caption);
+    r.add(&VibrationSwitch::note);
 }
 
 bool VibrationSwitch::isOn() const {

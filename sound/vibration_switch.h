@@ -23,10 +23,10 @@ class VibrationSwitch : public engine::Behaviour<VibrationSwitch> {
   public:
     static constexpr const char* kTypeName = "VibrationSwitch";
 
-    engine::Image* track = nullptr;
-    engine::RectTransform* knob = nullptr;
-    engine::Text* caption = nullptr;
-    engine::SceneObject* note = nullptr;  // shown on a phone without a vibrator
+    engine::Ref<engine::Image> track;
+    engine::Ref<engine::RectTransform> knob;
+    engine::Ref<engine::Text> caption;
+    engine::Ref<engine::SceneObject> note;  // shown on a phone without a vibrator
     glm::vec4 onColor{0.98f, 0.47f, 0.70f, 1.0f};
     glm::vec4 offColor{0.45f, 0.40f, 0.50f, 1.0f};
     glm::vec4 disabledColor{0.30f, 0.27f, 0.33f, 1.0f};
@@ -38,7 +38,7 @@ class VibrationSwitch : public engine::Behaviour<VibrationSwitch> {
     // Until CheckVibrator() has asked, the phone is taken to have one.
     bool available() const { return available_; }
 
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     std::string describe() const override {
         return !available_ ? "no vibrator" : isOn() ? "on" : "off";
     }

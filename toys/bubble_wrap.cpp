@@ -32,9 +32,9 @@ bool BubbleWrap::popped() const {
     return collider && !collider->enabled();
 }
 
-void BubbleWrap::remapReferences(const engine::CloneMap& map) {
-    map.remap(renderer);
-    map.remap(collider);
+void BubbleWrap::describeReferences(engine::ReferenceTable& r) {
+    r.add(&BubbleWrap::renderer);
+    r.add(&BubbleWrap::collider);
 }
 
 std::string BubbleWrap::describe() const {
@@ -59,8 +59,8 @@ void BubbleWrapParent::Reset() {
         if (auto* cell = sheet.child(i).GetComponent<BubbleWrap>()) cell->Reset();
 }
 
-void BubbleWrapParent::remapReferences(const engine::CloneMap& map) {
-    map.remap(popSounds);
+void BubbleWrapParent::describeReferences(engine::ReferenceTable& r) {
+    r.add(&BubbleWrapParent::popSounds);
 }
 
 void BubbleWrapParent::describeMethods(engine::MethodTable& t) {

@@ -18,8 +18,8 @@ class BubbleWrap : public engine::Behaviour<BubbleWrap> {
   public:
     static constexpr const char* kTypeName = "BubbleWrap";
 
-    engine::SpriteRenderer* renderer = nullptr;
-    engine::Collider2D* collider = nullptr;
+    engine::Ref<engine::SpriteRenderer> renderer;
+    engine::Ref<engine::Collider2D> collider;
     engine::SpriteRef explodedBubble;
 
     void Start() override;
@@ -28,7 +28,7 @@ class BubbleWrap : public engine::Behaviour<BubbleWrap> {
     void Reset();
     bool popped() const;
 
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     std::string describe() const override;
     static void describeMethods(engine::MethodTable& t);
 
@@ -42,7 +42,7 @@ class BubbleWrapParent : public engine::Behaviour<BubbleWrapParent> {
   public:
     static constexpr const char* kTypeName = "BubbleWrapParent";
 
-    std::vector<engine::AudioSource*> popSounds;
+    std::vector<engine::Ref<engine::AudioSource>> popSounds;
 
     // Plays one of `popSounds`, drawn afresh each time but never the one before (a playing one
     // starts over).
@@ -50,7 +50,7 @@ class BubbleWrapParent : public engine::Behaviour<BubbleWrapParent> {
     // Resets every direct child's cell, in child order. No sound.
     void Reset();
 
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     static void describeMethods(engine::MethodTable& t);
 
   private:

@@ -14,7 +14,8 @@ namespace toys {
 namespace {
 // One source out of `sources`, drawn afresh each time but never the last one again; an empty
 // list stays silent.
-void playOneOf(engine::Engine& e, const std::vector<engine::AudioSource*>& sources, int& last) {
+void playOneOf(engine::Engine& e, const std::vector<engine::Ref<engine::AudioSource>>& sources,
+               int& last) {
     if (sources.empty()) return;
     const int i = pickNew(e.random(), static_cast<int>(sources.size()), last);
     if (engine::AudioSource* s = sources[static_cast<std::size_t>(i)]) s->Play();
@@ -76,9 +77,9 @@ void SoapBubblesGun::PlayPopSound() {
     playOneOf(engine(), popSounds, lastPop_);
 }
 
-void SoapBubblesGun::remapReferences(const engine::CloneMap& map) {
-    map.remap(soapBubbleTemplate);
-    map.remap(popSounds);
+void SoapBubblesGun::describeReferences(engine::ReferenceTable& r) {
+    r.add(&SoapBubblesGun::soapBubbleTemplate);
+    r.add(&SoapBubblesGun::popSounds);
 }
 
 void SoapBubblesGun::describeMethods(engine::MethodTable& t) {
@@ -161,10 +162,10 @@ void SoapBubble::Explode() {
     if (burstAt_ < 0.0f) burstAt_ = life;
 }
 
-void SoapBubble::remapReferences(const engine::CloneMap& map) {
-    map.remap(explodeParticles);
-    map.remap(renderer);
-    map.remap(collider);
+void SoapBubble::describeReferences(engine::ReferenceTable& r) {
+    r.add(&SoapBubble::explodeParticles);
+    r.add(&SoapBubble::renderer);
+    r.add(&SoapBubble::collider);
 }
 
 std::string SoapBubble::describe() const {
@@ -202,8 +203,8 @@ void BubbleFill::OnEnable() {
     }
 }
 
-void BubbleFill::remapReferences(const engine::CloneMap& map) {
-    map.remap(gun);
+void BubbleFill::describeReferences(engine::ReferenceTable& r) {
+    r.add(&BubbleFill::gun);
 }
 
 // ---------------------------------------------------------------- sound
@@ -212,8 +213,8 @@ void ParticleSound::OnParticleCollision(engine::SceneObject&) {
     playOneOf(engine(), collisionSounds, lastSound_);
 }
 
-void ParticleSound::remapReferences(const engine::CloneMap& map) {
-    map.remap(collisionSounds);
+void ParticleSound::describeReferences(engine::ReferenceTable& r) {
+    r.add(&ParticleSound::collisionSounds);
 }
 
 }  // namespace toys

@@ -21,9 +21,9 @@ class SoapBubblesGun : public engine::Behaviour<SoapBubblesGun> {
   public:
     static constexpr const char* kTypeName = "SoapBubblesGun";
 
-    engine::SceneObject* soapBubbleTemplate = nullptr;
+    engine::Ref<engine::SceneObject> soapBubbleTemplate;
     float rate = 1.0f;  // bubbles per second
-    std::vector<engine::AudioSource*> popSounds;
+    std::vector<engine::Ref<engine::AudioSource>> popSounds;
 
     void Start() override;
     void Update() override;
@@ -36,7 +36,7 @@ class SoapBubblesGun : public engine::Behaviour<SoapBubblesGun> {
     void PutAway(SoapBubble& bubble);
     int putAwayCount() const { return static_cast<int>(putAway_.size()); }
 
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     static void describeMethods(engine::MethodTable& t);
 
   private:
@@ -59,9 +59,9 @@ class SoapBubble : public engine::Behaviour<SoapBubble> {
     float sideMagnitude = 0.0f;  // world units (base)
     float sideFrequency = 1.0f;  // radians per second (base)
     float lifetime = 10.0f;      // seconds
-    engine::ParticleSystem* explodeParticles = nullptr;
-    engine::SpriteRenderer* renderer = nullptr;
-    engine::Collider2D* collider = nullptr;
+    engine::Ref<engine::ParticleSystem> explodeParticles;
+    engine::Ref<engine::SpriteRenderer> renderer;
+    engine::Ref<engine::Collider2D> collider;
 
     void Start() override;
     void Update() override;
@@ -74,7 +74,7 @@ class SoapBubble : public engine::Behaviour<SoapBubble> {
     // afresh, as a copy draws them before its first frame; whole, visible and pressable.
     void Respawn(const SoapBubble& base);
 
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     std::string describe() const override;
     static void describeMethods(engine::MethodTable& t);
 
@@ -102,13 +102,13 @@ class BubbleFill : public engine::Behaviour<BubbleFill> {
   public:
     static constexpr const char* kTypeName = "BubbleFill";
 
-    SoapBubblesGun* gun = nullptr;
+    engine::Ref<SoapBubblesGun> gun;
     int count = 12;
     float bottomY = -7.5f;
     float topY = 8.0f;
 
     void OnEnable() override;
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
 };
 
 // Plays one random sound each time a particle collision is reported to its object.
@@ -116,10 +116,10 @@ class ParticleSound : public engine::Behaviour<ParticleSound> {
   public:
     static constexpr const char* kTypeName = "ParticleSound";
 
-    std::vector<engine::AudioSource*> collisionSounds;
+    std::vector<engine::Ref<engine::AudioSource>> collisionSounds;
 
     void OnParticleCollision(engine::SceneObject& other) override;
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
 
   private:
     int lastSound_ = -1;  // never twice in a row

@@ -37,10 +37,10 @@ void SoapCarver::describeMethods(engine::MethodTable& m) {
     m.add("NextSoap", &SoapCarver::NextSoap);
 }
 
-void SoapCarver::remapReferences(const engine::CloneMap& map) {
-    map.remap(curls);
-    map.remap(crumbs);
-    map.remap(carveSound);
+void SoapCarver::describeReferences(engine::ReferenceTable& r) {
+    r.add(&SoapCarver::curls);
+    r.add(&SoapCarver::crumbs);
+    r.add(&SoapCarver::carveSound);
 }
 
 std::string SoapCarver::describe() const {
@@ -48,22 +48,7 @@ std::string SoapCarver::describe() const {
            " bars=" + std::to_string(barsCarved_);
 }
 
-engine::AudioSource* SoapCarver::sound() const {
-    return dynamic_cast<engine::AudioSource*>(engine().componentById(soundId_));
-}
-
-engine::ParticleSystem* SoapCarver::crumbSystem() const {
-    return dynamic_cast<engine::ParticleSystem*>(engine().componentById(crumbsId_));
-}
-
-SoapCurls* SoapCarver::curlSystem() const {
-    return dynamic_cast<SoapCurls*>(engine().componentById(curlsId_));
-}
-
 void SoapCarver::Awake() {
-    soundId_ = carveSound ? carveSound->id() : 0;
-    curlsId_ = curls ? curls->id() : 0;
-    crumbsId_ = crumbs ? crumbs->id() : 0;
     columns = std::max(columns, 3);
     rows = std::max(rows, 3);
     depth_.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0.0f);
@@ -76,10 +61,10 @@ void SoapCarver::applyLook() {
     const auto k = static_cast<size_t>(look_);
     if (k < looks.size())
         if (auto* r = object().GetComponent<engine::MeshRenderer>()) r->material = looks[k];
-    if (auto* c = curlSystem(); c && k < curlLooks.size())
+    if (auto* c = curls.get(); c && k < curlLooks.size())
         if (auto* r = c->object().GetComponent<engine::MeshRenderer>()) r->material = curlLooks[k];
     // The crumbs are the same soap as the curls, a shade either way.
-    if (auto* f = crumbSystem(); f && k < curlLooks.size()) {
+    if (auto* f = crumbs.get(); f && k < curlLooks.size()) {
         const glm::vec4 c = curlLooks[k]->color;
         f->startColorMin = glm::vec4(glm::vec3(c) * 0.9f, c.a);
         f->startColorMax = glm::vec4(glm::min(glm::vec3(c) * 1.08f, glm::vec3(1.0f)), c.a);
@@ -252,8 +237,9 @@ float SoapCarver::carvedShare() const {
 }
 
 bool SoapCarver::faceUnder(glm::vec2 screen, glm::vec2& face) const {
-    if (!camera_) return false;
-    const engine::Ray ray = camera_->ScreenPointToRay(glm::vec3(screen, 0.0f));
+    const engine::Camera* camera = camera_;
+    if (!camera) return false;
+    const engine::Ray ray = camera->ScreenPointToRay(glm::vec3(screen, 0.0f));
     // The ray in the bar's own frame, before its turn: the front is the plane z = -depth / 2.
     const glm::mat4 toLocal = transform().worldToLocalMatrix();
     const glm::quat unturn = glm::inverse(shape.turn);
@@ -279,7 +265,7 @@ glm::ivec2 SoapCarver::gridPointUnder(glm::vec2 screen) const {
 
 void SoapCarver::stopSound() {
     stillFor_ = 0.0f;
-    if (auto* s = sound()) s->Stop();
+    if (auto* s = carveSound.get()) s->Stop();
 }
 
 void SoapCarver::Update() {
@@ -338,7 +324,7 @@ void SoapCarver::Update() {
     last_ = face;
 
     curlCarry_ += volume * curlsPerVolume;
-    if (auto* curlsNow = curlSystem(); curlsNow && curlCarry_ >= 1.0f) {
+    if (auto* curlsNow = curls.get(); curlsNow && curlCarry_ >= 1.0f) {
         const int n = static_cast<int>(curlCarry_);
         curlCarry_ -= static_cast<float>(n);
         // At the cut, peeling off toward the player and on along the stroke.
@@ -355,7 +341,7 @@ void SoapCarver::Update() {
 
     const float speed = dt > 0.0f ? moved / dt : 0.0f;
     buzz(speed > quietSpeed, dt);
-    engine::AudioSource* carve = sound();
+    engine::AudioSource* carve = carveSound.get();
     if (!carve) return;
     if (speed > quietSpeed) {
         stillFor_ = 0.0f;
@@ -373,7 +359,7 @@ void SoapCarver::Update() {
 void SoapCarver::NextSoap() {
     std::fill(depth_.begin(), depth_.end(), 0.0f);
     writeFront(0, 0, columns - 1, rows - 1);
-    if (auto* c = curlSystem()) c->Clear();
+    if (auto* c = curls.get()) c->Clear();
     curlCarry_ = 0.0f;
     ++barsCarved_;
     if (looks.empty()) return;

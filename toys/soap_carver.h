@@ -66,9 +66,9 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     float quietSpeed = 0.12f;       // a second: slower than this is holding still
     float fullSpeed = 5.0f;         // a second, for the loudest, brightest cut
     float buzzRest = 0.35f;         // seconds of rest that end the buzz of a stroke
-    SoapCurls* curls = nullptr;
-    engine::ParticleSystem* crumbs = nullptr;  // the cutter's flakes: tinted with the look
-    engine::AudioSource* carveSound = nullptr;
+    engine::Ref<SoapCurls> curls;
+    engine::Ref<engine::ParticleSystem> crumbs;  // the cutter's flakes: tinted with the look
+    engine::Ref<engine::AudioSource> carveSound;
     std::vector<engine::MaterialRef> looks;      // the soaps offered, in turn
     std::vector<engine::MaterialRef> curlLooks;  // the curls' material for each look
 
@@ -97,7 +97,7 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     void Start() override;
     void Update() override;
     void OnDisable() override;
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     std::string describe() const override;
     static void describeMethods(engine::MethodTable& m);
 
@@ -130,15 +130,8 @@ class SoapCarver : public engine::Behaviour<SoapCarver> {
     // The buzz: on with a cutting move, off after buzzRest of rest or at once.
     void buzz(bool moving, float dt);
     void stopBuzz();
-    // The sound and the curls by id: either may be gone before this component (another
-    // object's teardown), and a pointer would then dangle.
-    engine::AudioSource* sound() const;
-    SoapCurls* curlSystem() const;
-    engine::ParticleSystem* crumbSystem() const;
-
-    uint64_t soundId_ = 0, curlsId_ = 0, crumbsId_ = 0;
     engine::MeshRef mesh_;
-    engine::Camera* camera_ = nullptr;
+    engine::Ref<engine::Camera> camera_;        // the main camera, taken at Start
     std::vector<float> depth_;                  // columns x rows, into the bar
     uint32_t frontBase_ = 0;                    // first vertex of the front grid in the mesh
     glm::vec3 frontNormal_{0.0f, 0.0f, -1.0f};  // after the turn, in the object's space

@@ -33,7 +33,6 @@ void SoapCurls::Awake() {
     count_ = 0;
     next_ = 0;
     random_.setSeed(engine().random().nextU32());
-    tableId_ = table ? table->id() : 0;
     mesh_ = std::make_shared<engine::Mesh>();
     mesh_->name = "soap_curls";
     const size_t vertices = static_cast<size_t>(maxCurls) * kCurlVertices;
@@ -75,8 +74,8 @@ void SoapCurls::OnDisable() {
     Clear();
 }
 
-void SoapCurls::remapReferences(const engine::CloneMap& map) {
-    map.remap(table);
+void SoapCurls::describeReferences(engine::ReferenceTable& r) {
+    r.add(&SoapCurls::table);
 }
 
 std::string SoapCurls::describe() const {
@@ -91,7 +90,7 @@ int SoapCurls::settledCount() const {
 }
 
 float SoapCurls::tableHeight() const {
-    if (engine::SceneObject* t = engine().objectById(tableId_)) return t->transform().position().y;
+    if (engine::SceneObject* t = table) return t->transform().position().y;
     return -1e9f;
 }
 

@@ -44,7 +44,7 @@ class SoapCurls : public engine::Behaviour<SoapCurls> {
     };
 
     int maxCurls = 240;
-    engine::SceneObject* table = nullptr;  // its world height is the table's
+    engine::Ref<engine::SceneObject> table;  // its world height is the table's
     glm::vec3 gravity{0.0f, -9.0f, 0.0f};
     float drag = 1.2f;                        // per second, as the particles' drag
     engine::FloatRange speed{0.5f, 1.5f};     // off the cut, world units a second at scale 1
@@ -73,7 +73,7 @@ class SoapCurls : public engine::Behaviour<SoapCurls> {
     void Update() override;
     // Hidden with its toy: nothing is left lying for its return.
     void OnDisable() override;
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     std::string describe() const override;
 
     // `count` curls off a cut at `at` (world), leaving the face along `out` (its outward
@@ -103,7 +103,6 @@ class SoapCurls : public engine::Behaviour<SoapCurls> {
     engine::MeshRef mesh_;
     engine::Random random_;
     bool changed_ = false;
-    uint64_t tableId_ = 0;
 };
 
 }  // namespace toys

@@ -64,8 +64,8 @@ void SoapRaycast::ManageRaycasting() {
     }
 }
 
-void SoapRaycast::remapReferences(const engine::CloneMap& map) {
-    map.remap(soapParticles);
+void SoapRaycast::describeReferences(engine::ReferenceTable& r) {
+    r.add(&SoapRaycast::soapParticles);
 }
 
 }  // namespace toys

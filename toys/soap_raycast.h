@@ -14,7 +14,7 @@ class SoapRaycast : public engine::Behaviour<SoapRaycast> {
     static constexpr const char* kTypeName = "SoapRaycast";
     static constexpr float kParticleDepth = -0.5f;  // world z of the cut point, always
 
-    engine::ParticleSystem* soapParticles = nullptr;
+    engine::Ref<engine::ParticleSystem> soapParticles;
     float emissionThreshold = 10.0f;  // screen pixels per frame (frames, not seconds)
 
     void Start() override;
@@ -23,7 +23,7 @@ class SoapRaycast : public engine::Behaviour<SoapRaycast> {
     void OnDisable() override;
     bool isEmitting() const { return emitting; }
 
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
 
   private:
     void ManageRaycasting();

@@ -189,7 +189,7 @@ void PointerEvents::handle(Slot& slot, const glm::vec2& screen, bool pressed, bo
         uint64_t id = hits_[i].id;
         if (wasOver(id)) continue;
         // Earlier Enters may have disabled or destroyed it.
-        auto* c = dynamic_cast<Collider2D*>(engine_.componentById(id));
+        auto* c = componentCast<Collider2D>(engine_.componentById(id));
         if (c && c->isActiveAndEnabled()) deliver(*c, false);
     }
     heldEnter_ = false;
@@ -198,7 +198,7 @@ void PointerEvents::handle(Slot& slot, const glm::vec2& screen, bool pressed, bo
     slot.last = screen;
     slot.held = held;
     if (!downId) return;
-    auto* still = dynamic_cast<Collider2D*>(engine_.componentById(downId));
+    auto* still = componentCast<Collider2D>(engine_.componentById(downId));
     if (still && still->isActiveAndEnabled()) deliver(*still, true);
 }
 

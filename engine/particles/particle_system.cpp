@@ -140,16 +140,17 @@ void ParticleSystem::noteHit(uint64_t objectId) {
 // Moves `p` back onto the surface it crossed since `from`, bounces it, and notes what it hit.
 bool ParticleSystem::collide(Particle& p, const glm::vec3& from) {
     if (collision == CollisionMode::Plane) {
-        if (!collisionPlane || !collisionPlane->activeInHierarchy()) return false;
-        glm::vec3 point = collisionPlane->transform().position();
-        glm::vec3 n = collisionPlane->transform().rotation() * glm::vec3(0, 1, 0);
+        SceneObject* plane = collisionPlane;
+        if (!plane || !plane->activeInHierarchy()) return false;
+        glm::vec3 point = plane->transform().position();
+        glm::vec3 n = plane->transform().rotation() * glm::vec3(0, 1, 0);
         float before = glm::dot(from - point, n);
         float after = glm::dot(p.position - point, n);
         if (!(before >= 0.0f && after < 0.0f)) return false;
         float f = before / (before - after);
         p.position = from + (p.position - from) * f + n * kSkin;
         p.velocity -= (1.0f + bounce) * glm::dot(p.velocity, n) * n;
-        noteHit(collisionPlane->id());
+        noteHit(plane->id());
         return true;
     }
     if (collision == CollisionMode::World) {
@@ -259,10 +260,6 @@ void ParticleSystem::reportHits() {
         if (other != mine) tell(*other, *mine);
     }
     run_.hits.clear();
-}
-
-void ParticleSystem::remapReferences(const CloneMap& map) {
-    map.remap(collisionPlane);
 }
 
 std::string ParticleSystem::describe() const {

@@ -82,9 +82,9 @@ class ParticleSystem final : public Behaviour<ParticleSystem> {
     TextureRef texture;  // the picture of one particle; empty: the renderer's soft dot
 
     CollisionMode collision = CollisionMode::None;
-    SceneObject* collisionPlane = nullptr;  // Plane mode: its position and its up (+y) axis
-    float bounce = 0.5f;                    // share of the normal speed kept
-    float lifetimeLoss = 0.0f;              // share of the lifetime lost at each hit; 1 kills
+    Ref<SceneObject> collisionPlane;  // Plane mode: its position and its up (+y) axis
+    float bounce = 0.5f;              // share of the normal speed kept
+    float lifetimeLoss = 0.0f;        // share of the lifetime lost at each hit; 1 kills
     bool sendCollisionMessages = true;
 
     // ---- control
@@ -111,7 +111,7 @@ class ParticleSystem final : public Behaviour<ParticleSystem> {
     // Hidden, it stops and lets go of its particles: shown again it starts from nothing, and
     // only a Play starts it (a hidden toy leaves nothing behind).
     void OnDisable() override;
-    void remapReferences(const CloneMap& map) override;
+    static void describeReferences(ReferenceTable& r) { r.add(&ParticleSystem::collisionPlane); }
     std::string describe() const override;
 
   private:

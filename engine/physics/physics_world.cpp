@@ -512,7 +512,7 @@ struct PhysicsWorld::Impl {
             Component* comp = engine.componentById(id);
             if (!comp || comp->destroyed()) continue;
             c.gameObject = engine.objectById(other);
-            c.collider = dynamic_cast<Collider*>(engine.componentById(otherCollider));
+            c.collider = componentCast<Collider>(engine.componentById(otherCollider));
             comp->OnCollisionEnter(c);
         }
     }

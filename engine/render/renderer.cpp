@@ -627,7 +627,8 @@ void Renderer::drawImage(SceneObject& o, const glm::vec4& rect, const glm::ivec4
         glm::vec4 color = img->color;
         auto applyButton = [&](Button* b) {
             if (!b || !b->enabled()) return false;
-            if (b->targetGraphic ? b->targetGraphic != img : &b->object() != &o) return false;
+            const Image* target = b->targetGraphic;
+            if (target ? target != img : &b->object() != &o) return false;
             if (b->transition == Button::Transition::None) return true;
             const bool swap = b->transition == Button::Transition::SpriteSwap;
             if (!b->interactable) {

@@ -17,6 +17,11 @@ const MethodTable& Component::methods() const {
     return empty;
 }
 
+const ReferenceTable& Component::references() const {
+    static const ReferenceTable none;
+    return none;
+}
+
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "engine/scene/methods.h"
+#include "engine/scene/ref.h"
 
 namespace engine {
 
@@ -48,8 +48,6 @@ class Component {
 
     // A copy of this component with its settings, for spawning templates. Use Behaviour<T>.
     virtual std::unique_ptr<Component> clone() const = 0;
-    // After a spawn: point references into the template at the copy instead.
-    virtual void remapReferences(const CloneMap&) {}
     // Short type name for dumps and logs.
     virtual std::string_view typeName() const = 0;
     // One address per component class (Behaviour<T> gives T's): a cast to a final class is a
@@ -61,6 +59,9 @@ class Component {
     virtual std::string describe() const { return {}; }
     // Methods reachable by name; a type lists them in `static void describeMethods(MethodTable&)`.
     virtual const MethodTable& methods() const;
+    // Ref fields, pointed into a spawned copy; a type lists them in
+    // `static void describeReferences(ReferenceTable&)`.
+    virtual const ReferenceTable& references() const;
 
     SceneObject& object() const { return *object_; }
     Transform& transform() const;
@@ -125,9 +126,17 @@ class Behaviour : public Base {
         }();
         return table;
     }
+    const ReferenceTable& references() const override {
+        static const ReferenceTable table = [] {
+            ReferenceTable t;
+            if constexpr (requires(ReferenceTable & r) { Derived::describeReferences(r); })
+                Derived::describeReferences(t);
+            return t;
+        }();
+        return table;
+    }
 };
 
-// Maps template objects and components to their copies during a spawn.
 // `c` as a T, or nullptr: for a final component class by its type tag, otherwise dynamic_cast.
 template <class T>
 T* componentCast(Component* c) {
@@ -140,35 +149,5 @@ template <class T>
 const T* componentCast(const Component* c) {
     return componentCast<T>(const_cast<Component*>(c));
 }
-
-class CloneMap {
-  public:
-    void add(const SceneObject* from, SceneObject* to) { objects_[from] = to; }
-    void add(const Component* from, Component* to) { components_[from] = to; }
-
-    SceneObject* map(SceneObject* o) const {
-        auto it = objects_.find(o);
-        return it == objects_.end() ? o : it->second;
-    }
-    template <class T>
-    void remap(T*& ref) const {
-        if constexpr (std::is_base_of_v<Component, T>) {
-            if (!ref) return;
-            auto it = components_.find(ref);
-            if (it != components_.end()) ref = static_cast<T*>(it->second);
-        } else {
-            ref = map(ref);
-        }
-    }
-    template <class T>
-    void remap(std::vector<T*>& refs) const {
-        for (auto*& r : refs)
-            remap(r);
-    }
-
-  private:
-    std::unordered_map<const SceneObject*, SceneObject*> objects_;
-    std::unordered_map<const Component*, Component*> components_;
-};
 
 }  // namespace engine

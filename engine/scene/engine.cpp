@@ -128,12 +128,13 @@ std::unique_ptr<SceneObject> Engine::cloneTree(const SceneObject& src, SceneObje
     obj->transform_.setLocalPosition(src.transform_.localPosition());
     obj->transform_.setLocalRotation(src.transform_.localRotation());
     obj->transform_.setLocalScale(src.transform_.localScale());
-    map.add(&src, obj.get());
+    map.add(src, *obj);
     for (auto& c : src.components_) {
         if (c->destroyed()) continue;
         auto copy = c->clone();
-        map.add(c.get(), copy.get());
-        obj->attach(std::move(copy));
+        Component& attached = *copy;
+        obj->attach(std::move(copy));  // gives the copy its id
+        map.add(*c, attached);
     }
     for (auto& ch : src.children_)
         if (!ch->pendingDestroy_) obj->children_.push_back(cloneTree(*ch, obj.get(), map));
@@ -141,13 +142,14 @@ std::unique_ptr<SceneObject> Engine::cloneTree(const SceneObject& src, SceneObje
 }
 
 SceneObject& Engine::Instantiate(const SceneObject& original, SceneObject* parent) {
+    // The copy's references are this engine's ids: a template is spawned in its own engine.
     CloneMap map;
     std::unique_ptr<SceneObject> copy = cloneTree(original, parent, map);
     SceneObject& ref = *copy;
     (parent ? parent->children_ : roots_).push_back(std::move(copy));
     ref.walk([&](SceneObject& o) {
         for (auto& c : o.components_)
-            c->remapReferences(map);
+            c->references().remap(*c, map);
     });
     ref.refreshActive(!parent || parent->activeInHierarchy_);
     if (loading_ == 0) finishConstruction(ref);

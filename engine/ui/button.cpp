@@ -22,15 +22,6 @@ float Slider::clampValue(float v) const {
     return wholeNumbers ? std::round(v) : v;
 }
 
-void Button::remapReferences(const CloneMap& map) {
-    map.remap(targetGraphic);
-}
-
-void Slider::remapReferences(const CloneMap& map) {
-    map.remap(fillRect);
-    map.remap(handleRect);
-}
-
 float Slider::normalizedValue() const {
     float span = maxValue - minValue;
     if (span == 0.0f) return 0.0f;
@@ -39,16 +30,16 @@ float Slider::normalizedValue() const {
 
 void Slider::layoutVisuals() {
     float t = normalizedValue();
-    if (fillRect) {
-        fillRect->anchorMin = {0.0f, 0.0f};
-        fillRect->anchorMax = {t, 1.0f};
-        fillRect->anchoredPosition = {0.0f, 0.0f};
-        fillRect->sizeDelta.x = 0.0f;
+    if (RectTransform* fill = fillRect) {
+        fill->anchorMin = {0.0f, 0.0f};
+        fill->anchorMax = {t, 1.0f};
+        fill->anchoredPosition = {0.0f, 0.0f};
+        fill->sizeDelta.x = 0.0f;
     }
-    if (handleRect) {
-        handleRect->anchorMin = {t, 0.0f};
-        handleRect->anchorMax = {t, 1.0f};
-        handleRect->anchoredPosition = {0.0f, 0.0f};
+    if (RectTransform* handle = handleRect) {
+        handle->anchorMin = {t, 0.0f};
+        handle->anchorMax = {t, 1.0f};
+        handle->anchoredPosition = {0.0f, 0.0f};
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -35,7 +36,7 @@ class Button final : public Behaviour<Button> {
     };
     bool interactable = true;
     Transition transition = Transition::ColorTint;
-    Image* targetGraphic = nullptr;
+    Ref<Image> targetGraphic;
     SpriteRef highlightedSprite;
     SpriteRef pressedSprite;
     SpriteRef selectedSprite;
@@ -56,9 +57,14 @@ class Button final : public Behaviour<Button> {
     // Held by a pointer (set by the pointer handling, read by the renderer).
     bool isPressed() const { return pressed_; }
     void setPressed(bool p) { pressed_ = p; }
-    void remapReferences(const CloneMap& map) override;
+    static void describeReferences(ReferenceTable& r) { r.add(&Button::targetGraphic); }
 
     void addListener(std::function<void()> fn) { onClick_.push_back(std::move(fn)); }
+    // A click calls `method` on `target` while it lives; once it is gone the click does nothing.
+    template <class T>
+    void addListener(std::type_identity_t<Ref<T>> target, void (T::*method)()) {
+        addListener(bindMethod<T>(target, method));
+    }
     void removeAllListeners() { onClick_.clear(); }
     int listenerCount() const { return static_cast<int>(onClick_.size()); }
     // A click as the player makes it: ignored unless active, enabled and interactable.
@@ -87,15 +93,18 @@ class Slider final : public Behaviour<Slider> {
     float maxValue = 1.0f;
     bool wholeNumbers = false;
     bool interactable = true;
-    RectTransform* fillRect = nullptr;
-    RectTransform* handleRect = nullptr;
+    Ref<RectTransform> fillRect;
+    Ref<RectTransform> handleRect;
 
     // The value as a fraction of the range, 0 to 1 (0 for an empty range).
     float normalizedValue() const;
     void setNormalizedValue(float t) { setValue(minValue + t * (maxValue - minValue)); }
     // Anchors the fill and the handle at the current value.
     void layoutVisuals();
-    void remapReferences(const CloneMap& map) override;
+    static void describeReferences(ReferenceTable& r) {
+        r.add(&Slider::fillRect);
+        r.add(&Slider::handleRect);
+    }
 
     float value() const { return value_; }
     // Clamps to the range; listeners run only when the value changes.

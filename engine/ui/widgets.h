@@ -177,7 +177,7 @@ class VerticalLayoutGroup final : public Behaviour<VerticalLayoutGroup> {
 class ScrollRect final : public Behaviour<ScrollRect> {
   public:
     static constexpr const char* kTypeName = "ScrollRect";
-    RectTransform* content = nullptr;
+    Ref<RectTransform> content;
     bool horizontal = true;
     bool vertical = false;
     bool inertia = true;
@@ -193,7 +193,7 @@ class ScrollRect final : public Behaviour<ScrollRect> {
     void dragBy(const glm::vec2& screenDelta);
     // Advances a fling by `seconds` (unscaled) and keeps the content in range.
     void advance(float seconds);
-    void remapReferences(const CloneMap& map) override { map.remap(content); }
+    static void describeReferences(ReferenceTable& r) { r.add(&ScrollRect::content); }
 
   private:
     void clampContent();

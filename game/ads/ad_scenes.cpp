@@ -72,17 +72,9 @@ engine::Button& key(engine::Engine& e, const std::string& name, engine::SceneObj
     return *b;
 }
 
-// A click bound to a component by id: a click after the component is gone does nothing.
-template <class T>
-std::function<void()> call(engine::Engine& e, uint64_t id, void (T::*fn)()) {
-    return [&e, id, fn] {
-        if (auto* c = dynamic_cast<T*>(e.componentById(id))) (c->*fn)();
-    };
-}
-
-std::function<void()> setActive(engine::Engine& e, uint64_t objectId, bool on) {
-    return [&e, objectId, on] {
-        if (engine::SceneObject* o = e.objectById(objectId)) o->SetActive(on);
+std::function<void()> setActive(engine::Ref<engine::SceneObject> object, bool on) {
+    return [object, on] {
+        if (engine::SceneObject* o = object) o->SetActive(on);
     };
 }
 
@@ -92,17 +84,19 @@ std::function<void()> setActive(engine::Engine& e, uint64_t objectId, bool on) {
 class MenuAdSlot : public engine::Behaviour<MenuAdSlot> {
   public:
     static constexpr const char* kTypeName = "MenuAdSlot";
-    engine::RectTransform* menu = nullptr;
-    engine::SceneObject* view = nullptr;
+    engine::Ref<engine::RectTransform> menu;
+    engine::Ref<engine::SceneObject> view;
     void Update() override {
-        if (!menu || !view) return;
+        engine::RectTransform* m = menu;
+        engine::SceneObject* v = view;
+        if (!m || !v) return;
         // Open: slid all the way in (the menu slides by its anchors, one screen width).
-        bool open = menu->anchorMin.x == 0.0f && menu->anchoredPosition == glm::vec2(0.0f);
-        if (view->activeSelf() != open) view->SetActive(open);
+        bool open = m->anchorMin.x == 0.0f && m->anchoredPosition == glm::vec2(0.0f);
+        if (v->activeSelf() != open) v->SetActive(open);
     }
-    void remapReferences(const engine::CloneMap& map) override {
-        map.remap(menu);
-        map.remap(view);
+    static void describeReferences(engine::ReferenceTable& r) {
+        r.add(&MenuAdSlot::menu);
+        r.add(&MenuAdSlot::view);
     }
 };
 
@@ -150,8 +144,7 @@ ads::Native_Selfad& buildNativeAdCard(engine::Engine& e, engine::SceneObject* pa
     engine::Text& text = caption(e, &btn, "", 38);
     ad->adtext = &text;
     ad->clickBtn = &btn;
-    btn.AddComponent<engine::Button>()->addListener(
-        call(e, ad->id(), &ads::Native_Selfad::onAdClick));
+    btn.AddComponent<engine::Button>()->addListener(ad, &ads::Native_Selfad::onAdClick);
     return *ad;
 }
 
@@ -180,11 +173,11 @@ void placeAdsInMenu(engine::Engine& e, const ShellScene& shell) {
     engine::Button& moreKey =
         key(e, "MoreButton", panel, {-205, 130}, {390, 120}, "More games", {}, kQuietKey);
     auto* more = moreKey.object().AddComponent<ads::MoreScript>();
-    moreKey.addListener(call(e, more->id(), &ads::MoreScript::clickMore));
+    moreKey.addListener(more, &ads::MoreScript::clickMore);
     engine::Button& privacyKey =
         key(e, "PrivacyButton", panel, {205, 130}, {390, 120}, "Privacy policy", {}, kQuietKey);
     auto* privacy = privacyKey.object().AddComponent<ads::YszcScripte>();
-    privacyKey.addListener(call(e, privacy->id(), &ads::YszcScripte::clickMore));
+    privacyKey.addListener(privacy, &ads::YszcScripte::clickMore);
 
     // The daily game-center gift: a key while today's gift is open, and its dialog.
     engine::SceneObject& dialog =
@@ -199,8 +192,8 @@ void placeAdsInMenu(engine::Engine& e, const ShellScene& shell) {
     messageText->color = kWhite;
     engine::Button& enter =
         key(e, "EnterButton", &box, {0, -60}, {460, kMinKey}, "Game center", {});
-    key(e, "CloseButton", &box, {0, -220}, {300, kMinKey}, "Close",
-        setActive(e, dialog.id(), false), kQuietKey, 36);
+    key(e, "CloseButton", &box, {0, -220}, {300, kMinKey}, "Close", setActive(&dialog, false),
+        kQuietKey, 36);
 
     engine::SceneObject& row = rect(e, "GameCenterRow", panel, {0, -20}, {800, 120});
     engine::Button& gift =
@@ -209,8 +202,8 @@ void placeAdsInMenu(engine::Engine& e, const ShellScene& shell) {
     vivo->gamecenterLayer = &dialog;
     vivo->btn1 = &gift.object();
     vivo->btn2 = &enter.object();
-    gift.addListener(call(e, vivo->id(), &ads::VivoScript::clickbtn));
-    enter.addListener(call(e, vivo->id(), &ads::VivoScript::open));
+    gift.addListener(vivo, &ads::VivoScript::clickbtn);
+    enter.addListener(vivo, &ads::VivoScript::open);
     dialog.SetActive(false);
 
     // The native ad card: requested each time the menu has opened. Without ads it takes
@@ -282,7 +275,6 @@ void buildAdTestScene(engine::Engine& engine, const std::string& locale) {
         game::addScreenCanvas(canvas, 10);
         canvas.AddComponent<engine::Image>()->color = glm::vec4(0.12f, 0.08f, 0.17f, 1.0f);
         auto* demo = canvas.AddComponent<ads::Demo>();
-        const uint64_t id = demo->id();
 
         // The title keeps to the left of the top edge: the ad layer's badge has its right.
         engine::SceneObject& title =
@@ -339,11 +331,10 @@ void buildAdTestScene(engine::Engine& engine, const std::string& locale) {
                                     -kH * 0.5f - wideRow * (kH + kWideGapY)};
             std::function<void()> click;
             if (ops[i].fn)
-                click = call(e, id, ops[i].fn);
+                click = engine::bindMethod(demo, ops[i].fn);
             else
-                click = [&e, id] {
-                    if (auto* d = dynamic_cast<ads::Demo*>(e.componentById(id)))
-                        d->showInsertid("test_insert");
+                click = [target = engine::Ref<ads::Demo>(demo)] {
+                    if (ads::Demo* d = target) d->showInsertid("test_insert");
                 };
             engine::Button& b = key(e, ops[i].name, &keys, pos, {kW, kH}, ops[i].name,
                                     std::move(click), i % 2 ? kQuietKey : kKey, 30);

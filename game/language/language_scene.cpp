@@ -145,9 +145,7 @@ language::GDPR& buildConsentPanel(engine::Engine& e) {
     key->type = engine::Image::Type::Sliced;
     key->color = kKey;
     label(e, &ok, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0}, "OK", 52);
-    ok.AddComponent<engine::Button>()->addListener([&e, id = gdpr->id()] {
-        if (auto* g = dynamic_cast<language::GDPR*>(e.componentById(id))) g->ClosePanel();
-    });
+    ok.AddComponent<engine::Button>()->addListener(gdpr, &language::GDPR::ClosePanel);
     return *gdpr;
 }
 

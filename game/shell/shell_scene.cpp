@@ -135,15 +135,6 @@ AnimationClip slide(const std::string& path, glm::vec2 from, glm::vec2 to) {
     return c;
 }
 
-// Binds a button to a component's method through the component's id, so that a click after
-// the component is gone does nothing.
-template <class T>
-std::function<void()> call(engine::Engine& e, uint64_t id, void (T::*fn)()) {
-    return [&e, id, fn] {
-        if (auto* c = dynamic_cast<T*>(e.componentById(id))) (c->*fn)();
-    };
-}
-
 }  // namespace
 
 ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
@@ -156,7 +147,6 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     auto* controller = controllerObject.AddComponent<GameController>();
     controller->adManager = controllerObject.AddComponent<shell::AdManager>();
     s.controller = controller;
-    const uint64_t cid = controller->id();
 
     engine::SceneObject& canvas = stretch(e, "Canvas", nullptr);
     game::addScreenCanvas(canvas, 10);
@@ -201,11 +191,14 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
         engine::uiRect(e, "TopBar", &canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 160});
     image(top, kBar, looks.panelBottom);
     button(e, looks, "MenuButton", &top, {0, 0.5f}, {110, 0}, {170, kMinKey}, "Menu",
-           call(e, cid, &GameController::ShowMenu), makeIconSprite(ShellIcon::Menu));
+           engine::bindMethod(controller, &GameController::ShowMenu),
+           makeIconSprite(ShellIcon::Menu));
     button(e, looks, "NextButton", &top, {0.5f, 0.5f}, {0, 0}, {240, kMinKey}, "Next toy",
-           call(e, cid, &GameController::NextGame), makeIconSprite(ShellIcon::Next));
+           engine::bindMethod(controller, &GameController::NextGame),
+           makeIconSprite(ShellIcon::Next));
     button(e, looks, "FullscreenButton", &top, {1, 0.5f}, {-110, 0}, {170, kMinKey}, "View",
-           call(e, cid, &GameController::FullscreenButton), makeIconSprite(ShellIcon::Fullscreen));
+           engine::bindMethod(controller, &GameController::FullscreenButton),
+           makeIconSprite(ShellIcon::Fullscreen));
 
     // The bottom picker, closed: slid down to its handle strip.
     engine::SceneObject& picker =
@@ -223,18 +216,18 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
                     {{0.0f, glm::vec3(kTabOpen, 0.0f)}, {kSlide, glm::vec3(kTabClosed, 0.0f)}});
     pickerAnim->AddState("Open", std::move(openPicker));
     pickerAnim->AddState("Close", std::move(closePicker));
-    const uint64_t sid = scroll->id();
     // The handle strip: a tab that opens the picker and a round key that closes it.
     {
-        engine::Button& open = button(e, looks, "OpenButton", &picker, {0.5f, 1}, kTabClosed, kTab,
-                                      "", call(e, sid, &BottomScroll::OpenBottomScroll));
+        engine::Button& open =
+            button(e, looks, "OpenButton", &picker, {0.5f, 1}, kTabClosed, kTab, "",
+                   engine::bindMethod(scroll, &BottomScroll::OpenBottomScroll));
         engine::SceneObject& o = open.object();
         icon(e, &o, makeIconSprite(ShellIcon::Up), {0, 0.5f}, {60, 0}, 48);
         o.Find("Text")->GetComponent<engine::Text>()->text = "  Toys";
         o.Find("Text")->GetComponent<engine::Text>()->fontSize = 48;
         engine::Button& close =
             button(e, looks, "CloseButton", &picker, {1, 1}, {-94, -80}, {kMinKey, kMinKey}, "",
-                   call(e, sid, &BottomScroll::CloseBottomScroll));
+                   engine::bindMethod(scroll, &BottomScroll::CloseBottomScroll));
         icon(e, &close.object(), makeIconSprite(ShellIcon::Close), {0.5f, 0.5f}, {0, 0}, 48);
     }
     engine::SceneObject& buttons = engine::uiRect(e, "Buttons", &picker, {0, 0}, {1, 0}, {0.5f, 0},
@@ -279,7 +272,7 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     icon(e, &panel, makeToyIconSprite(ToyIcon::Slime), {0.5f, 0.5f}, {0, 100}, 240);
     engine::Button& resume =
         button(e, looks, "ResumeButton", &panel, {0.5f, 0.5f}, {0, -160}, {420, 140}, "",
-               call(e, cid, &GameController::ShowGameFromMenu));
+               engine::bindMethod(controller, &GameController::ShowGameFromMenu));
     icon(e, &resume.object(), makeIconSprite(ShellIcon::Play), {0, 0.5f}, {80, 0}, 56);
     resume.object().Find("Text")->GetComponent<engine::Text>()->text = "   Resume";
     auto* menuAnim = menu.AddComponent<engine::Animator>();

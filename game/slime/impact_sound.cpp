@@ -11,13 +11,9 @@
 
 namespace game {
 
-void ImpactSound::remapReferences(const engine::CloneMap& map) {
-    map.remap(sound);
-    map.remap(volumeSlider);
-}
-
-void ImpactSound::Awake() {
-    sliderId_ = volumeSlider ? volumeSlider->id() : 0;
+void ImpactSound::describeReferences(engine::ReferenceTable& r) {
+    r.add(&ImpactSound::sound);
+    r.add(&ImpactSound::volumeSlider);
 }
 
 void ImpactSound::Update() {
@@ -28,16 +24,15 @@ void ImpactSound::Update() {
 }
 
 void ImpactSound::OnCollisionEnter(const engine::Collision&) {
-    if (!sound || speed_ < minSpeed) return;
+    engine::AudioSource* source = sound;
+    if (!source || speed_ < minSpeed) return;
     const double now = engine().time().time;
     if (now - lastPlay_ < static_cast<double>(gap)) return;
     lastPlay_ = now;
     float level = 1.0f;
-    if (sliderId_)
-        if (auto* slider = dynamic_cast<engine::Slider*>(engine().componentById(sliderId_)))
-            level = std::clamp(slider->value(), 0.0f, 1.0f);
-    sound->setVolume(std::clamp(speed_ / std::max(fullSpeed, 1e-3f), 0.15f, 1.0f) * level);
-    sound->Play();
+    if (engine::Slider* slider = volumeSlider) level = std::clamp(slider->value(), 0.0f, 1.0f);
+    source->setVolume(std::clamp(speed_ / std::max(fullSpeed, 1e-3f), 0.15f, 1.0f) * level);
+    source->Play();
 }
 
 }  // namespace game

@@ -18,8 +18,8 @@ class ImpactSound : public engine::Behaviour<ImpactSound> {
   public:
     static constexpr const char* kTypeName = "ImpactSound";
 
-    engine::AudioSource* sound = nullptr;
-    engine::Slider* volumeSlider = nullptr;  // optional
+    engine::Ref<engine::AudioSource> sound;
+    engine::Ref<engine::Slider> volumeSlider;  // optional
     float fullSpeed = 6.0f;
     float minSpeed = 0.6f;
     float gap = 0.15f;
@@ -34,15 +34,13 @@ class ImpactSound : public engine::Behaviour<ImpactSound> {
           minSpeed(o.minSpeed),
           gap(o.gap) {}
 
-    void Awake() override;
     void Update() override;
     void OnCollisionEnter(const engine::Collision& c) override;
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
 
   private:
     float speed_ = 0.0f;      // the body's speed before this frame's step
     double lastPlay_ = -1e9;  // game time of the last landing heard
-    uint64_t sliderId_ = 0;   // the slider by id: it may be torn down before this component
 };
 
 }  // namespace game

@@ -10,9 +10,9 @@ void MarbleDropper::describeMethods(engine::MethodTable& m) {
     m.add("Drop", &MarbleDropper::Drop);
 }
 
-void MarbleDropper::remapReferences(const engine::CloneMap& map) {
-    map.remap(marbleTemplate);
-    map.remap(marbleParent);
+void MarbleDropper::describeReferences(engine::ReferenceTable& r) {
+    r.add(&MarbleDropper::marbleTemplate);
+    r.add(&MarbleDropper::marbleParent);
 }
 
 int MarbleDropper::liveMarbles() const {

@@ -20,8 +20,8 @@ class MarbleDropper : public engine::Behaviour<MarbleDropper> {
   public:
     static constexpr const char* kTypeName = "MarbleDropper";
 
-    engine::SceneObject* marbleTemplate = nullptr;
-    engine::SceneObject* marbleParent = nullptr;
+    engine::Ref<engine::SceneObject> marbleTemplate;
+    engine::Ref<engine::SceneObject> marbleParent;
     glm::vec3 dropPoint{0.0f, 4.5f, -0.6f};  // world
     float spread = 1.2f;                     // +- x offset, world units
     float lifetime = 6.0f;                   // seconds
@@ -41,7 +41,7 @@ class MarbleDropper : public engine::Behaviour<MarbleDropper> {
     void Drop();
     int liveMarbles() const;
 
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     static void describeMethods(engine::MethodTable& m);
 
   private:

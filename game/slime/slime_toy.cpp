@@ -285,9 +285,8 @@ SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,
     t.marbleDropper = t.marbleButton->AddComponent<MarbleDropper>();
     t.marbleDropper->marbleTemplate = &marble;
     t.marbleDropper->marbleParent = &marbles;
-    t.marbleButton->AddComponent<engine::Button>()->addListener([&e, id = t.marbleDropper->id()] {
-        if (auto* d = dynamic_cast<MarbleDropper*>(e.componentById(id))) d->Drop();
-    });
+    t.marbleButton->AddComponent<engine::Button>()->addListener(t.marbleDropper,
+                                                                &MarbleDropper::Drop);
 
     engine::SceneObject& managerObject = e.CreateObject("SlimeManager", t.root);
     t.manager = managerObject.AddComponent<slime::SlimeManager>();

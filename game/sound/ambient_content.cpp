@@ -52,8 +52,8 @@ void AmbientContent::describeMethods(engine::MethodTable& t) {
     t.add("Prepare", &AmbientContent::Prepare);
 }
 
-void AmbientContent::remapReferences(const engine::CloneMap& map) {
-    map.remap(mixer);
+void AmbientContent::describeReferences(engine::ReferenceTable& r) {
+    r.add(&AmbientContent::mixer);
 }
 
 void AmbientContent::Prepare() {

@@ -27,13 +27,13 @@ class AmbientContent : public engine::Behaviour<AmbientContent> {
 
     std::vector<std::shared_ptr<engine::AudioClip>> clips;
     std::vector<std::shared_ptr<engine::Texture>> pictures;
-    sound::AmbientManager* mixer = nullptr;  // whose loop volumes ask for the sounds
-    int prefetchFrame = 30;                  // -1: only when asked; ignored by an inline worker
+    engine::Ref<sound::AmbientManager> mixer;  // whose loop volumes ask for the sounds
+    int prefetchFrame = 30;                    // -1: only when asked; ignored by an inline worker
 
     void Prepare();
     bool ready() const;
     void Update() override;
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     static void describeMethods(engine::MethodTable& t);
 
     // Copies carry no work in progress.

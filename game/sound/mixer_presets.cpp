@@ -56,12 +56,12 @@ void MixerPresets::describeMethods(engine::MethodTable& t) {
     t.add("Apply", &MixerPresets::Apply);
 }
 
-void MixerPresets::remapReferences(const engine::CloneMap& map) {
-    map.remap(mixer);
-    map.remap(userKeys);
-    map.remap(renameKey);
-    map.remap(deleteKey);
-    map.remap(master);
+void MixerPresets::describeReferences(engine::ReferenceTable& r) {
+    r.add(&MixerPresets::mixer);
+    r.add(&MixerPresets::userKeys);
+    r.add(&MixerPresets::renameKey);
+    r.add(&MixerPresets::deleteKey);
+    r.add(&MixerPresets::master);
 }
 
 std::string MixerPresets::describe() const {
@@ -72,9 +72,8 @@ void MixerPresets::Start() {
     if (master && mixer) {
         master->setValueWithoutNotify(mixer->masterVolume());
         master->layoutVisuals();
-        master->addListener([&e = engine(), id = mixer->id()](float v) {
-            if (auto* m = dynamic_cast<sound::AmbientManager*>(e.componentById(id)))
-                m->setMasterVolume(v);
+        master->addListener([m = mixer](float v) {
+            if (sound::AmbientManager* live = m) live->setMasterVolume(v);
         });
     }
     rebuild();
@@ -134,8 +133,8 @@ void MixerPresets::rebuild() {
             presetKey(engine(), userKeys, "User_" + std::to_string(i), mine[i].name, keyLook);
         if (auto* im = b.object().GetComponent<engine::Image>())
             im->color = static_cast<int>(i) == selected_ ? kPicked : kKey;
-        b.addListener([&e = engine(), self = id(), k = static_cast<int>(i)] {
-            if (auto* p = dynamic_cast<MixerPresets*>(e.componentById(self))) p->Apply(k);
+        b.addListener([self = engine::Ref<MixerPresets>(this), k = static_cast<int>(i)] {
+            if (MixerPresets* p = self) p->Apply(k);
         });
     }
     if (renameKey) renameKey->object().SetActive(selected_ >= 0);

@@ -23,11 +23,11 @@ class MixerPresets : public engine::Behaviour<MixerPresets> {
   public:
     static constexpr const char* kTypeName = "MixerPresets";
 
-    sound::AmbientManager* mixer = nullptr;
-    engine::SceneObject* userKeys = nullptr;  // holds "User_<i>"
-    engine::Button* renameKey = nullptr;
-    engine::Button* deleteKey = nullptr;
-    engine::Slider* master = nullptr;
+    engine::Ref<sound::AmbientManager> mixer;
+    engine::Ref<engine::SceneObject> userKeys;  // holds "User_<i>"
+    engine::Ref<engine::Button> renameKey;
+    engine::Ref<engine::Button> deleteKey;
+    engine::Ref<engine::Slider> master;
     engine::SpriteRef keyLook;
     // The names a new mix gets ("My mix 2") and that Rename steps through, in English; shown
     // through the language table.
@@ -41,7 +41,7 @@ class MixerPresets : public engine::Behaviour<MixerPresets> {
     void Apply(int userIndex);
     int selected() const { return selected_; }
 
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     std::string describe() const override;
     static void describeMethods(engine::MethodTable& t);
 

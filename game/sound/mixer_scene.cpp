@@ -97,13 +97,6 @@ engine::SpriteRef shellSprite(engine::Engine& e, const char* path, engine::Sprit
     return draw();
 }
 
-template <class T>
-std::function<void()> call(engine::Engine& e, uint64_t id, void (T::*fn)()) {
-    return [&e, id, fn] {
-        if (auto* c = dynamic_cast<T*>(e.componentById(id))) (c->*fn)();
-    };
-}
-
 // A slider as the mixer draws them: a pale track, a pink fill and a white knob, 0 to 1.
 engine::Slider* buildSlider(engine::Engine& e, engine::SceneObject& sliderObject) {
     auto* slider = sliderObject.AddComponent<engine::Slider>();
@@ -182,12 +175,12 @@ void MixerPanel::describeMethods(engine::MethodTable& t) {
     t.add("Close", &MixerPanel::Close);
 }
 
-void MixerPanel::remapReferences(const engine::CloneMap& map) {
-    map.remap(panel);
-    map.remap(menu);
-    map.remap(slide);
-    map.remap(content);
-    map.remap(list);
+void MixerPanel::describeReferences(engine::ReferenceTable& r) {
+    r.add(&MixerPanel::panel);
+    r.add(&MixerPanel::menu);
+    r.add(&MixerPanel::slide);
+    r.add(&MixerPanel::content);
+    r.add(&MixerPanel::list);
 }
 
 bool MixerPanel::isOpen() const {
@@ -258,8 +251,7 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
     engine::SceneObject& backdrop =
         engine::uiRect(e, "Backdrop", &canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     image(backdrop, kDim);
-    backdrop.AddComponent<engine::Button>()->addListener(
-        call(e, panelCtl->id(), &MixerPanel::Close));
+    backdrop.AddComponent<engine::Button>()->addListener(panelCtl, &MixerPanel::Close);
 
     engine::SceneObject& panel = engine::uiRect(e, "Panel", &canvas, {0.5f, 0.5f}, {0.5f, 0.5f},
                                                 {0.5f, 0.5f}, {0, -40}, {1000, 1640});
@@ -270,7 +262,7 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
                    {240, kMinKey});
     engine::Button& close =
         key(e, &panel, "CloseButton", {1, 1}, {-80, -70}, {110, 100}, "", keyLook);
-    close.addListener(call(e, panelCtl->id(), &MixerPanel::Close));
+    close.addListener(panelCtl, &MixerPanel::Close);
     engine::SceneObject& x = engine::uiRect(e, "Icon", &close.object(), {0.5f, 0.5f}, {0.5f, 0.5f},
                                             {0.5f, 0.5f}, {0, 0}, {44, 44});
     image(x, kWhite, closeLook, false).raycastTarget = false;
@@ -294,14 +286,14 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
 
     engine::Button& clear =
         key(e, &panel, "ClearButton", {0.5f, 0}, {-250, 100}, {380, 130}, "Clear", keyLook);
-    clear.addListener(call(e, mixer->id(), &sound::AmbientManager::ClearSounds));
+    clear.addListener(mixer, &sound::AmbientManager::ClearSounds);
     engine::Button& sleep =
         key(e, &panel, "TimerButton", {0.5f, 0}, {210, 100}, {460, 130}, "", keyLook);
     label(e, &sleep.object(), "Caption", "Sleep timer", 36, {0, 0.5f}, {1, 1}, {0, -8}, {0, 0});
     timer->valueText =
         &label(e, &sleep.object(), "Value", "Off", 40, {0, 0}, {1, 0.5f}, {0, 10}, {0, 0});
     timer->mixer = mixer;
-    sleep.addListener(call(e, timer->id(), &sound::SleepTimer::Cycle));
+    sleep.addListener(timer, &sound::SleepTimer::Cycle);
 
     // The mixes: a strip that scrolls sideways, one tap a mix.
     mixer->presets = builtInMixes();
@@ -319,22 +311,21 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
     stripScroll->content = keys.GetComponent<engine::RectTransform>();
     for (size_t i = 0; i < mixer->presets.size(); ++i)
         presetKey(e, &keys, "Preset_" + std::to_string(i), mixer->presets[i].name, keyLook)
-            .addListener([&e, id = mixer->id(), k = static_cast<int>(i)] {
-                if (auto* am = dynamic_cast<sound::AmbientManager*>(e.componentById(id)))
-                    am->ApplyPreset(k);
-            });
+            .addListener(
+                [target = engine::Ref<sound::AmbientManager>(mixer), k = static_cast<int>(i)] {
+                    if (sound::AmbientManager* am = target) am->ApplyPreset(k);
+                });
     engine::SceneObject& mine = engine::uiRect(e, "UserPresets", &keys, {0.5f, 0.5f}, {0.5f, 0.5f},
                                                {0.5f, 0.5f}, {0, 0}, {0, kMinKey});
     auto* mineRow = mine.AddComponent<engine::HorizontalLayoutGroup>();
     mineRow->spacing = 16.0f;
     mineRow->paddingLeft = mineRow->paddingRight = 0.0f;
     presets->userKeys = &mine;
-    presetKey(e, &keys, "SaveButton", "Save", keyLook)
-        .addListener(call(e, presets->id(), &MixerPresets::Save));
+    presetKey(e, &keys, "SaveButton", "Save", keyLook).addListener(presets, &MixerPresets::Save);
     presets->renameKey = &presetKey(e, &keys, "RenameButton", "Rename", keyLook);
-    presets->renameKey->addListener(call(e, presets->id(), &MixerPresets::Rename));
+    presets->renameKey->addListener(presets, &MixerPresets::Rename);
     presets->deleteKey = &presetKey(e, &keys, "DeleteButton", "Delete", keyLook);
-    presets->deleteKey->addListener(call(e, presets->id(), &MixerPresets::Delete));
+    presets->deleteKey->addListener(presets, &MixerPresets::Delete);
 
     // The master volume of the loops: its caption, then a slider as the rows have.
     engine::SceneObject& masterRow =
@@ -394,7 +385,7 @@ void addSoundsToMenu(engine::Engine& e, engine::SceneObject& menuPanel, MixerPan
     engine::SpriteRef keyLook =
         shellSprite(e, "Canvas/Menu/Panel/ResumeButton", [] { return makeButtonSprite(); });
     key(e, &menuPanel, "SoundsButton", {0.5f, 0.5f}, {-205, rowY}, {390, 110}, "Sounds", keyLook)
-        .addListener(call(e, mixer.id(), &MixerPanel::Open));
+        .addListener(&mixer, &MixerPanel::Open);
 
     // The switch row: its caption, then a pill with a round knob; the whole row is the button.
     engine::SceneObject& row = engine::uiRect(e, "VibrationSwitch", &menuPanel, {0.5f, 0.5f},
@@ -414,8 +405,7 @@ void addSoundsToMenu(engine::Engine& e, engine::SceneObject& menuPanel, MixerPan
     k.raycastTarget = false;
     k.preserveAspect = true;
     sw->knob = knob.GetComponent<engine::RectTransform>();
-    row.AddComponent<engine::Button>()->addListener(
-        call(e, sw->id(), &sound::VibrationSwitch::Toggle));
+    row.AddComponent<engine::Button>()->addListener(sw, &sound::VibrationSwitch::Toggle);
     sw->caption = &caption;
     // Under the switch, for a phone without a vibrator: shown by the switch.
     engine::Text& note = label(e, &row, "Note", "This phone has no vibrator", 28, {0, 0}, {1, 0},
@@ -426,7 +416,7 @@ void addSoundsToMenu(engine::Engine& e, engine::SceneObject& menuPanel, MixerPan
     // The phone is asked when the menu first opens.
     if (engine::SceneObject* open = e.FindPath("Canvas/TopBar/MenuButton"))
         if (auto* b = open->GetComponent<engine::Button>())
-            b->addListener(call(e, sw->id(), &sound::VibrationSwitch::CheckVibrator));
+            b->addListener(sw, &sound::VibrationSwitch::CheckVibrator);
 }
 
 }  // namespace game

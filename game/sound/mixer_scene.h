@@ -22,18 +22,18 @@ class MixerPanel : public engine::Behaviour<MixerPanel> {
   public:
     static constexpr const char* kTypeName = "MixerPanel";
 
-    engine::SceneObject* panel = nullptr;  // the panel's canvas, active while open
-    engine::Animator* menu = nullptr;      // the menu, closed on opening
-    engine::Animator* slide = nullptr;     // the panel's "Open"
-    AmbientContent* content = nullptr;     // made on the first opening, if not yet
-    engine::SceneObject* list = nullptr;   // the rows' content: rows named "Row_<k>"
+    engine::Ref<engine::SceneObject> panel;  // the panel's canvas, active while open
+    engine::Ref<engine::Animator> menu;      // the menu, closed on opening
+    engine::Ref<engine::Animator> slide;     // the panel's "Open"
+    engine::Ref<AmbientContent> content;     // made on the first opening, if not yet
+    engine::Ref<engine::SceneObject> list;   // the rows' content: rows named "Row_<k>"
 
     void Start() override;
     void Open();
     void Close();
     bool isOpen() const;
 
-    void remapReferences(const engine::CloneMap& map) override;
+    static void describeReferences(engine::ReferenceTable& r);
     static void describeMethods(engine::MethodTable& t);
 };
 

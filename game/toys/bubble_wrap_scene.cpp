@@ -49,7 +49,7 @@ void placeSheet(engine::SceneObject& sheet, engine::RectTransform* key, const en
 class WrapSheetLayout : public engine::Behaviour<WrapSheetLayout> {
   public:
     static constexpr const char* kTypeName = "WrapSheetLayout";
-    engine::RectTransform* resetKey = nullptr;
+    engine::Ref<engine::RectTransform> resetKey;
 
     void Start() override { apply(); }
     void Update() override {
@@ -59,7 +59,7 @@ class WrapSheetLayout : public engine::Behaviour<WrapSheetLayout> {
             in.bottom != insets_.bottom || in.right != insets_.right || in.top != insets_.top)
             apply();
     }
-    void remapReferences(const engine::CloneMap& map) override { map.remap(resetKey); }
+    static void describeReferences(engine::ReferenceTable& r) { r.add(&WrapSheetLayout::resetKey); }
 
   private:
     void apply() {
@@ -128,7 +128,7 @@ WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent) {
 
     // Sound sources beside the sheet, not under it: every child of the sheet must be a cell.
     engine::SceneObject& sounds = e.CreateObject("WrapPopSounds", parent);
-    std::vector<engine::AudioSource*> pops;
+    std::vector<engine::Ref<engine::AudioSource>> pops;
     // One source per variant, so that quick pops overlap and do not all sound alike.
     for (int i = 0; i < sounds::kWrapPopVariants; ++i) {
         engine::SceneObject& s = e.CreateObject("Pop" + std::to_string(i), &sounds);
@@ -168,13 +168,8 @@ WrapToy buildBubbleWrap(engine::Engine& e, engine::SceneObject* parent) {
     auto* rt = button.AddComponent<engine::RectTransform>();
     button.AddComponent<engine::Image>()->sprite = makeResetButtonSprite();
     auto* btn = button.AddComponent<engine::Button>();
-    // By id: a click after the sheet is gone does nothing.
-    uint64_t sheetId = sheet.id();
-    engine::Engine* eng = &e;
-    btn->addListener([eng, sheetId] {
-        if (engine::SceneObject* s = eng->objectById(sheetId))
-            if (auto* p = s->GetComponent<toys::BubbleWrapParent>()) p->Reset();
-    });
+    // A click after the sheet is gone does nothing.
+    btn->addListener(wrap, &toys::BubbleWrapParent::Reset);
     // In place before the first frame, and again whenever the screen changes.
     placeSheet(sheet, rt, e.screen());
     sheet.AddComponent<WrapSheetLayout>()->resetKey = rt;

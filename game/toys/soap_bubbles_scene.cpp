@@ -46,7 +46,7 @@ engine::SceneObject& buildSoapBubbles(engine::Engine& e, engine::SceneObject* pa
                    {0.34f, 0.42f, 0.68f});
 
     engine::SceneObject& sounds = e.CreateObject("BubblePopSounds", &group);
-    std::vector<engine::AudioSource*> pops;
+    std::vector<engine::Ref<engine::AudioSource>> pops;
     for (int i = 0; i < sounds::kBubblePopVariants; ++i) {
         engine::SceneObject& s = e.CreateObject("Pop" + std::to_string(i), &sounds);
         auto* src = s.AddComponent<engine::AudioSource>();

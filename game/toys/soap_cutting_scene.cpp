@@ -144,11 +144,11 @@ class SoapBarLayout : public engine::Behaviour<SoapBarLayout> {
   public:
     static constexpr const char* kTypeName = "SoapBarLayout";
     toys::SoapBarShape bar;
-    engine::SceneObject* soap = nullptr;
-    engine::SceneObject* table = nullptr;
-    engine::RectTransform* key = nullptr;
-    engine::ParticleSystem* flakes = nullptr;
-    toys::SoapCurls* curls = nullptr;
+    engine::Ref<engine::SceneObject> soap;
+    engine::Ref<engine::SceneObject> table;
+    engine::Ref<engine::RectTransform> key;
+    engine::Ref<engine::ParticleSystem> flakes;
+    engine::Ref<toys::SoapCurls> curls;
 
     void Start() override {
         if (flakes) {
@@ -164,12 +164,12 @@ class SoapBarLayout : public engine::Behaviour<SoapBarLayout> {
             in.bottom != insets_.bottom || in.right != insets_.right || in.top != insets_.top)
             apply();
     }
-    void remapReferences(const engine::CloneMap& map) override {
-        map.remap(soap);
-        map.remap(table);
-        map.remap(key);
-        map.remap(flakes);
-        map.remap(curls);
+    static void describeReferences(engine::ReferenceTable& r) {
+        r.add(&SoapBarLayout::soap);
+        r.add(&SoapBarLayout::table);
+        r.add(&SoapBarLayout::key);
+        r.add(&SoapBarLayout::flakes);
+        r.add(&SoapBarLayout::curls);
     }
 
   private:
@@ -345,7 +345,7 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     engine::SceneObject& table = e.CreateObject("SoapTable", &group);
 
     engine::SceneObject& sounds = e.CreateObject("SoapScrapeSounds", &group);
-    std::vector<engine::AudioSource*> scrapes;
+    std::vector<engine::Ref<engine::AudioSource>> scrapes;
     // Three sources of the one scrape: each landing flake report restarts one of them, and
     // the others ring on under it.
     engine::AudioClipRef scrape = sounds::makeSoapScrape();
@@ -421,10 +421,8 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     rt->anchoredPosition = at.keyPosition;
     rt->sizeDelta = {ToyLayout::kResetKeyW, ToyLayout::kResetKeyH};
     key.AddComponent<engine::Image>()->sprite = makeResetButtonSprite();
-    // By id: a click after the soap is gone does nothing.
-    key.AddComponent<engine::Button>()->addListener([eng = &e, id = carver->id()] {
-        if (auto* c = dynamic_cast<toys::SoapCarver*>(eng->componentById(id))) c->NextSoap();
-    });
+    // A click after the soap is gone does nothing.
+    key.AddComponent<engine::Button>()->addListener(carver, &toys::SoapCarver::NextSoap);
 
     layout->bar = bar;
     layout->soap = &soap;

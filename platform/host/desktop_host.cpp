@@ -12,19 +12,27 @@
 
 namespace platform {
 
-// Fits the overlay's cards to the screen's shape, portrait or landscape, whenever it turns.
+// Fits the overlay's cards to the screen's shape, portrait or landscape, whenever it turns;
+// the overlay's keys reach the host through it. Either may go first (the window's host
+// outlives the engine, a test's engine may outlive its host): the host clears `host` as it
+// goes, and the overlay, as it is freed, the host's link to it.
 class HostOverlayArrangement : public engine::Behaviour<HostOverlayArrangement> {
   public:
     static constexpr const char* kTypeName = "HostOverlayArrangement";
-    std::shared_ptr<DesktopHost*> host;
+    DesktopHost* host = nullptr;  // never owned
     void Update() override {
-        if (host && *host) (*host)->arrange(engine().screen().landscape());
+        if (host) host->arrange(engine().screen().landscape());
+    }
+    HostOverlayArrangement() = default;
+    HostOverlayArrangement(const HostOverlayArrangement& o) : Behaviour(o) {}  // not the link
+    ~HostOverlayArrangement() override {
+        if (host) host->link_ = nullptr;
     }
 };
 
 namespace {
 
-using HostRef = std::shared_ptr<DesktopHost*>;
+using HostRef = engine::Ref<HostOverlayArrangement>;
 
 // The look of a phone's ad network: neutral greys and an ad network's blue, so that the
 // simulated ads read as foreign to the game they cover.
@@ -88,7 +96,7 @@ void button(engine::Engine& e, const std::string& name, engine::SceneObject* par
     round(o);
     label(e, &o, caption, 40, kWhite);
     o.AddComponent<engine::Button>()->addListener([host, action] {
-        if (*host) ((*host)->*action)();
+        if (HostOverlayArrangement* link = host; link && link->host) (link->host->*action)();
     });
 }
 
@@ -129,8 +137,7 @@ SimulatedAdOptions adOptions(const DesktopHostOptions& o) {
 }  // namespace
 
 DesktopHost::DesktopHost(engine::Engine& engine, HostSettings settings, DesktopHostOptions options)
-    : SimulatedAdHost(engine, settings, adOptions(options)),
-      self_(std::make_shared<DesktopHost*>(this)) {
+    : SimulatedAdHost(engine, settings, adOptions(options)) {
     // Without a description of its own, the host's own ad, whose pictures its loopback server
     // gives out.
     if (options.nativeDescription.empty() && options.servePictures) {
@@ -142,13 +149,13 @@ DesktopHost::DesktopHost(engine::Engine& engine, HostSettings settings, DesktopH
 }
 
 DesktopHost::~DesktopHost() {
-    *self_ = nullptr;
+    if (HostOverlayArrangement* link = link_) link->host = nullptr;
 }
 
 void DesktopHost::build() {
     engine::Engine& e = engine_;
     engine::SceneObject& root = e.CreateObject("HostOverlay");
-    rootId_ = root.id();
+    root_ = &root;
     e.DontDestroyOnLoad(root);
     auto* canvas = root.AddComponent<engine::Canvas>();
     canvas->sortingOrder = 1000;  // above every game canvas
@@ -161,7 +168,8 @@ void DesktopHost::build() {
     rt->anchorMin = {0, 0};
     rt->anchorMax = {1, 1};
     rt->sizeDelta = {0, 0};
-    root.AddComponent<HostOverlayArrangement>()->host = self_;
+    link_ = root.AddComponent<HostOverlayArrangement>();
+    link_->host = this;
 
     auto& banner = box(e, "Banner", &root, {0, 0}, {1, 0}, {0, kBannerStripHeight / 2},
                        {0, kBannerStripHeight}, &kPanel);
@@ -178,12 +186,12 @@ void DesktopHost::build() {
     label(e, &insertPanel, hostWord(settings(), "interstitial"), 56, kInk);
     adBadge(e, &insertPanel, {0, 1}, {72, -56}, hostWord(settings(), "ad"));
     actionPill(e, &insertPanel, {0.5f, 0}, {0, 150}, {520, 120}, hostWord(settings(), "install"));
-    button(e, "Close", &insertPanel, "X", {1, 1}, {-70, -70}, {100, 100}, self_,
+    button(e, "Close", &insertPanel, "X", {1, 1}, {-70, -70}, {100, 100}, link_,
            &DesktopHost::closeInterstitial);
 
     auto& full = fill(e, "FullScreenVideo", &root, &kBlack);
     label(e, &full, hostWord(settings(), "fullscreen"), 56, kWhite);
-    button(e, "Close", &full, "X", {1, 1}, {-80, -80}, {110, 110}, self_,
+    button(e, "Close", &full, "X", {1, 1}, {-80, -80}, {110, 110}, link_,
            &DesktopHost::closeFullScreenVideo);
 
     auto& video = fill(e, "RewardedVideo", &root, &kBlack);
@@ -191,7 +199,7 @@ void DesktopHost::build() {
     auto& countdown =
         box(e, "Countdown", &video, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -160}, {900, 100}, nullptr);
     label(e, &countdown, "", 44, kWhite);
-    button(e, "Close", &video, "X", {1, 1}, {-80, -80}, {110, 110}, self_,
+    button(e, "Close", &video, "X", {1, 1}, {-80, -80}, {110, 110}, link_,
            &DesktopHost::closeRewardedVideo);
 
     auto& native =
@@ -204,7 +212,7 @@ void DesktopHost::build() {
     auto& msgPanel = box(e, "Panel", &msg, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {860, 600}, &kPanel);
     round(msgPanel);
     label(e, &msgPanel, "", 44, kInk);
-    button(e, "OK", &msgPanel, hostWord(settings(), "ok"), {0.5f, 0}, {0, 90}, {300, 110}, self_,
+    button(e, "OK", &msgPanel, hostWord(settings(), "ok"), {0.5f, 0}, {0, 90}, {300, 110}, link_,
            &DesktopHost::confirmMessage);
 
     const glm::vec4 toastColor{0.12f, 0.12f, 0.14f, 0.88f};
@@ -247,7 +255,7 @@ void DesktopHost::arrange(bool landscape) {
 }
 
 engine::SceneObject* DesktopHost::overlay() const {
-    return engine_.objectById(rootId_);
+    return root_;
 }
 
 engine::SceneObject* DesktopHost::part(const std::string& name) const {

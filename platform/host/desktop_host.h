@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/scene/ref.h"
 #include "platform/host/ad_picture_server.h"
 #include "platform/host/simulated_ad_host.h"
 
@@ -13,6 +14,8 @@ class SceneObject;
 }  // namespace engine
 
 namespace platform {
+
+class HostOverlayArrangement;
 
 struct DesktopHostOptions {
     float rewardSeconds = 5.0f;  // a rewarded video pays after this many unscaled seconds
@@ -52,9 +55,11 @@ class DesktopHost : public SimulatedAdHost {
     void arrange(bool landscape);
     void setText(const std::string& name, const std::string& text);
 
-    uint64_t rootId_ = 0;
+    engine::Ref<engine::SceneObject> root_;
     int arranged_ = -1;  // the shape arranged last: 0 portrait, 1 landscape, -1 none yet
-    std::shared_ptr<DesktopHost*> self_;  // cleared on destruction; the overlay holds copies
+    // The overlay's link back to this host; cleared by the overlay when it goes, which may be
+    // with the engine.
+    engine::Ref<HostOverlayArrangement> link_;
     std::unique_ptr<AdPictureServer> pictures_;
 };
 

@@ -27,16 +27,16 @@ DesktopJava::DesktopJava(engine::Engine& engine, bool hasVibrator)
     t->text = "Vibrating";
     t->fontSize = 36;
     t->color = glm::vec4(1.0f);
-    badgeId_ = badge.id();
+    badge_ = &badge;
     badge.SetActive(false);
 }
 
 void DesktopJava::show(bool on) {
-    if (engine::SceneObject* b = engine_.objectById(badgeId_)) b->SetActive(on);
+    if (engine::SceneObject* b = badge_) b->SetActive(on);
 }
 
 bool DesktopJava::badgeShown() const {
-    engine::SceneObject* b = engine_.objectById(badgeId_);
+    engine::SceneObject* b = badge_;
     return b && b->activeSelf();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/scene/ref.h"
 #include "platform/host/simulated_java.h"
 
 namespace engine {
@@ -30,7 +31,7 @@ class DesktopJava : public SimulatedJava {
   private:
     void show(bool on);
     engine::Engine& engine_;
-    uint64_t badgeId_ = 0;
+    engine::Ref<engine::SceneObject> badge_;
     double left_ = 0.0;  // seconds the badge still shows
     bool repeat_ = false;
     int64_t shownIn_ = -1;  // the frame the last buzz came in (-1: between frames)

@@ -11,6 +11,7 @@
 #include "engine/physics2d/collider2d.h"
 #include "engine/render/camera.h"
 #include "engine/scene/engine.h"
+#include "engine/ui/button.h"
 #include "engine/ui/ui_events.h"
 #include "engine/ui/widgets.h"
 #include "game/screen_canvas.h"
@@ -159,6 +160,33 @@ TEST(HostOverlayLayout, EveryPartStaysOnTheScreenAndTheBannerInItsStrip) {
         EXPECT_NEAR(banner.y, strip.y, 0.5f);
         EXPECT_NEAR(banner.z, strip.w, 0.5f);
         EXPECT_NEAR(banner.w, strip.h, 0.5f);
+    }
+}
+
+// The host and its overlay may go in either order: the window's host outlives the engine, a
+// test's engine may outlive its host. A key of the overlay whose host is gone does nothing, and
+// a host that outlives the engine does not reach into it as it goes.
+TEST(HostOverlayLifetime, EitherSideMayGoFirst) {
+    for (bool hostGoesFirst : {false, true}) {
+        SCOPED_TRACE(hostGoesFirst ? "host first" : "host kept");
+        auto e = std::make_unique<engine::Engine>();
+        auto host = std::make_unique<platform::DesktopHost>(*e, platform::HostSettings{1, 2});
+        e->tick(0.0f);
+        engine::SceneObject* card = e->FindPath("HostOverlay/Interstitial");
+        ASSERT_TRUE(card);
+        card->SetActive(true);
+        auto* close =
+            e->FindPath("HostOverlay/Interstitial/Panel/Close")->GetComponent<engine::Button>();
+        ASSERT_TRUE(close);
+        if (hostGoesFirst) host.reset();
+        EXPECT_TRUE(close->Click());
+        // The host closes its card; without a host the click reaches nothing.
+        EXPECT_EQ(card->activeSelf(), hostGoesFirst);
+        e->tick(1.0f / 60.0f);
+        // The engine goes, then the host if it is still there (under the address sanitizer a
+        // host that read the freed engine as it went would fail here).
+        e.reset();
+        host.reset();
     }
 }
 

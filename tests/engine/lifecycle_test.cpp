@@ -64,11 +64,11 @@ class Recorder : public engine::Behaviour<Recorder> {
 class Linker : public engine::Behaviour<Linker> {
   public:
     static constexpr const char* kTypeName = "Linker";
-    SceneObject* target = nullptr;
-    Recorder* recorder = nullptr;
-    void remapReferences(const engine::CloneMap& m) override {
-        m.remap(target);
-        m.remap(recorder);
+    engine::Ref<SceneObject> target;
+    engine::Ref<Recorder> recorder;
+    static void describeReferences(engine::ReferenceTable& r) {
+        r.add(&Linker::target);
+        r.add(&Linker::recorder);
     }
 };
 

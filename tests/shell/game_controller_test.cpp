@@ -217,7 +217,7 @@ TEST_F(ShellTest, MenuAndPickerSlideIntoView) {
 
 TEST_F(ShellTest, OlderAdComponentDoesNothing) {
     build();
-    ASSERT_NE(gc->adManager, nullptr);
+    ASSERT_NE(e.componentById(gc->adManager.id()), nullptr);
     gc->ShowInterstitial();
     EXPECT_TRUE(host.calls().empty());
 }

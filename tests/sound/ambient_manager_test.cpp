@@ -385,7 +385,7 @@ std::map<std::string, int> mixKeys(engine::Prefs& p) {
 
 TEST_F(MixerTest, TheStoredMixFadesBackInAfterAStartAtZero) {
     build(1, unlockedAll({{"MIXVOLUME1", 600}, {"MIXVOLUME2", 1000}, {"MIXMASTER", 500}}));
-    auto* s1 = mixer->audioSources()[1];
+    engine::AudioSource* s1 = mixer->audioSources()[1];
     EXPECT_LT(s1->volume(), 0.01f);  // the first frame: from 0, as every start has it
     EXPECT_EQ(s1->level(), 0.5f);    // the master volume
     tick(30);                        // half a second: on the way

@@ -37,7 +37,7 @@ struct Sheet {
     SceneObject* sheet = nullptr;
     BubbleWrapParent* parent = nullptr;
     std::vector<BubbleWrap*> cells;
-    std::vector<engine::AudioSource*> pops;
+    std::vector<engine::Ref<engine::AudioSource>> pops;
 
     explicit Sheet(int sources = 3) {
         w.load([&](engine::Engine& e) {
@@ -265,7 +265,7 @@ TEST(BubbleWrapScene, SheetIsMadeOfCellsWithTheirSounds) {
     auto* parent = sheet.GetComponent<BubbleWrapParent>();
     ASSERT_NE(parent, nullptr);
     EXPECT_GE(parent->popSounds.size(), 2u);
-    for (auto* s : parent->popSounds) {
+    for (engine::AudioSource* s : parent->popSounds) {
         ASSERT_NE(s, nullptr);
         EXPECT_NE(s->clip, nullptr);
     }

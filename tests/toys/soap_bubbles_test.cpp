@@ -29,7 +29,7 @@ struct Bubbles {
     SceneObject* group = nullptr;
     SceneObject* tmpl = nullptr;
     SoapBubblesGun* gun = nullptr;
-    std::vector<engine::AudioSource*> pops;
+    std::vector<engine::Ref<engine::AudioSource>> pops;
 
     explicit Bubbles(float rate, const std::function<void(SoapBubble&)>& settings = {}) {
         w.load([&](engine::Engine& e) {
@@ -342,7 +342,7 @@ TEST(SoapBubble, AnInactiveGroupPausesTheClockAgeAndRiseButNotTheSway) {
 
 TEST(ParticleSound, PlaysOneSoundPerCollisionReport) {
     toytest::ToyWorld w;
-    std::vector<engine::AudioSource*> own, floorSounds;
+    std::vector<engine::Ref<engine::AudioSource>> own, floorSounds;
     engine::ParticleSystem* spray = nullptr;
     w.load([&](engine::Engine& e) {
         own = w.sources("Own", 2);

@@ -90,10 +90,10 @@ struct ToyWorld {
         c->samples.assign(24000, 0.0f);
         return c;
     }
-    std::vector<engine::AudioSource*> sources(const std::string& name, int n,
-                                              engine::SceneObject* parent = nullptr) {
+    std::vector<engine::Ref<engine::AudioSource>> sources(const std::string& name, int n,
+                                                          engine::SceneObject* parent = nullptr) {
         engine::SceneObject& holder = e.CreateObject(name, parent);
-        std::vector<engine::AudioSource*> out;
+        std::vector<engine::Ref<engine::AudioSource>> out;
         for (int i = 0; i < n; ++i) {
             auto* s = e.CreateObject(name + std::to_string(i), &holder)
                           .AddComponent<engine::AudioSource>();
@@ -105,9 +105,9 @@ struct ToyWorld {
 };
 
 // How many of `sources` are playing; stops them, so that the next count sees only new plays.
-inline int takePlays(const std::vector<engine::AudioSource*>& sources) {
+inline int takePlays(const std::vector<engine::Ref<engine::AudioSource>>& sources) {
     int n = 0;
-    for (auto* s : sources)
+    for (engine::AudioSource* s : sources)
         if (s->isPlaying()) {
             ++n;
             s->Stop();
