@@ -74,7 +74,9 @@ struct Entry {
     // bounceSpeed, stiffness, pressure, targetElevation, follow, maxFollow, aoe, sum
     float params[8];
     // How deep a held finger's dent settles, world units (measured: the most displaced vertex
-    // with two fingers held a second), for its shading.
+    // with two fingers held a second), for its shading. The runny one's is set a tenth under
+    // its measured 0.98, so that its shade starts a little earlier: the swirl smearing with the
+    // finger lightens a hollow as much as it darkens it.
     float dent;
 };
 
@@ -104,7 +106,7 @@ const Entry kEntries[] = {
      sounds::SlimeVoice::Rubbery,
      {Finish::Metallic, {0.88f, 0.12f, 0.2f}, {}},
      {260.0f, 16.0f, 8.0f, 0.31f, 0.02f, 0.01f, 3.0f, 0.8f},
-     0.61f},
+     0.65f},
     {"Lagoon Ooze",
      sounds::SlimeVoice::Runny,
      {Finish::Swirl, {0.2f, 0.78f, 0.8f}, {0.16f, 0.34f, 0.86f}},
@@ -119,7 +121,7 @@ const Entry kEntries[] = {
      sounds::SlimeVoice::Putty,
      {Finish::MattePutty, {1.0f, 0.62f, 0.42f}, {}},
      {35.0f, 22.0f, 6.0f, 0.09f, 0.35f, 0.04f, 2.5f, 0.6f},
-     0.77f},
+     0.84f},
     {"Crystal Crunch",
      sounds::SlimeVoice::Crunchy,
      {Finish::Glitter, {0.55f, 0.3f, 0.95f}, {0.85f, 0.95f, 1.0f}},
