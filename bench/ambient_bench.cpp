@@ -40,10 +40,10 @@ namespace {
 const std::vector<engine::AudioClipRef>& ambientClips() {
     static const std::vector<engine::AudioClipRef> clips = [] {
         std::vector<engine::AudioClipRef> v;
-        for (int k = 0; k < sounds::kAmbientCount; ++k) {
+        for (int k = 0; k < game::sounds::kAmbientCount; ++k) {
             auto c = std::make_shared<engine::AudioClip>();
-            c->name = sounds::ambientInfo(k).id;
-            c->samples = sounds::makeAmbientLoop(k);
+            c->name = game::sounds::ambientInfo(k).id;
+            c->samples = game::sounds::makeAmbientLoop(k);
             v.push_back(c);
         }
         return v;
@@ -63,7 +63,7 @@ void mixAmbient(benchmark::State& state, float volume) {
     std::vector<engine::AudioSource*> pops;
     for (int i = 0; i < state.range(0); ++i) {
         auto* s = e.CreateObject("pop").AddComponent<engine::AudioSource>();
-        s->clip = sounds::makeWrapPop(i % sounds::kWrapPopVariants);
+        s->clip = game::sounds::makeWrapPop(i % game::sounds::kWrapPopVariants);
         pops.push_back(s);
     }
     std::vector<int16_t> out(2 * 800);
@@ -88,7 +88,7 @@ void BM_PlainSum(benchmark::State& state) {
         voices.push_back(&c->samples);
     std::vector<engine::AudioClipRef> pops;
     for (int i = 0; i < state.range(0); ++i)
-        pops.push_back(sounds::makeWrapPop(i % sounds::kWrapPopVariants));
+        pops.push_back(game::sounds::makeWrapPop(i % game::sounds::kWrapPopVariants));
     for (const auto& p : pops)
         voices.push_back(&p->samples);
     std::vector<size_t> pos(voices.size(), 0);
@@ -98,7 +98,7 @@ void BM_PlainSum(benchmark::State& state) {
         std::fill(sum.begin(), sum.end(), 0.0f);
         for (size_t v = 0; v < voices.size(); ++v) {
             const std::vector<float>& s = *voices[v];
-            size_t p = v < sounds::kAmbientCount ? pos[v] : 0;
+            size_t p = v < game::sounds::kAmbientCount ? pos[v] : 0;
             for (int i = 0; i < 800; ++i) {
                 const float x = s[p] * 0.8f;
                 sum[2 * static_cast<size_t>(i)] += x;

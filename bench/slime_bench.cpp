@@ -296,12 +296,16 @@ int main(int argc, char** argv) {
     // other builds' (the page's: scripts/web_measure.sh) and with the test's pinned hashes.
     const slimetest::ScriptHashes grid = slimetest::runJellyScript(false, 0, nullptr),
                                   general = slimetest::runJellyScript(true, 0, nullptr),
-                                  none = slimetest::runJellyScript(false, 1000, nullptr);
+                                  none = slimetest::runJellyScript(false, 1000, nullptr),
+                                  dragged = slimetest::runJellyScript(false, 0, nullptr, true);
     std::printf(
-        "soft-body bits: state %016llx %016llx %016llx tangents %016llx %016llx\n",
+        "soft-body bits: state %016llx %016llx %016llx tangents %016llx %016llx dragged "
+        "%016llx %016llx\n",
         static_cast<unsigned long long>(grid.state), static_cast<unsigned long long>(general.state),
         static_cast<unsigned long long>(none.state), static_cast<unsigned long long>(grid.tangents),
-        static_cast<unsigned long long>(general.tangents));
+        static_cast<unsigned long long>(general.tangents),
+        static_cast<unsigned long long>(dragged.state),
+        static_cast<unsigned long long>(dragged.tangents));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -9,34 +9,34 @@ namespace {
 
 void BM_AllSounds(benchmark::State& state) {
     for (auto _ : state) {
-        for (auto v : sounds::kSlimeVoices)
-            benchmark::DoNotOptimize(sounds::makeSlimeSounds(v));
-        for (int i = 0; i < sounds::kWrapPopVariants; ++i)
-            benchmark::DoNotOptimize(sounds::makeWrapPop(i));
-        for (int i = 0; i < sounds::kBubblePopVariants; ++i)
-            benchmark::DoNotOptimize(sounds::makeBubblePop(i));
-        benchmark::DoNotOptimize(sounds::makeSoapScrape());
+        for (auto v : game::sounds::kSlimeVoices)
+            benchmark::DoNotOptimize(game::sounds::makeSlimeSounds(v));
+        for (int i = 0; i < game::sounds::kWrapPopVariants; ++i)
+            benchmark::DoNotOptimize(game::sounds::makeWrapPop(i));
+        for (int i = 0; i < game::sounds::kBubblePopVariants; ++i)
+            benchmark::DoNotOptimize(game::sounds::makeBubblePop(i));
+        benchmark::DoNotOptimize(game::sounds::makeSoapScrape());
     }
 }
 BENCHMARK(BM_AllSounds)->Unit(benchmark::kMillisecond);
 
 void BM_SlimeVoice(benchmark::State& state) {
-    const auto voice = sounds::kSlimeVoices[static_cast<size_t>(state.range(0))];
+    const auto voice = game::sounds::kSlimeVoices[static_cast<size_t>(state.range(0))];
     for (auto _ : state)
-        benchmark::DoNotOptimize(sounds::makeSlimeSounds(voice));
-    state.SetLabel(sounds::slimeVoiceName(voice));
+        benchmark::DoNotOptimize(game::sounds::makeSlimeSounds(voice));
+    state.SetLabel(game::sounds::slimeVoiceName(voice));
 }
 BENCHMARK(BM_SlimeVoice)
-    ->DenseRange(0, static_cast<int>(sounds::kSlimeVoices.size()) - 1)
+    ->DenseRange(0, static_cast<int>(game::sounds::kSlimeVoices.size()) - 1)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ToySounds(benchmark::State& state) {
     for (auto _ : state) {
-        for (int i = 0; i < sounds::kWrapPopVariants; ++i)
-            benchmark::DoNotOptimize(sounds::makeWrapPop(i));
-        for (int i = 0; i < sounds::kBubblePopVariants; ++i)
-            benchmark::DoNotOptimize(sounds::makeBubblePop(i));
-        benchmark::DoNotOptimize(sounds::makeSoapScrape());
+        for (int i = 0; i < game::sounds::kWrapPopVariants; ++i)
+            benchmark::DoNotOptimize(game::sounds::makeWrapPop(i));
+        for (int i = 0; i < game::sounds::kBubblePopVariants; ++i)
+            benchmark::DoNotOptimize(game::sounds::makeBubblePop(i));
+        benchmark::DoNotOptimize(game::sounds::makeSoapScrape());
     }
 }
 BENCHMARK(BM_ToySounds)->Unit(benchmark::kMillisecond);

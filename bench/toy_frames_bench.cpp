@@ -16,8 +16,6 @@ namespace {
 
 struct Quiet : platform::BackEnd {};
 
-const char* const kToys[] = {"slime", "bubbles", "wrap", "soap"};
-
 void BM_ToyFrame(benchmark::State& state) {
     Quiet quiet;
     platform::FrameDriver driver(quiet);
@@ -25,7 +23,7 @@ void BM_ToyFrame(benchmark::State& state) {
     e.screen() = {1080, 1920};
     e.prefs().SetInt("GDPR", 1);
     game::GameSettings settings;
-    settings.toy = kToys[state.range(0)];
+    settings.toy = game::toys().at(static_cast<size_t>(state.range(0)));
     driver.init([&](engine::Engine& en) { game::buildGameScene(en, settings); });
     int frame = 0;
     auto step = [&] {
@@ -45,7 +43,10 @@ void BM_ToyFrame(benchmark::State& state) {
         step();
     state.SetLabel(settings.toy);
 }
-BENCHMARK(BM_ToyFrame)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+// One run per toy of the game's table.
+BENCHMARK(BM_ToyFrame)
+    ->DenseRange(0, static_cast<int>(game::toys().size()) - 1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

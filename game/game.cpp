@@ -1,6 +1,9 @@
 #include "game/game.h"
 
 #include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "ads/ad_manager.h"
 #include "engine/render/camera.h"
@@ -18,6 +21,8 @@
 #include "game/sound/mixer_scene.h"
 #include "game/sound/slime_sounds.h"
 #include "game/sound/toy_sounds.h"
+#include "game/subsystem_links.h"
+#include "game/toy_table.h"
 #include "game/toys/toy_pictures.h"
 #include "game/toys/toy_scenes.h"
 #include "shell/game_controller.h"
@@ -26,44 +31,63 @@
 namespace game {
 
 const std::vector<std::string>& toys() {
-    static const std::vector<std::string> list = {"slime", "bubbles", "wrap", "soap"};
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> names;
+        for (const Toy& t : toyTable())
+            names.emplace_back(t.name);
+        return names;
+    }();
     return list;
 }
 
 bool hasToy(std::string_view name) {
-    const auto& t = toys();
-    return std::find(t.begin(), t.end(), name) != t.end();
+    return findToy(name) != nullptr;
 }
 
 namespace {
 
-// The toys as the player meets them, in the picker's order: how the shell shows each, and the
-// object that shows it is on screen. The soap-cutting toy has no group in the controller's
-// switches: its switch hides the other toys, and the scene shows the soap's own group with it
-// and hides it for every other toy.
+// The toys as the player meets them (game/toy_table.h): how the shell shows each, and which
+// one is on screen. A toy with a group of its own (the soap) is shown here with its switch and
+// hidden with every other toy's. Objects by id: a switch after they are gone does nothing.
 struct ToySwitcher {
     engine::Engine* e = nullptr;
     uint64_t controller = 0;
-    uint64_t soapGroup = 0;
+    std::vector<uint64_t> groups;  // each toy's group, in the table's order (0: none)
+
+    ToySwitcher() = default;
+    ToySwitcher(engine::Engine& engine, const shell::GameController& c, const ToyGroups& g)
+        : e(&engine), controller(c.id()) {
+        for (const Toy& t : toyTable()) {
+            engine::SceneObject* o = g.*(t.group);
+            groups.push_back(o ? o->id() : 0);
+        }
+    }
 
     shell::GameController* gc() const {
         return dynamic_cast<shell::GameController*>(e->componentById(controller));
+    }
+    engine::SceneObject* group(size_t k) const {
+        return groups[k] ? e->objectById(groups[k]) : nullptr;
+    }
+    // Hides the toys' own groups but `toy`'s (empty: all of them), which it shows.
+    void showOwnGroups(std::string_view toy) const {
+        const std::span<const Toy> table = toyTable();
+        for (size_t k = 0; k < table.size(); ++k)
+            if (engine::SceneObject* s = table[k].ownGroup ? group(k) : nullptr)
+                s->SetActive(toy == table[k].name);
     }
     void show(std::string_view toy) const {
         shell::GameController* c = gc();
         if (!c) return;
         switchToToy(*c, toy);
-        if (engine::SceneObject* s = e->objectById(soapGroup)) s->SetActive(toy == "soap");
+        showOwnGroups(toy);
     }
     // The toy on screen: the first whose group is shown; empty when none is.
     std::string_view current() const {
-        shell::GameController* c = gc();
-        if (!c) return {};
-        auto on = [](engine::SceneObject* o) { return o && o->activeSelf(); };
-        if (on(c->slimeObject)) return "slime";
-        if (on(c->soapBubblesParent)) return "bubbles";
-        if (on(c->wrapBubblesParent)) return "wrap";
-        if (on(e->objectById(soapGroup))) return "soap";
+        if (!gc()) return {};
+        const std::span<const Toy> table = toyTable();
+        for (size_t k = 0; k < table.size(); ++k)
+            if (engine::SceneObject* o = group(k); o && o->activeSelf()) return table[k].name;
         return {};
     }
     // The next toy in the picker's order, after the last back to the first; from an empty
@@ -75,21 +99,21 @@ struct ToySwitcher {
     }
 };
 
-// The picker's cards each show their toy (the controller's picker binds the first three to its
-// own switches; the soap's group follows here), and the top bar's "Next toy" key steps through
-// the toys in the picker's order.
+// The picker's cards each show their toy (the controller's picker binds the cards of its own
+// toys to its switches, and their clicks hide the toys' own groups here; a card of a toy with
+// its own group shows it), and the top bar's "Next toy" key steps through the toys in the
+// picker's order.
 void bindToySwitches(const ToySwitcher& toys, engine::SceneObject& buttons,
                      engine::SceneObject* nextKey) {
-    for (const char* name : {"Slime", "Bubbles", "Wrap"})
-        if (auto* b =
-                buttons.Find(name) ? buttons.Find(name)->GetComponent<engine::Button>() : nullptr)
-            b->addListener([toys] {
-                if (engine::SceneObject* s = toys.e->objectById(toys.soapGroup))
-                    s->SetActive(false);
-            });
-    if (engine::SceneObject* soapButton = buttons.Find("Soap"))
-        if (auto* b = soapButton->GetComponent<engine::Button>())
-            b->addListener([toys] { toys.show("soap"); });
+    for (const Toy& t : toyTable()) {
+        engine::SceneObject* card = buttons.Find(t.card);
+        auto* b = card ? card->GetComponent<engine::Button>() : nullptr;
+        if (!b) continue;
+        if (t.ownGroup)
+            b->addListener([toys, name = std::string_view(t.name)] { toys.show(name); });
+        else
+            b->addListener([toys] { toys.showOwnGroups({}); });
+    }
     if (auto* key = nextKey ? nextKey->GetComponent<engine::Button>() : nullptr) {
         key->removeAllListeners();
         key->addListener([toys] { toys.next(); });
@@ -109,13 +133,13 @@ void prepareStartup() {
 }
 
 void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
+    linkSubsystems();
     if (settings.scene == "adtest") {
         buildAdTestScene(engine, settings.locale);
         return;
     }
     ShellScene shellScene;
     ToyGroups groups;
-    engine::SceneObject* soapGroup = nullptr;
     ToySwitcher switcher;
     engine.LoadScene([&](engine::Engine& e) {
         auto& cam = e.CreateObject("Main Camera");
@@ -132,19 +156,11 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
         });
         buildLanguageManager(e, settings.printTexts);
 
-        SlimeToy slime = buildSlimeToy(e, nullptr);
-        groups.slimeObject = slime.slime;
-        groups.slimeScrollView = slime.scrollView;
-        groups.soapBubblesParent = &buildSoapBubbles(e, nullptr);
-        auto& wrapGroup = e.CreateObject("WrapBubbles");
-        WrapToy wrap = buildBubbleWrap(e, &wrapGroup);
-        groups.wrapBubblesParent = &wrapGroup;
-        groups.resetWrapButton = wrap.resetButton;
-        soapGroup = &buildSoapCutting(e, nullptr);
-        soapGroup->SetActive(false);
+        for (const Toy& t : toyTable())
+            t.build(e, groups);
 
         shellScene = buildShell(e, groups);
-        switcher = {&e, shellScene.controller->id(), soapGroup->id()};
+        switcher = ToySwitcher(e, *shellScene.controller, groups);
         placeAdsInMenu(e, shellScene);
         MixerScene mixer = buildMixer(e, shellScene.menu);
         mixer.mixer->startMix = settings.mix;
@@ -158,7 +174,7 @@ void buildGameScene(engine::Engine& engine, const GameSettings& settings) {
         arrangeScreens(e);
     });
     // After the scene woke: the controller showed the slime on creation.
-    placeToyInterstitials(groups, soapGroup);
+    placeToyInterstitials(groups);
     if (settings.toy.empty()) return;
     switcher.show(settings.toy);
 }

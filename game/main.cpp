@@ -50,11 +50,12 @@ int main(int argc, char** argv) {
     std::string error;
     auto opt = platform::parseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!opt) {
-        std::fprintf(stderr, "slimetoys: error: %s\n%s", error.c_str(), platform::usage().c_str());
+        std::fprintf(stderr, "slimetoys: error: %s\n%s", error.c_str(),
+                     platform::usage(game::toys()).c_str());
         return 2;
     }
     if (opt->help) {
-        std::fputs(platform::usage().c_str(), stdout);
+        std::fputs(platform::usage(game::toys()).c_str(), stdout);
         return 0;
     }
     if (!game::hasToy(opt->toy))

@@ -47,7 +47,9 @@ void place(ScreenLayout& layout, engine::Engine& e, const std::string& path,
 }
 
 // The menu: portrait, one column under the name; landscape, the name, Resume and the game's
-// own keys at the left, the ad card and the store's keys at the right.
+// own keys at the left, the ad card and the store's keys at the right. Without the store's
+// keys (overseas) it is only as high as the keys and the card need, and while no ad card has
+// come either, it closes up to the left column alone, centred.
 void arrangeMenu(ScreenLayout& l, engine::Engine& e) {
     const std::string m = "Canvas/Menu/Panel";
     place(l, e, m, P::centred(kMiddle, {0, kPortraitPanelY}, {900, kPortraitPanelH}),
@@ -71,28 +73,74 @@ void arrangeMenu(ScreenLayout& l, engine::Engine& e) {
     place(l, e, m + "/GameCenterRow/GameCenterButton", wide, wide);
     place(l, e, m + "/NativeAd", P::centred(kMiddle, {0, -458}, {800, 470}),
           P::centred(kMiddle, {450, 109}, {800, 470}));
+
+    // Without the store's keys (overseas) the panel is only as high as its keys and card
+    // need, from 736 to 560: everything comes down by what its top comes down. With no card
+    // either, the left column's keys move right by half the two columns' width.
+    auto active = [&e](const std::string& path) {
+        engine::SceneObject* o = find(e, path);
+        const uint64_t id = o ? o->id() : 0;
+        engine::Engine* eng = &e;
+        return [eng, id] {
+            engine::SceneObject* found = eng->objectById(id);
+            return found && found->activeSelf();
+        };
+    };
+    // The ad card's view stands open with the menu; its picture shows once an ad has come.
+    const auto card = active(m + "/NativeAd/Ad");
+    const auto more = active(m + "/MoreButton"), privacy = active(m + "/PrivacyButton"),
+               gift = active(m + "/GameCenterRow");
+    auto noStoreKeys = [more, privacy, gift] { return !more() && !privacy() && !gift(); };
+    constexpr float kLowH = 560.0f;
+    constexpr float kDown = 0.5f * (kLandscapePanelH - kLowH);
+    l.placeWhile(
+        true, noStoreKeys,
+        {{find(e, m), P::centred(kMiddle, {0, kLandscapePanelY}, {1800, kLowH})},
+         {find(e, m + "/Icon"), P::centred(kMiddle, {-780, 96 - kDown}, {140, 140})},
+         {find(e, m + "/ResumeButton"), P::centred(kMiddle, {-450, 96 - kDown}, {420, kMinKey})},
+         {find(e, m + "/SoundsButton"), P::centred(kMiddle, {-655, -74 - kDown}, kKey)},
+         {find(e, m + "/VibrationSwitch"), P::centred(kMiddle, {-245, -74 - kDown}, kKey)},
+         {find(e, m + "/NativeAd"), P::centred(kMiddle, {450, 109 - kDown}, {800, 470})}});
+    l.placeWhile(
+        true, [noStoreKeys, card] { return noStoreKeys() && !card(); },
+        {{find(e, m), P::centred(kMiddle, {0, kLandscapePanelY}, {900, kLowH})},
+         {find(e, m + "/Wordmark"), P::at({0.5f, 1.0f}, {0, -24}, {640, 160})},
+         {find(e, m + "/Icon"), P::centred(kMiddle, {-330, 96 - kDown}, {140, 140})},
+         {find(e, m + "/ResumeButton"), P::centred(kMiddle, {0, 96 - kDown}, {420, kMinKey})},
+         {find(e, m + "/SoundsButton"), P::centred(kMiddle, {-205, -74 - kDown}, kKey)},
+         {find(e, m + "/VibrationSwitch"), P::centred(kMiddle, {205, -74 - kDown}, kKey)}});
 }
 
 // The mixer: portrait, the list over the strip of mixes, the master volume, Clear and the
-// sleep timer; landscape, the list at the left and the rest in a column at the right (the
-// master volume at its top beside the close key, the mixes at its foot).
+// sleep timer; landscape, as wide as the menu: the list at the left from the panel's top, at
+// the right the page's Share key's place and the title beside the close key, over the master
+// volume, then Clear beside the sleep timer,
+// and the mixes in a row along the whole foot, where the built-in ones, Save, Rename and
+// Delete fit side by side (only the player's own mixes make it scroll).
 void arrangeMixer(ScreenLayout& l, engine::Engine& e) {
     const std::string m = "MixerCanvas/Panel";
+    constexpr float kMixesH = kMinKey + 10, kMixesFoot = 20, kMargin = 25;
+    constexpr float kListFoot = kMixesFoot + kMixesH + 18;  // over the row of mixes
     place(l, e, m, P::centred(kMiddle, {0, -4}, {1000, 1568}),
-          P::centred(kMiddle, {0, kLandscapePanelY}, {1560, kLandscapePanelH}));
-    place(l, e, m + "/Title", P::centred({0.5f, 1.0f}, {-280, -60}, {600, 100}));
+          P::centred(kMiddle, {0, kLandscapePanelY}, {1800, kLandscapePanelH}));
+    place(l, e, m + "/Title", P::centred({1, 1}, {-380, -80}, {380, 100}));
+    place(l, e, m + "/ShareSlot", P::centred({1, 1}, {-700, -80}, {240, kMinKey}));
     const P close = P::centred({1, 1}, {-90, -80}, {kMinKey, kMinKey});
     place(l, e, m + "/CloseButton", close, close);
     place(l, e, m + "/List", P{{0, 0}, {1, 1}, kMiddle, {0, 170}, {-50, -660}},
-          P{{0, 0}, {0, 1}, {0, 0.5f}, {25, -45}, {950, -140}});
-    place(l, e, m + "/Mixes", P{{0, 0}, {1, 0}, {0.5f, 0}, {0, 340}, {-50, kMinKey + 10}},
-          P::centred({1, 0.5f}, {-280, -273}, {520, kMinKey + 10}));
+          P{{0, 0},
+            {0, 1},
+            {0, 0.5f},
+            {kMargin, 0.5f * (kListFoot - kMargin)},
+            {950, -(kListFoot + kMargin)}});
+    place(l, e, m + "/Mixes", P{{0, 0}, {1, 0}, {0.5f, 0}, {0, 340}, {-50, kMixesH}},
+          P{{0, 0}, {1, 0}, {0.5f, 0}, {0, kMixesFoot}, {-50, kMixesH}});
     place(l, e, m + "/Master", P{{0, 0}, {1, 0}, {0.5f, 0}, {0, 185}, {-50, kMinKey}},
-          P::centred({1, 0.5f}, {-365, 207}, {390, kMinKey}));
+          P::centred({1, 0.5f}, {-425, 130}, {580, kMinKey}));
     place(l, e, m + "/ClearButton", P::centred({0.5f, 0}, {-250, 100}, {380, kMinKey}),
-          P::centred({1, 0.5f}, {-280, 60}, {380, kMinKey}));
+          P::centred({1, 0.5f}, {-655, -60}, {300, kMinKey}));
     place(l, e, m + "/TimerButton", P::centred({0.5f, 0}, {210, 100}, {460, kMinKey}),
-          P::centred({1, 0.5f}, {-280, -120}, {460, kMinKey}));
+          P::centred({1, 0.5f}, {-265, -60}, {440, kMinKey}));
     engine::SceneObject* panel = find(e, m);
     if (auto* slide = panel ? panel->GetComponent<engine::Animator>() : nullptr) {
         auto rise = [](float from, float to) {

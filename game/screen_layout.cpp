@@ -49,23 +49,61 @@ void ScreenLayout::onTurn(std::function<void(bool)> hook) {
     if (landscape_) hooks_.back()(*landscape_);
 }
 
+void ScreenLayout::placeWhile(
+    bool landscape, std::function<bool()> when,
+    const std::vector<std::pair<engine::SceneObject*, Placement>>& places) {
+    if (!when) return;
+    Alternative a;
+    a.landscape = landscape;
+    a.when = std::move(when);
+    for (const auto& [object, placement] : places)
+        if (object && object->GetComponent<engine::RectTransform>())
+            a.places.emplace_back(object->id(), placement);
+    alternatives_.push_back(std::move(a));
+    if (landscape_ && takeAlternatives(*landscape_)) placeObjects(*landscape_);
+}
+
 void ScreenLayout::arrange() {
     apply(engine().screen().landscape());
 }
 
 void ScreenLayout::Update() {
     const bool wide = engine().screen().landscape();
-    if (!landscape_ || *landscape_ != wide) apply(wide);
+    if (!landscape_ || *landscape_ != wide)
+        apply(wide);
+    else if (takeAlternatives(wide))
+        placeObjects(wide);
+}
+
+bool ScreenLayout::takeAlternatives(bool landscape) {
+    bool changed = false;
+    for (Alternative& a : alternatives_) {
+        const bool take = a.landscape == landscape && a.when();
+        changed = changed || take != a.taken;
+        a.taken = take;
+    }
+    return changed;
+}
+
+void ScreenLayout::placeObjects(bool landscape) {
+    engine::Engine& e = engine();
+    auto applyTo = [&e](uint64_t id, const Placement& p) {
+        engine::SceneObject* o = e.objectById(id);
+        if (auto* rt = o ? o->GetComponent<engine::RectTransform>() : nullptr) p.applyTo(*rt);
+    };
+    for (const Placed& p : placed_)
+        applyTo(p.object, landscape ? p.landscape : p.portrait);
+    for (const Alternative& a : alternatives_)
+        if (a.taken)
+            for (const auto& [id, placement] : a.places)
+                applyTo(id, placement);
 }
 
 void ScreenLayout::apply(bool landscape) {
     landscape_ = landscape;
     engine::Engine& e = engine();
-    for (const Placed& p : placed_) {
-        engine::SceneObject* o = e.objectById(p.object);
-        auto* rt = o ? o->GetComponent<engine::RectTransform>() : nullptr;
-        if (rt) (landscape ? p.landscape : p.portrait).applyTo(*rt);
-    }
+    takeAlternatives(landscape);
+    placeObjects(landscape);
     // New clips, then the animators that were in those states go on from the same fraction of
     // the new clip: a panel at rest stays at rest where the new shape puts it.
     std::vector<engine::Animator*> touched;

@@ -55,6 +55,13 @@ class ScreenLayout : public engine::Behaviour<ScreenLayout> {
                    engine::AnimationClip portrait, engine::AnimationClip landscape);
     // Runs with the new shape (true: landscape) at every switch, and once when added.
     void onTurn(std::function<void(bool landscape)> hook);
+    // Other places for some objects on a screen of one shape, taken while `when` holds and
+    // given up when it no longer does (checked every frame): a panel that closes up its
+    // columns while one of them has nothing to show. Each object should be placed by place()
+    // too: that place comes back when the condition ends. Objects without a RectTransform are
+    // left out; a later alternative wins over an earlier one for the same object.
+    void placeWhile(bool landscape, std::function<bool()> when,
+                    const std::vector<std::pair<engine::SceneObject*, Placement>>& places);
 
     // Takes the arrangement of the screen's present shape now, whichever was taken before.
     void arrange();
@@ -69,14 +76,24 @@ class ScreenLayout : public engine::Behaviour<ScreenLayout> {
         uint64_t object = 0;
         Placement portrait, landscape;
     };
+    struct Alternative {
+        bool landscape = true;
+        std::function<bool()> when;
+        std::vector<std::pair<uint64_t, Placement>> places;
+        bool taken = false;
+    };
     struct Clip {
         uint64_t animator = 0;
         std::string state;
         engine::AnimationClip portrait, landscape;
     };
     void apply(bool landscape);
+    // Whether any alternative's condition has changed for this shape (and notes the new ones).
+    bool takeAlternatives(bool landscape);
+    void placeObjects(bool landscape);
 
     std::vector<Placed> placed_;
+    std::vector<Alternative> alternatives_;
     std::vector<Clip> clips_;
     std::vector<std::function<void(bool)>> hooks_;
     std::optional<bool> landscape_;

@@ -1,13 +1,12 @@
 #include "language/language_manager.h"
 
-#include "ads/ad_manager.h"
-#include "ads/shown_language.h"
 #include "engine/core/log.h"
 #include "engine/host/host_calls.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
 #include "language/language_config.h"
+#include "language/region.h"
 
 namespace language {
 
@@ -30,8 +29,7 @@ void LanguageManager::Awake() {
         engine().Destroy(object());
     engine().DontDestroyOnLoad(object());
     engine().log("==LanguageManager Awake==");
-    ads::setLanguageQuery(&LanguageManager::getLanguageType);  // the region keys ask it
-    if (isChinese) changeType = 1;                             // for good: nothing sets it back
+    if (isChinese) changeType = 1;  // for good: nothing sets it back
     ht.clear();
     // The host's own language code is kept only until the first query: the region decides.
     // A host that cannot answer (its failure is logged) leaves the picture set empty; texts
@@ -58,8 +56,7 @@ void LanguageManager::loadPictureSet() {
 }
 
 int LanguageManager::getLanguageType() {
-    const ads::ADManager* ad = ads::ADManager::_instance;
-    const bool chinese = ad && ad->isGuoNei;
+    const bool chinese = homeRegion && homeRegion();
     if (_instance) _instance->languagType = chinese ? 1 : 0;
     return chinese ? 1 : 2;
 }

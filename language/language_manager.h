@@ -48,8 +48,8 @@ class LanguageManager : public engine::Behaviour<LanguageManager> {
     std::string describe() const override;
     static void describeMethods(engine::MethodTable& t);
 
-    // 1 (Chinese) or 2 (English), from the ad manager's region flag read now. Without an ad
-    // manager the region counts as overseas (2).
+    // 1 (Chinese) or 2 (English), from the player's region read now (language/region.h):
+    // Chinese in the home region. Without an answer the region counts as overseas (2).
     static int getLanguageType();
     // The text to show for an authored text: its row's text in the shown language, or the
     // text itself when no row has it in the authoring column.

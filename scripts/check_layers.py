@@ -42,17 +42,7 @@ MIRRORS = {
 
 # Crossings known and not yet mended: (including file, included file). Each is a debt: mend it
 # and take its line out.
-KNOWN = {
-    # The ad manager reached directly by the shell, the mixer and the language manager.
-    ("shell/bottom_scroll.cpp", "ads/ad_manager.h"),
-    ("shell/game_controller.cpp", "ads/ad_manager.h"),
-    ("shell/game_controller.cpp", "ads/silent_ad_manager.h"),
-    ("sound/sound_container.cpp", "ads/ad_manager.h"),
-    ("language/language_manager.cpp", "ads/ad_manager.h"),
-    ("language/language_manager.cpp", "ads/shown_language.h"),
-    # The slime reads the shell's game state.
-    ("slime/raycaster.cpp", "shell/game_state.h"),
-}
+KNOWN = set()
 
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
 

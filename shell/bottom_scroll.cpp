@@ -1,9 +1,9 @@
 #include "shell/bottom_scroll.h"
 
-#include "ads/ad_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
+#include "shell/ad_requests.h"
 #include "shell/game_controller.h"
 
 namespace shell {
@@ -41,8 +41,7 @@ void BottomScroll::OpenBottomScroll() {
     if (bottomScrollPanelAnimator) bottomScrollPanelAnimator->Play("Open");
     open_ = true;
     // Held while the player's finger is down, it goes only if the picker is still open then.
-    if (ads::ADManager::_instance)
-        ads::ADManager::_instance->showInsertFor(*this, [this] { return open_; });
+    if (showInsertFor) showInsertFor(*this, [this] { return open_; });
 }
 
 void BottomScroll::CloseBottomScroll() {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "ads/ad_manager.h"
-#include "ads/silent_ad_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/scene/engine.h"
+#include "shell/ad_requests.h"
+#include "shell/silent_ad_manager.h"
 
 namespace shell {
 
@@ -82,9 +82,7 @@ void GameController::ShowMenu() {
     if (MENU) MENU->Play("Open");
     gameState = GameState::MENU;
     // Held while the player's finger is down, it goes only if the menu is still open then.
-    if (ads::ADManager::_instance)
-        ads::ADManager::_instance->showInsertFor(*this,
-                                                 [this] { return gameState == GameState::MENU; });
+    if (showInsertFor) showInsertFor(*this, [this] { return gameState == GameState::MENU; });
 }
 
 void GameController::ShowGameFromMenu() {

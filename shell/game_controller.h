@@ -9,11 +9,9 @@ class Animator;
 class SceneObject;
 }  // namespace engine
 
-namespace ads {
-class AdManager;
-}
-
 namespace shell {
+
+class AdManager;
 
 // The shell around the toys: shows one toy's group of objects and hides the others, keeps the
 // shared game state, plays the menu and full-screen animations, and asks the ad manager for
@@ -33,7 +31,7 @@ class GameController : public engine::Behaviour<GameController> {
     engine::SceneObject* soapBubblesParent = nullptr;
     engine::SceneObject* wrapBubblesParent = nullptr;
     engine::SceneObject* resetWrapButton = nullptr;
-    ads::AdManager* adManager = nullptr;  // the older, empty ad component
+    AdManager* adManager = nullptr;  // the older, empty ad component
 
     void Awake() override;
     void Start() override;

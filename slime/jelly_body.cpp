@@ -15,7 +15,7 @@
 // (AVX-512, about 30 % faster than AVX2 where the processor has it), AVX2 and the baseline,
 // and the loader picks one at start-up. No fused multiply-add is used in any (the library is
 // built with -ffp-contract=off), so all give the rounding of the plain per-vertex code (the
-// power function aside, see powApprox). The library is built without math errno and FP traps
+// power function aside, see powLog). The library is built without math errno and FP traps
 // (see CMakeLists.txt), which lets sqrt and the selects vectorise. Loops compute columns only;
 // where the mesh wants x y z (or x y z w) per vertex, the columns are interleaved by explicit
 // 4-lane shuffles (store3x4), which the 128-bit builds (SSE2, the page's wasm SIMD, NEON) would
@@ -43,57 +43,16 @@ enum class PowerKind { Zero, One, Two, Approx, Library };
 struct PressPlan {
     float qx, qy, qz;
     float pressure, targetElevation, follow, maxFollow, aoe, sum, dt;
-    float aoeHigh, aoeLow;  // aoe split for powApprox
+    float aoeHigh, aoeLow;  // aoe split for powLog
     float followZ;          // z of the follow vector: 0 * follow, a signed zero
     PowerKind power;
     bool follows;  // maxFollow > 0: otherwise no length is below it
     bool once;     // an impulse: pressed in a frame's first step only
     // The drag of a moving finger: acceleration at the point and 1 / reach^2.
     float dragX, dragY, dragZ, dragInvReach2;
-    bool drags;  // a moving finger; never for a still one
+    bool drags;         // a moving finger; never for a still one
+    float followBound;  // the largest |g|^2 whose root is below maxFollow
 };
-
-PressPlan plan(const Press& p) {
-    PressPlan k{};
-    k.qx = p.point.x;
-    k.qy = p.point.y;
-    k.qz = p.point.z;
-    k.pressure = p.pressure;
-    // The forward push and the follow term are per call, made for one call per 1/60 s: a
-    // frame of another length scales them by its share of that (exactly 1 at 60 frames a
-    // second), so that a held finger dents as deep at any frame rate. An impulse is the press
-    // of one such frame, whatever the frame it comes in.
-    const float frame = p.impulse ? JellyBody::kMaxStep : p.deltaTime;
-    const float share = JellyBody::pressShare(frame);
-    k.targetElevation = p.targetElevation * share;
-    k.follow = p.follow * share;
-    k.maxFollow = p.maxFollow * share;
-    k.aoe = p.aoe;
-    k.sum = p.sum;
-    k.dt = JellyBody::frameTime(frame);
-    k.once = p.impulse;
-    k.aoeHigh = std::bit_cast<float>(std::bit_cast<uint32_t>(p.aoe) & 0xfffff000u);
-    k.aoeLow = p.aoe - k.aoeHigh;
-    k.followZ = 0.0f * p.follow;
-    k.follows = k.maxFollow > 0.0f;
-    k.dragX = p.drag.x;
-    k.dragY = p.drag.y;
-    k.dragZ = p.drag.z;
-    k.dragInvReach2 = p.dragReach > 0.0f ? 1.0f / (p.dragReach * p.dragReach) : 0.0f;
-    k.drags = !p.impulse && p.dragReach > 0.0f &&
-              (p.drag.x != 0.0f || p.drag.y != 0.0f || p.drag.z != 0.0f);
-    if (p.aoe == 0.0f)
-        k.power = PowerKind::Zero;
-    else if (p.aoe == 1.0f)
-        k.power = PowerKind::One;
-    else if (p.aoe == 2.0f)
-        k.power = PowerKind::Two;
-    else if (std::fabs(p.aoe) <= 64.0f)
-        k.power = PowerKind::Approx;
-    else
-        k.power = PowerKind::Library;  // also NaN
-    return k;
-}
 
 using f4 = float __attribute__((vector_size(16)));
 
@@ -180,7 +139,8 @@ SLIME_INLINE void interleave4(const float* __restrict x, const float* __restrict
 // 2^f for the small rest f by a fitted polynomial, scaled by 2^n (clamped: 0 below 2^-127,
 // inf above 2^128). Within about (1 + |a|) ulp of the library's powf for |a| <= 64; lanes
 // outside the domain of r are flagged by the caller.
-SLIME_INLINE float powApprox(float x, float a, float aHi, float aLo) {
+// In two halves, a loop each (see distanceAndPower): a log2 r split as y1 + y2, then 2^y.
+SLIME_INLINE void powLog(float x, float a, float aHi, float aLo, float& y1, float& y2) {
     int32_t bits = std::bit_cast<int32_t>(x);
     int32_t e = (bits - 0x3f3504f3) >> 23;  // 0x3f3504f3: sqrt(1/2)
     float m = std::bit_cast<float>(bits - (e << 23));
@@ -188,8 +148,11 @@ SLIME_INLINE float powApprox(float x, float a, float aHi, float aLo) {
     float s2 = s * s;
     float l = s * (2.88539008f + s2 * (0.961798905f + s2 * (0.576707729f + s2 * 0.431919593f)));
     float ef = static_cast<float>(e);
-    float y1 = aHi * ef;  // exact
-    float y2 = aLo * ef + a * l;
+    y1 = aHi * ef;  // exact
+    y2 = aLo * ef + a * l;
+}
+
+SLIME_INLINE float powExp(float y1, float y2) {
     // Round y to an integer with 1.5 * 2^23: the low bits of the sum hold it.
     float t = (y1 + y2) + 12582912.0f;
     float n = t - 12582912.0f;
@@ -206,27 +169,86 @@ SLIME_INLINE float powApprox(float x, float a, float aHi, float aLo) {
     return p * scale;
 }
 
+PressPlan plan(const Press& p) {
+    PressPlan k{};
+    k.qx = p.point.x;
+    k.qy = p.point.y;
+    k.qz = p.point.z;
+    k.pressure = p.pressure;
+    // The forward push and the follow term are per call, made for one call per 1/60 s: a
+    // frame of another length scales them by its share of that (exactly 1 at 60 frames a
+    // second), so that a held finger dents as deep at any frame rate. An impulse is the press
+    // of one such frame, whatever the frame it comes in.
+    const float frame = p.impulse ? JellyBody::kMaxStep : p.deltaTime;
+    const float share = JellyBody::pressShare(frame);
+    k.targetElevation = p.targetElevation * share;
+    k.follow = p.follow * share;
+    k.maxFollow = p.maxFollow * share;
+    k.aoe = p.aoe;
+    k.sum = p.sum;
+    k.dt = JellyBody::frameTime(frame);
+    k.once = p.impulse;
+    k.aoeHigh = std::bit_cast<float>(std::bit_cast<uint32_t>(p.aoe) & 0xfffff000u);
+    k.aoeLow = p.aoe - k.aoeHigh;
+    k.followZ = 0.0f * p.follow;
+    k.follows = k.maxFollow > 0.0f;
+    k.dragX = p.drag.x;
+    k.dragY = p.drag.y;
+    k.dragZ = p.drag.z;
+    k.dragInvReach2 = p.dragReach > 0.0f ? 1.0f / (p.dragReach * p.dragReach) : 0.0f;
+    k.drags = !p.impulse && p.dragReach > 0.0f &&
+              (p.drag.x != 0.0f || p.drag.y != 0.0f || p.drag.z != 0.0f);
+    if (p.aoe == 0.0f)
+        k.power = PowerKind::Zero;
+    else if (p.aoe == 1.0f)
+        k.power = PowerKind::One;
+    else if (p.aoe == 2.0f)
+        k.power = PowerKind::Two;
+    else if (std::fabs(p.aoe) <= 64.0f)
+        k.power = PowerKind::Approx;
+    else
+        k.power = PowerKind::Library;  // also NaN
+    // sqrt rounds monotonically, so |g| < maxFollow holds for the squared lengths up to some
+    // largest float: found next to maxFollow^2 by stepping, which saves the loop a root.
+    if (k.follows) {
+        const float m = k.maxFollow;
+        float b = m * m;
+        while (!(std::sqrt(b) < m))
+            b = std::nextafter(b, 0.0f);
+        while (std::sqrt(std::nextafter(b, INFINITY)) < m)
+            b = std::nextafter(b, INFINITY);
+        k.followBound = b;
+    }
+    return k;
+}
+
 // r = |vertex - q| and r^aoe for one block.
 template <PowerKind K>
 SLIME_INLINE void distanceAndPower(const float* __restrict px, const float* __restrict py,
                                    const float* __restrict pz, float* __restrict rr,
-                                   float* __restrict pw, const PressPlan& p) {
+                                   float* __restrict pw, float* __restrict tmp,
+                                   const PressPlan& p) {
     const float a = p.aoe, aHi = p.aoeHigh, aLo = p.aoeLow;
     int outside = 0;
     for (int j = 0; j < kBlock; ++j) {
         float dx = px[j] - p.qx, dy = py[j] - p.qy, dz = pz[j] - p.qz;
-        float r = std::sqrt(dx * dx + dy * dy + dz * dz);
-        rr[j] = r;
+        rr[j] = std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    for (int j = 0; j < kBlock; ++j) {
+        const float r = rr[j];
         if constexpr (K == PowerKind::Zero) pw[j] = 1.0f;
         if constexpr (K == PowerKind::One) pw[j] = r;
         if constexpr (K == PowerKind::Two) pw[j] = r * r;
         if constexpr (K == PowerKind::Approx) {
-            pw[j] = powApprox(r, a, aHi, aLo);
+            powLog(r, a, aHi, aLo, pw[j], tmp[j]);
             outside |= static_cast<int>(!(r >= FLT_MIN) | !(r <= FLT_MAX));
         }
     }
+    if constexpr (K == PowerKind::Approx)
+        for (int j = 0; j < kBlock; ++j)
+            pw[j] = powExp(pw[j], tmp[j]);
     if constexpr (K == PowerKind::Approx) {
-        // r = 0 (a press exactly on a vertex), subnormal, infinite or NaN: the library's answer.
+        // r = 0 (a press exactly on a vertex), infinite or NaN: the library's answer.
         if (outside)
             for (int j = 0; j < kBlock; ++j)
                 if (!(rr[j] >= FLT_MIN && rr[j] <= FLT_MAX)) pw[j] = std::pow(rr[j], p.aoe);
@@ -244,45 +266,25 @@ SLIME_INLINE float pick(bool take, float a, float b) {
                                 (std::bit_cast<uint32_t>(b) & ~m));
 }
 
-// Velocity from one press for one block; ex, ey: displacement from rest.
-SLIME_INLINE void pressBlock(const float* __restrict px, const float* __restrict py,
-                             const float* __restrict pz, const float* __restrict ex,
-                             const float* __restrict ey, float* __restrict vx, float* __restrict vy,
-                             float* __restrict vz, float* __restrict rr, float* __restrict pw,
-                             const PressPlan& p) {
-    switch (p.power) {
-        case PowerKind::Zero:
-            distanceAndPower<PowerKind::Zero>(px, py, pz, rr, pw, p);
-            break;
-        case PowerKind::One:
-            distanceAndPower<PowerKind::One>(px, py, pz, rr, pw, p);
-            break;
-        case PowerKind::Two:
-            distanceAndPower<PowerKind::Two>(px, py, pz, rr, pw, p);
-            break;
-        case PowerKind::Approx:
-            distanceAndPower<PowerKind::Approx>(px, py, pz, rr, pw, p);
-            break;
-        case PowerKind::Library:
-            distanceAndPower<PowerKind::Library>(px, py, pz, rr, pw, p);
-            break;
-    }
-    // v += d * (f dt) + (0, 0, targetElevation f), f = pressure / (r^aoe + sum); then the
-    // follow term g = (ex, ey, 0) * follow / r, added only when |g| < maxFollow and r != 0.
+// Velocity from one press for one block, from r and r^aoe in rr and pw; rx, ry: rest, for
+// the displacement e = p - rest (taken where it is used: one subtraction is cheaper than a
+// pass that stores it and loads it back).
+//   v += d * (f dt) + (0, 0, targetElevation f), f = pressure / (r^aoe + sum);
+// then the follow term g = (ex, ey, 0) * follow / r, added only when |g| < maxFollow and
+// r != 0 (tested as |g|^2 <= followBound, the same set without a root); then the pull of a
+// dragging finger, v += drag * w, w = dt / (1 + r^2 / reach^2)^2: a soft bell around the
+// finger that a drag along the surface stretches toward the finger's way, and the springs pull
+// back. Only for a moving finger (plan.drags), so a still one is pressed bit for bit as before.
+template <bool Follows, bool Drags>
+SLIME_INLINE void pressLanes(const float* __restrict px, const float* __restrict py,
+                             const float* __restrict pz, const float* __restrict rx,
+                             const float* __restrict ry, float* __restrict vx, float* __restrict vy,
+                             float* __restrict vz, const float* __restrict rr,
+                             const float* __restrict pw, const PressPlan& p) {
     const float qx = p.qx, qy = p.qy, qz = p.qz, pressure = p.pressure, sum = p.sum, dt = p.dt,
                 elevation = p.targetElevation;
-    if (!p.follows) {
-        for (int j = 0; j < kBlock; ++j) {
-            float dx = px[j] - qx, dy = py[j] - qy, dz = pz[j] - qz;
-            float f = pressure / (pw[j] + sum);
-            float s = f * dt;
-            vx[j] = vx[j] + (dx * s + 0.0f);
-            vy[j] = vy[j] + (dy * s + 0.0f);
-            vz[j] = vz[j] + (dz * s + elevation * f);
-        }
-        return;
-    }
-    const float follow = p.follow, maxFollow = p.maxFollow, followZ = p.followZ;
+    const float negFollow = -p.follow, bound = p.followBound, negFollowZ = -p.followZ;
+    const float ax = p.dragX, ay = p.dragY, az = p.dragZ, inv = p.dragInvReach2;
     for (int j = 0; j < kBlock; ++j) {
         float dx = px[j] - qx, dy = py[j] - qy, dz = pz[j] - qz;
         float f = pressure / (pw[j] + sum);
@@ -290,48 +292,91 @@ SLIME_INLINE void pressBlock(const float* __restrict px, const float* __restrict
         float wx = vx[j] + (dx * s + 0.0f);
         float wy = vy[j] + (dy * s + 0.0f);
         float wz = vz[j] + (dz * s + elevation * f);
-        float r = rr[j];
-        float gx = ex[j] * follow / r;
-        float gy = ey[j] * follow / r;
-        float len = std::sqrt(gx * gx + gy * gy);
-        bool take = (r != 0.0f) & (len < maxFollow);
-        vx[j] = pick(take, wx + gx, wx);
-        vy[j] = pick(take, wy + gy, wy);
-        vz[j] = pick(take, wz + followZ, wz);
+        const float r = rr[j];
+        if constexpr (Follows) {
+            // -g, exactly (a product and a quotient round alike either sign), and subtracted
+            // where taken: w - (-g) is w + g to the bit, and w - (+0), for a lane not taken, is
+            // w even at -0. Two operations a lane instead of a select's three on SSE2.
+            float nx = (px[j] - rx[j]) * negFollow / r;
+            float ny = (py[j] - ry[j]) * negFollow / r;
+            bool take = (r != 0.0f) & (nx * nx + ny * ny <= bound);
+            wx = wx - pick(take, nx, 0.0f);
+            wy = wy - pick(take, ny, 0.0f);
+            wz = wz - pick(take, negFollowZ, 0.0f);
+        }
+        if constexpr (Drags) {
+            float sd = 1.0f + r * r * inv;
+            float w = dt / (sd * sd);
+            wx = wx + ax * w;
+            wy = wy + ay * w;
+            wz = wz + az * w;
+        }
+        vx[j] = wx;
+        vy[j] = wy;
+        vz[j] = wz;
     }
 }
 
-// The pull of a dragging finger for one block, after its press (rr holds the distances from
-// the press point): v += drag * (dt * w), w = 1 / (1 + r^2 / reach^2)^2, a soft bell around
-// the finger that a drag along the surface stretches toward the finger's way, and the springs
-// pull back. Only for a moving finger (plan.drags), so a still one is pressed bit for bit as
-// before.
-SLIME_INLINE void dragBlock(float* __restrict vx, float* __restrict vy, float* __restrict vz,
-                            const float* __restrict rr, const PressPlan& p) {
-    const float ax = p.dragX, ay = p.dragY, az = p.dragZ, inv = p.dragInvReach2, dt = p.dt;
-    for (int j = 0; j < kBlock; ++j) {
-        float s = 1.0f + rr[j] * rr[j] * inv;
-        float w = dt / (s * s);
-        vx[j] = vx[j] + ax * w;
-        vy[j] = vy[j] + ay * w;
-        vz[j] = vz[j] + az * w;
+SLIME_INLINE void pressWith(const float* __restrict px, const float* __restrict py,
+                            const float* __restrict pz, const float* __restrict rx,
+                            const float* __restrict ry, float* __restrict vx, float* __restrict vy,
+                            float* __restrict vz, const float* __restrict rr,
+                            const float* __restrict pw, const PressPlan& p) {
+    if (p.follows) {
+        if (p.drags)
+            pressLanes<true, true>(px, py, pz, rx, ry, vx, vy, vz, rr, pw, p);
+        else
+            pressLanes<true, false>(px, py, pz, rx, ry, vx, vy, vz, rr, pw, p);
+    } else {
+        if (p.drags)
+            pressLanes<false, true>(px, py, pz, rx, ry, vx, vy, vz, rr, pw, p);
+        else
+            pressLanes<false, false>(px, py, pz, rx, ry, vx, vy, vz, rr, pw, p);
     }
 }
 
-// Spring, damping and move for one block, one step of `dt` (semi-implicit Euler); ex ey ez
-// hold the displacement from rest. Returns kNotFinite when a lane's position or velocity is no
+// One press on one block: r and r^aoe ahead into rr and pw, then the velocities. Two loops
+// rather than one: the power's long chain of dependent operations and the press's overlap
+// better in the processor's window as two short loops (one loop is about 25 % slower).
+SLIME_INLINE void pressBlock(const float* __restrict px, const float* __restrict py,
+                             const float* __restrict pz, const float* __restrict rx,
+                             const float* __restrict ry, float* __restrict vx, float* __restrict vy,
+                             float* __restrict vz, float* __restrict rr, float* __restrict pw,
+                             float* __restrict tmp, const PressPlan& p) {
+    switch (p.power) {
+        case PowerKind::Zero:
+            distanceAndPower<PowerKind::Zero>(px, py, pz, rr, pw, tmp, p);
+            break;
+        case PowerKind::One:
+            distanceAndPower<PowerKind::One>(px, py, pz, rr, pw, tmp, p);
+            break;
+        case PowerKind::Two:
+            distanceAndPower<PowerKind::Two>(px, py, pz, rr, pw, tmp, p);
+            break;
+        case PowerKind::Approx:
+            distanceAndPower<PowerKind::Approx>(px, py, pz, rr, pw, tmp, p);
+            break;
+        case PowerKind::Library:
+            distanceAndPower<PowerKind::Library>(px, py, pz, rr, pw, tmp, p);
+            break;
+    }
+    pressWith(px, py, pz, rx, ry, vx, vy, vz, rr, pw, p);
+}
+
+// Spring, damping and move for one block, one step of `dt` (semi-implicit Euler), toward the
+// rest positions rx ry rz. Returns kNotFinite when a lane's position or velocity is no
 // longer finite, kMoved when a position changed.
 constexpr int kNotFinite = 1, kMoved = 2;
 SLIME_INLINE int integrateBlock(float* __restrict px, float* __restrict py, float* __restrict pz,
-                                const float* __restrict ex, const float* __restrict ey,
-                                const float* __restrict ez, float* __restrict vx,
+                                const float* __restrict rx, const float* __restrict ry,
+                                const float* __restrict rz, float* __restrict vx,
                                 float* __restrict vy, float* __restrict vz, float bounce,
                                 float damp, float dt) {
     int bad = 0, moved = 0;
     for (int j = 0; j < kBlock; ++j) {
-        float wx = (vx[j] - ex[j] * bounce * dt) * damp;
-        float wy = (vy[j] - ey[j] * bounce * dt) * damp;
-        float wz = (vz[j] - ez[j] * bounce * dt) * damp;
+        float wx = (vx[j] - (px[j] - rx[j]) * bounce * dt) * damp;
+        float wy = (vy[j] - (py[j] - ry[j]) * bounce * dt) * damp;
+        float wz = (vz[j] - (pz[j] - rz[j]) * bounce * dt) * damp;
         vx[j] = wx;
         vy[j] = wy;
         vz[j] = wz;
@@ -340,9 +385,10 @@ SLIME_INLINE int integrateBlock(float* __restrict px, float* __restrict py, floa
         px[j] = x;
         py[j] = y;
         pz[j] = z;
-        // Not finite: |x| <= FLT_MAX fails for inf and NaN alike.
-        float m = std::fabs(x) + std::fabs(y) + std::fabs(z) + std::fabs(wx) + std::fabs(wy) +
-                  std::fabs(wz);
+        // Not finite: |x| <= FLT_MAX fails for inf and NaN alike. A velocity that is not
+        // finite makes its position not finite (inf * dt is inf, or NaN for dt = 0), so the
+        // positions tell for both.
+        float m = std::fabs(x) + std::fabs(y) + std::fabs(z);
         bad |= static_cast<int>(!(m <= FLT_MAX));
     }
     return (bad ? kNotFinite : 0) | (moved ? kMoved : 0);
@@ -394,18 +440,6 @@ SLIME_INLINE void boundsBlock(const float* __restrict px, const float* __restric
     }
 }
 
-SLIME_INLINE void displacementBlock(const float* __restrict px, const float* __restrict py,
-                                    const float* __restrict pz, const float* __restrict rx,
-                                    const float* __restrict ry, const float* __restrict rz,
-                                    float* __restrict ex, float* __restrict ey,
-                                    float* __restrict ez) {
-    for (int j = 0; j < kBlock; ++j) {
-        ex[j] = px[j] - rx[j];
-        ey[j] = py[j] - ry[j];
-        ez[j] = pz[j] - rz[j];
-    }
-}
-
 struct Columns {
     const float *rx, *ry, *rz;
     float *px, *py, *pz, *vx, *vy, *vz;
@@ -423,7 +457,7 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
                 float bounce, float damp, float dt, int steps, glm::vec3& boundsLo,
                 glm::vec3& boundsHi, int& restored, bool& moved) {
     int flags = 0;
-    alignas(64) float ex[kBlock], ey[kBlock], ez[kBlock], rr[kBlock], pw[kBlock];
+    alignas(64) float rr[kBlock], pw[kBlock], tmp[kBlock];
     alignas(64) float lo[3 * kBlock], hi[3 * kBlock], tail[3 * kBlock];
     for (int j = 0; j < 3 * kBlock; ++j) {
         lo[j] = FLT_MAX * 2.0f;  // +inf
@@ -436,32 +470,29 @@ void vertexPass(const Columns& c, const PressPlan* presses, int pressCount, floa
         float* vx = c.vx + base;
         float* vy = c.vy + base;
         float* vz = c.vz + base;
+        const float* rx = c.rx + base;
+        const float* ry = c.ry + base;
+        const float* rz = c.rz + base;
         if (!out3) {
-            displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
-            for (int k = 0; k < pressCount; ++k) {
-                pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
-                if (presses[k].drags) dragBlock(vx, vy, vz, rr, presses[k]);
-            }
+            for (int k = 0; k < pressCount; ++k)
+                pressBlock(px, py, pz, rx, ry, vx, vy, vz, rr, pw, tmp, presses[k]);
             continue;
         }
         // Each step presses with the frame's fingers for its part of the frame (an impulse in
         // the first step alone), then moves.
         int got = 0;
         for (int s = 0; s < steps; ++s) {
-            displacementBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, ex, ey, ez);
             for (int k = 0; k < pressCount; ++k)
-                if (s == 0 || !presses[k].once) {
-                    pressBlock(px, py, pz, ex, ey, vx, vy, vz, rr, pw, presses[k]);
-                    if (presses[k].drags) dragBlock(vx, vy, vz, rr, presses[k]);
-                }
-            got |= integrateBlock(px, py, pz, ex, ey, ez, vx, vy, vz, bounce, damp, dt);
+                if (s == 0 || !presses[k].once)
+                    pressBlock(px, py, pz, rx, ry, vx, vy, vz, rr, pw, tmp, presses[k]);
+            got |= integrateBlock(px, py, pz, rx, ry, rz, vx, vy, vz, bounce, damp, dt);
         }
         flags |= got;
         const bool whole = base + kBlock <= c.n;
         float* dst = whole ? out3 + 3 * base : tail;
         if (got & kNotFinite)
-            restored += restoreBlock(px, py, pz, c.rx + base, c.ry + base, c.rz + base, vx, vy, vz,
-                                     whole ? kBlock : c.n - base);
+            restored +=
+                restoreBlock(px, py, pz, rx, ry, rz, vx, vy, vz, whole ? kBlock : c.n - base);
         writeBlock(px, py, pz, dst, c.pos4 ? c.pos4 + 4 * base : nullptr);
         if (whole) {
             boundsBlock(px, py, pz, lo, hi);
@@ -680,6 +711,98 @@ SLIME_INLINE void triangleTermsRow(
     }
 }
 
+// One triangle's terms from its corners a, b, c (in the triangle's own order): the area
+// normal n, and with `Tangents` the tangent and bitangent directions s and t from the uv edges
+// (r: uvReciprocal, NaN gives zero terms).
+struct Terms {
+    float nx, ny, nz, sx, sy, sz, tx, ty, tz;
+};
+template <bool Tangents>
+SLIME_INLINE Terms termsOf(float ax, float ay, float az, float au, float av, float bx, float by,
+                           float bz, float bu, float bv, float cx, float cy, float cz, float cu,
+                           float cv, float r) {
+    Terms o{};
+    float e1x = bx - ax, e1y = by - ay, e1z = bz - az;
+    float e2x = cx - ax, e2y = cy - ay, e2z = cz - az;
+    o.nx = e1y * e2z - e2y * e1z;
+    o.ny = e1z * e2x - e2z * e1x;
+    o.nz = e1x * e2y - e2x * e1y;
+    if constexpr (Tangents) {
+        float d1x = bu - au, d1y = bv - av;
+        float d2x = cu - au, d2y = cv - av;
+        bool solvable = r == r;
+        o.sx = pick(solvable, (e1x * d2y - e2x * d1y) * r, 0.0f);
+        o.sy = pick(solvable, (e1y * d2y - e2y * d1y) * r, 0.0f);
+        o.sz = pick(solvable, (e1z * d2y - e2z * d1y) * r, 0.0f);
+        o.tx = pick(solvable, (e2x * d1x - e1x * d2x) * r, 0.0f);
+        o.ty = pick(solvable, (e2y * d1x - e1y * d2x) * r, 0.0f);
+        o.tz = pick(solvable, (e2z * d1x - e1z * d2x) * r, 0.0f);
+    }
+    return o;
+}
+
+// Both kinds of a quad row in one loop that loads each of the quad's four corners once:
+// (a, c, b) and (b, c, d) for a = (q, j), b = (q, j + 1), c = (q + 1, j), d = (q + 1, j + 1);
+// top and bottom: the columns from vertex rows q and q + 1; r1, r2: the kinds' uv
+// reciprocals; n s t: the outputs of the first kind, then of the second. Every column a
+// parameter of its own, so that the compiler knows none of them overlap.
+template <bool Tangents>
+SLIME_INLINE void quadTerms(
+    const float* __restrict ax, const float* __restrict ay, const float* __restrict az,
+    const float* __restrict au, const float* __restrict av, const float* __restrict cx,
+    const float* __restrict cy, const float* __restrict cz, const float* __restrict cu,
+    const float* __restrict cv, const float* __restrict r1, const float* __restrict r2,
+    float* __restrict n1x, float* __restrict n1y, float* __restrict n1z, float* __restrict s1x,
+    float* __restrict s1y, float* __restrict s1z, float* __restrict t1x, float* __restrict t1y,
+    float* __restrict t1z, float* __restrict n2x, float* __restrict n2y, float* __restrict n2z,
+    float* __restrict s2x, float* __restrict s2y, float* __restrict s2z, float* __restrict t2x,
+    float* __restrict t2y, float* __restrict t2z, int count) {
+    for (int j = 0; j < count; ++j) {
+        const float qx = ax[j], qy = ay[j], qz = az[j], qu = au[j], qv = av[j];
+        const float bx = ax[j + 1], by = ay[j + 1], bz = az[j + 1], bu = au[j + 1], bv = av[j + 1];
+        const float kx = cx[j], ky = cy[j], kz = cz[j], ku = cu[j], kv = cv[j];
+        const float dx = cx[j + 1], dy = cy[j + 1], dz = cz[j + 1], du = cu[j + 1], dv = cv[j + 1];
+        const Terms t =
+            termsOf<Tangents>(qx, qy, qz, qu, qv, kx, ky, kz, ku, kv, bx, by, bz, bu, bv, r1[j]);
+        n1x[j] = t.nx;
+        n1y[j] = t.ny;
+        n1z[j] = t.nz;
+        if constexpr (Tangents) {
+            s1x[j] = t.sx;
+            s1y[j] = t.sy;
+            s1z[j] = t.sz;
+            t1x[j] = t.tx;
+            t1y[j] = t.ty;
+            t1z[j] = t.tz;
+        }
+        const Terms w =
+            termsOf<Tangents>(bx, by, bz, bu, bv, kx, ky, kz, ku, kv, dx, dy, dz, du, dv, r2[j]);
+        n2x[j] = w.nx;
+        n2y[j] = w.ny;
+        n2z[j] = w.nz;
+        if constexpr (Tangents) {
+            s2x[j] = w.sx;
+            s2y[j] = w.sy;
+            s2z[j] = w.sz;
+            t2x[j] = w.tx;
+            t2y[j] = w.ty;
+            t2z[j] = w.tz;
+        }
+    }
+}
+
+template <bool Tangents>
+SLIME_INLINE void quadRow(const float* px, const float* py, const float* pz, const float* u,
+                          const float* v, const float* r1, const float* r2, uint32_t top,
+                          uint32_t bottom, int count, const TermRow& o1, const TermRow& o2) {
+    quadTerms<Tangents>(px + top, py + top, pz + top, u + top, v + top, px + bottom, py + bottom,
+                        pz + bottom, u + bottom, v + bottom, r1, r2, o1.c[0] + 1, o1.c[1] + 1,
+                        o1.c[2] + 1, o1.c[3] + 1, o1.c[4] + 1, o1.c[5] + 1, o1.c[6] + 1,
+                        o1.c[7] + 1, o1.c[8] + 1, o2.c[0] + 1, o2.c[1] + 1, o2.c[2] + 1,
+                        o2.c[3] + 1, o2.c[4] + 1, o2.c[5] + 1, o2.c[6] + 1, o2.c[7] + 1,
+                        o2.c[8] + 1, count);
+}
+
 // The terms of `count` triangles whose corners are vertices a + j, b + j, c + j, into `out`;
 // rr: their uv reciprocals.
 template <bool Tangents>
@@ -759,16 +882,24 @@ SLIME_INLINE void finishTangents(const TermRow& up1, const TermRow& up2, const T
     const float* __restrict d2x = down2.c[6];
     const float* __restrict d2y = down2.c[7];
     const float* __restrict d2z = down2.c[8];
+    // Two loops, the sums made orthogonal first, then normalised with the handedness: shorter
+    // chains of dependent operations, which overlap better.
     for (int j = 0; j < count; ++j) {
         float tx = 0.0f + a2x[j] + a1x[j + 1] + a2x[j + 1] + b1x[j] + b2x[j] + b1x[j + 1];
         float ty = 0.0f + a2y[j] + a1y[j + 1] + a2y[j + 1] + b1y[j] + b2y[j] + b1y[j + 1];
         float tz = 0.0f + a2z[j] + a1z[j + 1] + a2z[j + 1] + b1z[j] + b2z[j] + b1z[j + 1];
+        float nx = ux[j], ny = uy[j], nz = uz[j];
+        float d = nx * tx + ny * ty + nz * tz;
+        ox[j] = tx - nx * d;
+        oy[j] = ty - ny * d;
+        oz[j] = tz - nz * d;
+    }
+    for (int j = 0; j < count; ++j) {
         float bx = 0.0f + c2x[j] + c1x[j + 1] + c2x[j + 1] + d1x[j] + d2x[j] + d1x[j + 1];
         float by = 0.0f + c2y[j] + c1y[j + 1] + c2y[j + 1] + d1y[j] + d2y[j] + d1y[j + 1];
         float bz = 0.0f + c2z[j] + c1z[j + 1] + c2z[j + 1] + d1z[j] + d2z[j] + d1z[j + 1];
         float nx = ux[j], ny = uy[j], nz = uz[j];
-        float d = nx * tx + ny * ty + nz * tz;
-        float gx = tx - nx * d, gy = ty - ny * d, gz = tz - nz * d;
+        float gx = ox[j], gy = oy[j], gz = oz[j];
         float tl = std::sqrt(gx * gx + gy * gy + gz * gz);
         bool keep = tl > 1e-12f;
         float qx = gx / tl, qy = gy / tl, qz = gz / tl;
@@ -833,10 +964,8 @@ SLIME_INLINE void gridRows(const GridFrame& g, float* normals3, float* tangents4
             } else {
                 // (a, c, b) and (b, c, d) of the quad a = (q, j), b = (q, j + 1), c = (q + 1, j),
                 // d = (q + 1, j + 1).
-                triangleRow<Tangents>(g.px, g.py, g.pz, g.u, g.v, r1, row[q], row[q + 1],
-                                      row[q] + 1, seg, t1);
-                triangleRow<Tangents>(g.px, g.py, g.pz, g.u, g.v, r2, row[q] + 1, row[q + 1],
-                                      row[q + 1] + 1, seg, t2);
+                quadRow<Tangents>(g.px, g.py, g.pz, g.u, g.v, r1, r2, row[q], row[q + 1], seg, t1,
+                                  t2);
             }
         }
         const TermRow up1 = q > 0 ? termRow(g, buf ^ 1, 0) : g.zero;

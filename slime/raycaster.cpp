@@ -8,7 +8,6 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/control_at.h"
-#include "shell/game_state.h"
 #include "slime/jellyfier.h"
 
 namespace slime {
@@ -86,7 +85,7 @@ void Raycaster::Update() {
     const engine::Input& in = engine().sceneInput();
     // Every frame, also with the menu open: a finger's slot lives from its landing to its lift.
     trackFingers(engine().input());
-    if (shell::gameState == shell::GameState::MENU) {
+    if (menuIsOpen && menuIsOpen()) {
         if (engine::AudioSource* loop = source(0)) loop->Stop();
         playingSound = false;
         for (int k = 0; k < fingerCount_; ++k)

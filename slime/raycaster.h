@@ -17,6 +17,12 @@ class Slider;
 
 namespace slime {
 
+// Whether the game's menu is open: the slime takes no presses then. The slime knows no shell:
+// the game hands the question in when it builds its scene (game/subsystem_links.cpp); unset,
+// the menu is never open.
+using MenuQuestion = bool (*)();
+inline MenuQuestion menuIsOpen = nullptr;
+
 // Turns fingers (or the mouse) into pressure on the slime: every frame a ray from the main
 // camera through each finger's screen point; where it hits an object with a Jellyfier, that
 // slime is pressed at the hit point. The first press starts the looping squish sound

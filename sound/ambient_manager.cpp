@@ -332,17 +332,18 @@ void AmbientManager::ApplyPreset(int index) {
     applyMix(presets[static_cast<size_t>(index)].volumes);
 }
 
-void AmbientManager::applyMix(const std::vector<float>& want) {
+void AmbientManager::applyMix(const std::vector<float>& want, LockedLoops locked) {
     std::vector<float> target(volumeSliders.size(), 0.0f);
     waitingForUnlock_.assign(volumeSliders.size(), -1.0f);
-    bool asked = false;
+    bool asked = locked == LockedLoops::Wait;
     for (size_t k = 0; k < target.size(); ++k) {
         const float v =
             k < want.size() && !std::isnan(want[k]) ? std::clamp(want[k], 0.0f, 1.0f) : 0.0f;
         SoundContainer* r = row(k);
         if (r && r->isLocked() && v > 0.0f) {
-            // Not heard before its video: the first such loop asks for it (the ad manager
-            // keeps one reward at a time), and each fades in once unlocked.
+            // Not heard before its video, and each fades in once unlocked. A mix the player
+            // tapped asks for the first such loop's video (the ad manager keeps one reward at
+            // a time); one from outside waits for the player to tap a lock.
             waitingForUnlock_[k] = v;
             if (!asked) r->WatchVideo();
             asked = true;
@@ -459,7 +460,7 @@ bool AmbientManager::ApplyMixCode(const std::string& code) {
         v.push_back(static_cast<float>(perMille) / 1000.0f);
         i = j + 1;
     }
-    applyMix(v);
+    applyMix(v, LockedLoops::Wait);
     return true;
 }
 

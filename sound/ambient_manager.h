@@ -106,7 +106,9 @@ class AmbientManager : public engine::Behaviour<AmbientManager> {
     // The mix as it stands: each loop's volume.
     std::vector<float> currentMix() const;
     // The mix as text, for a link: the volumes in per mille joined by '-' ("0-500-1000"); and
-    // back, fading to it. A code of the wrong form is refused (false) and changes nothing.
+    // back, fading to it. A code of the wrong form is refused (false) and changes nothing. A
+    // locked loop the code names stays locked and silent, asking for no video: it fades in to
+    // the code's level once the player has unlocked it.
     std::string MixCode() const;
     bool ApplyMixCode(const std::string& code);
 
@@ -122,7 +124,10 @@ class AmbientManager : public engine::Behaviour<AmbientManager> {
     void renamePresetFromText(const std::string& indexAndName);
     void deletePresetAt(int index);
     void applyMixFromText(const std::string& code);
-    void applyMix(const std::vector<float>& volumes);
+    // What a mix does with the locked loops it names: ask for the first one's video (a mix
+    // the player tapped), or wait until the player taps a lock.
+    enum class LockedLoops { Ask, Wait };
+    void applyMix(const std::vector<float>& volumes, LockedLoops locked = LockedLoops::Ask);
     void applyLevel();
     void saveMix();
     void loadUserPresets();

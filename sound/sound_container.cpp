@@ -1,10 +1,10 @@
 #include "sound/sound_container.h"
 
-#include "ads/ad_manager.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "sound/ad_requests.h"
 
 namespace sound {
 
@@ -42,10 +42,7 @@ void SoundContainer::Configure(engine::SpriteRef soundSprite, const std::string&
 }
 
 void SoundContainer::WatchVideo() {
-    ads::ADManager* ads = ads::ADManager::_instance;
-    if (!ads) return;
-    // The ad manager holds one reward at a time: a later row's request replaces this one.
-    ads->showVideo(ads::Callback<>::of(*this, &SoundContainer::RewardStep), ads::Callback<>());
+    if (showRewardedVideo) showRewardedVideo(*this);
 }
 
 void SoundContainer::RewardStep() {

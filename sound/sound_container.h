@@ -29,7 +29,7 @@ class SoundContainer : public engine::Behaviour<SoundContainer> {
 
     // Fills the row and wires its lock; a row that needs no video is unlocked at once.
     void Configure(engine::SpriteRef soundSprite, const std::string& soundName, bool requiresVIP);
-    // The lock's click: asks the ad manager for a rewarded video.
+    // The lock's click: asks the game's ads for a rewarded video (sound/ad_requests.h).
     void WatchVideo();
     // Hides the lock and stores "SOUNDUNLOCKED" + (child position - 1) = 1.
     void Unlock();
@@ -41,9 +41,10 @@ class SoundContainer : public engine::Behaviour<SoundContainer> {
     std::string describe() const override;
     static void describeMethods(engine::MethodTable& t);
 
-  private:
-    // The reward of a completed video: a log line, then Unlock().
+    // The reward of a completed video (the ad side calls it): a log line, then Unlock().
     void RewardStep();
+
+  private:
     // One frame after the start: height = width / aspect of the row's own picture.
     engine::Routine SizeRow();
 };

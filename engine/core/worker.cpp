@@ -13,23 +13,25 @@ namespace engine {
 Worker* remoteOwner(int handle);
 #endif
 
-Worker::JobRef Worker::run(Task task) {
-    return enqueue(std::move(task), std::make_shared<Job>());
+Worker::JobRef Worker::run(Task task, Lane lane) {
+    return enqueue(std::move(task), std::make_shared<Job>(), lane);
 }
 
-Worker::JobRef Worker::enqueue(Task task, std::shared_ptr<Job> job) {
+Worker::JobRef Worker::enqueue(Task task, std::shared_ptr<Job> job, Lane lane) {
     if (inline_) {
         task(StopToken{});
         job->done_.store(true, std::memory_order_release);
         return job;
     }
+    const int k = index(lane);
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back({std::move(task), job});
+        queue_[k].push_back({std::move(task), job});
     }
 #if !defined(__EMSCRIPTEN__)
-    if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token st) { loop(st); });
-    wake_.notify_one();
+    if (!thread_[k].joinable())
+        thread_[k] = std::jthread([this, k](std::stop_token st) { loop(st, k); });
+    wake_[k].notify_one();
 #endif
     return job;
 }
@@ -49,7 +51,7 @@ Worker::Task Worker::namedTask(const NamedTask& fn, std::vector<uint8_t> input,
 }
 
 Worker::JobRef Worker::runNamed(std::string_view name, std::vector<uint8_t> input,
-                                std::shared_ptr<std::vector<uint8_t>> output) {
+                                std::shared_ptr<std::vector<uint8_t>> output, Lane lane) {
     auto job = std::make_shared<Job>();
     const NamedTask* fn = tasks_.find(name);
     if (!fn || !output) {
@@ -58,7 +60,8 @@ Worker::JobRef Worker::runNamed(std::string_view name, std::vector<uint8_t> inpu
         return job;
     }
 #if defined(__EMSCRIPTEN__)
-    if (!inline_ && startRemote()) {
+    if (!inline_ && startRemote(lane)) {
+        const int remote = remote_[index(lane)];
         const uint32_t id = nextCall_++;
         std::vector<uint8_t> request;
         request.reserve(4 + name.size() + 1 + input.size());
@@ -67,7 +70,7 @@ Worker::JobRef Worker::runNamed(std::string_view name, std::vector<uint8_t> inpu
         request.push_back(0);
         request.insert(request.end(), input.begin(), input.end());
         emscripten_call_worker(
-            remote_, named_wire::kEntry, reinterpret_cast<char*>(request.data()),
+            remote, named_wire::kEntry, reinterpret_cast<char*>(request.data()),
             static_cast<int>(request.size()),
             [](char* data, int size, void* arg) {
                 Worker* self = remoteOwner(static_cast<int>(reinterpret_cast<intptr_t>(arg)));
@@ -75,21 +78,21 @@ Worker::JobRef Worker::runNamed(std::string_view name, std::vector<uint8_t> inpu
                     self->remoteAnswered(std::span<const uint8_t>(
                         reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(size)));
             },
-            reinterpret_cast<void*>(static_cast<intptr_t>(remote_)));
-        posted_[id] = Posted{std::string(name), std::move(input), std::move(output), job};
+            reinterpret_cast<void*>(static_cast<intptr_t>(remote)));
+        posted_[id] = Posted{std::string(name), std::move(input), std::move(output), job, lane};
         return job;
     }
 #endif
-    return enqueue(namedTask(*fn, std::move(input), std::move(output), job), job);
+    return enqueue(namedTask(*fn, std::move(input), std::move(output), job), job, lane);
 }
 
 int Worker::pending() const {
     std::lock_guard lock(mutex_);
+    size_t queued = queue_[0].size() + queue_[1].size();
 #if defined(__EMSCRIPTEN__)
-    return static_cast<int>(queue_.size() + posted_.size()) + running_;
-#else
-    return static_cast<int>(queue_.size()) + running_;
+    queued += posted_.size();
 #endif
+    return static_cast<int>(queued) + running_;
 }
 
 #if defined(__EMSCRIPTEN__)
@@ -141,22 +144,33 @@ EM_JS(void, st_named_worker_watch, (int handle), {
 namespace engine {
 
 Worker::~Worker() {
-    if (remote_ >= 0) {
-        remoteOwners().erase(remote_);
-        emscripten_destroy_worker(remote_);
-    }
+    stopRemotes();
 }
 
-bool Worker::startRemote() {
-    if (remote_ >= 0) return true;
+void Worker::stopRemotes() {
+    for (int& remote : remote_)
+        if (remote >= 0) {
+            remoteOwners().erase(remote);
+            emscripten_destroy_worker(remote);  // answers still on their way are dropped
+            remote = -1;
+        }
+}
+
+bool Worker::startRemote(Lane lane) {
+    if (remote_[index(lane)] >= 0) return true;
     if (remoteGaveUp_ || remoteScript_.empty()) return false;
     if (!st_named_worker_possible()) {
         remoteFailed("this browser has no Web Workers");
         return false;
     }
-    remote_ = emscripten_create_worker(remoteScript_.c_str());
-    remoteOwners()[remote_] = this;
-    st_named_worker_watch(remote_);
+    // Both lanes' Web Workers start with the first named task: the other one loads its program
+    // meanwhile, and a picture's first decode does not wait for it to load.
+    for (int& remote : remote_) {
+        if (remote >= 0) continue;
+        remote = emscripten_create_worker(remoteScript_.c_str());
+        remoteOwners()[remote] = this;
+        st_named_worker_watch(remote);
+    }
     return true;
 }
 
@@ -167,7 +181,8 @@ void Worker::runHere(Posted p) {
         p.job->done_.store(true, std::memory_order_release);
         return;
     }
-    enqueue(namedTask(*fn, std::move(p.input), std::move(p.output), p.job), p.job);
+    const Lane lane = p.lane;
+    enqueue(namedTask(*fn, std::move(p.input), std::move(p.output), p.job), p.job, lane);
 }
 
 void Worker::remoteAnswered(std::span<const uint8_t> answer) {
@@ -197,11 +212,7 @@ void Worker::remoteFailed(const std::string& why) {
                      "thread, one a frame\n",
                      why.c_str());
     remoteGaveUp_ = true;
-    if (remote_ >= 0) {
-        remoteOwners().erase(remote_);
-        emscripten_destroy_worker(remote_);  // answers still on their way are dropped
-        remote_ = -1;
-    }
+    stopRemotes();
     // What was sent runs here, in the order it was given.
     auto posted = std::move(posted_);
     posted_.clear();
@@ -210,9 +221,10 @@ void Worker::remoteFailed(const std::string& why) {
 }
 
 void Worker::step() {
-    if (queue_.empty()) return;
-    Entry e = std::move(queue_.front());
-    queue_.pop_front();
+    std::deque<Entry>& queue = !queue_[1].empty() ? queue_[1] : queue_[0];
+    if (queue.empty()) return;
+    Entry e = std::move(queue.front());
+    queue.pop_front();
     e.task(StopToken{});
     e.job->done_.store(true, std::memory_order_release);
 }
@@ -220,23 +232,26 @@ void Worker::step() {
 #else
 
 Worker::~Worker() {
-    if (thread_.joinable()) {
-        thread_.request_stop();
-        wake_.notify_all();
-        thread_.join();
-    }
+    for (std::jthread& t : thread_)
+        if (t.joinable()) t.request_stop();
+    for (int k = 0; k < kLanes; ++k)
+        if (thread_[k].joinable()) {
+            wake_[k].notify_all();
+            thread_[k].join();
+        }
 }
 
 void Worker::step() {}
 
-void Worker::loop(std::stop_token stop) {
+void Worker::loop(std::stop_token stop, int lane) {
+    std::deque<Entry>& queue = queue_[lane];
     for (;;) {
         Entry e;
         {
             std::unique_lock lock(mutex_);
-            if (!wake_.wait(lock, stop, [&] { return !queue_.empty(); })) return;
-            e = std::move(queue_.front());
-            queue_.pop_front();
+            if (!wake_[lane].wait(lock, stop, [&] { return !queue.empty(); })) return;
+            e = std::move(queue.front());
+            queue.pop_front();
             ++running_;
         }
         e.task(stop);

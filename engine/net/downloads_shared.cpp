@@ -169,14 +169,15 @@ void Downloads::finish(const DownloadRef& d, std::vector<uint8_t>& body, std::st
         end(*d, std::move(error));
         return;
     }
-    // The worker decodes (natively its thread; in the page the Web Worker); the picture is put
-    // in place by a later poll.
+    // The worker decodes (natively its thread; in the page the Web Worker), in its quick lane:
+    // the picture waits behind no sound being made. A later poll puts it in place.
     Worker& worker = engine_.worker();
     if (!worker.tasks().find(kPictureDecodeTask))
         worker.tasks().add(kPictureDecodeTask, decodePictureTask);
     appendPictureCap(body, d->cap());
     auto output = std::make_shared<std::vector<uint8_t>>();
-    Worker::JobRef job = worker.runNamed(kPictureDecodeTask, std::move(body), output);
+    Worker::JobRef job =
+        worker.runNamed(kPictureDecodeTask, std::move(body), output, Worker::Lane::Quick);
     std::vector<uint8_t>().swap(body);
     decodes_.push_back({d, std::move(output), std::move(job)});
 }

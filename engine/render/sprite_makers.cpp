@@ -6,8 +6,68 @@
 #include <memory>
 
 #include <glm/common.hpp>
+#include <glm/geometric.hpp>
 
 namespace engine {
+
+namespace pictures {
+
+TextureRef paint(const std::string& name, int w, int h, const Shader& shade) {
+    auto t = std::make_shared<Texture>();
+    t->name = name;
+    t->width = w;
+    t->height = h;
+    t->rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            glm::vec2 p((static_cast<float>(x) + 0.5f) / static_cast<float>(w) * 2.0f - 1.0f,
+                        (static_cast<float>(y) + 0.5f) / static_cast<float>(h) * 2.0f - 1.0f);
+            glm::vec4 c = glm::clamp(shade(p), glm::vec4(0.0f), glm::vec4(1.0f));
+            std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                             static_cast<std::size_t>(x)) *
+                            4u;
+            for (int k = 0; k < 4; ++k)
+                t->rgba[i + static_cast<std::size_t>(k)] =
+                    static_cast<uint8_t>(std::lround(c[k] * 255.0f));
+        }
+    return t;
+}
+
+float inside(float d, float edge, float soft) {
+    return glm::clamp((edge - d) / soft + 0.5f, 0.0f, 1.0f);
+}
+
+glm::vec4 over(const glm::vec4& top, const glm::vec4& under) {
+    float a = top.a + under.a * (1.0f - top.a);
+    if (a <= 0.0f) return glm::vec4(0.0f);
+    glm::vec3 rgb = (glm::vec3(top) * top.a + glm::vec3(under) * under.a * (1.0f - top.a)) / a;
+    return {rgb, a};
+}
+
+float roundedBox(glm::vec2 p, glm::vec2 half, float r) {
+    glm::vec2 q = glm::abs(p) - half + glm::vec2(r);
+    return glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+glm::vec3 hue(float h) {
+    h -= std::floor(h);
+    glm::vec3 k =
+        glm::abs(glm::fract(glm::vec3(h) + glm::vec3(0.0f, 2.0f / 3.0f, 1.0f / 3.0f)) * 6.0f -
+                 3.0f) -
+        1.0f;
+    return glm::clamp(k, 0.0f, 1.0f);
+}
+
+SpriteRef sprite(std::string name, TextureRef texture, float pixelsPerUnit, glm::vec4 border) {
+    auto s = std::make_shared<Sprite>();
+    s->name = std::move(name);
+    s->texture = std::move(texture);
+    s->pixelsPerUnit = pixelsPerUnit;
+    s->border = border;
+    return s;
+}
+
+}  // namespace pictures
 
 SpriteRef makeBackdropSprite(const std::string& name, glm::vec3 top, glm::vec3 bottom,
                              glm::vec3 glow) {

@@ -16,8 +16,10 @@
 #include "engine/ui/widgets.h"
 #include "game/language/language_scene.h"
 #include "game/screen_canvas.h"
+#include "game/screen_layout.h"
 #include "game/shell/shell_pictures.h"
 #include "game/shell/shell_scene.h"
+#include "game/toy_table.h"
 
 namespace game {
 
@@ -256,10 +258,11 @@ void placeAdsInMenu(engine::Engine& e, const ShellScene& shell) {
     row.AddComponent<ads::guoneishow>()->loading = &cover;
 }
 
-void placeToyInterstitials(const ToyGroups& groups, engine::SceneObject* soapGroup) {
+void placeToyInterstitials(const ToyGroups& groups) {
     // Added after the scene woke, while these groups are hidden: only a switch to them counts.
-    for (engine::SceneObject* g : {groups.soapBubblesParent, groups.wrapBubblesParent, soapGroup})
-        if (g) g->AddComponent<ads::InertEnable>()->isdelay = true;
+    for (const Toy& toy : toyTable())
+        if (engine::SceneObject* g = groups.*(toy.group); g && toy.interstitial)
+            g->AddComponent<ads::InertEnable>()->isdelay = true;
 }
 
 void buildAdTestScene(engine::Engine& engine, const std::string& locale) {
@@ -293,7 +296,8 @@ void buildAdTestScene(engine::Engine& engine, const std::string& locale) {
         engine::SceneObject& menu =
             engine::uiRect(e, "Menu", &canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
         engine::SceneObject& keys = engine::uiRect(e, "Keys", &menu, {0.5f, 1}, {0.5f, 1},
-                                                   {0.5f, 1}, {0, -290}, {1040, 910});
+                                                   {0.5f, 1}, {0, -200}, {1040, 1040});
+        auto* layout = e.CreateObject("ScreenLayout").AddComponent<game::ScreenLayout>();
         struct Op {
             const char* name;
             void (ads::Demo::*fn)();
@@ -319,11 +323,20 @@ void buildAdTestScene(engine::Engine& engine, const std::string& locale) {
             {"exitgame", &ads::Demo::exitgame},
             {"enterGameCenter", &ads::Demo::enterGameCenter},
         }};
-        // Three columns of keys, top to bottom, each labelled with its operation.
-        constexpr float kW = 330, kH = 112, kGapX = 25, kGapY = 18;
+        // Keys a fingertip high, each labelled with its operation, top to bottom: on a
+        // portrait screen three columns over the native ad view; on a landscape one four
+        // columns at the left, the view beside them at the right.
+        constexpr float kW = 330, kH = kMinKey, kGapX = 25, kGapY = 10;
+        constexpr float kWideW = 240, kWideGapX = 16, kWideGapY = 12;
+        layout->place(keys,
+                      game::Placement::at({0, 1}, {40, -150},
+                                          {4 * kWideW + 3 * kWideGapX, 5 * kH + 4 * kWideGapY}));
         for (size_t i = 0; i < ops.size(); ++i) {
             const float col = static_cast<float>(i % 3), row = static_cast<float>(i / 3);
             glm::vec2 pos{(col - 1.0f) * (kW + kGapX), -kH * 0.5f - row * (kH + kGapY)};
+            const float wideCol = static_cast<float>(i % 4), wideRow = static_cast<float>(i / 4);
+            const glm::vec2 widePos{(wideCol - 1.5f) * (kWideW + kWideGapX),
+                                    -kH * 0.5f - wideRow * (kH + kWideGapY)};
             std::function<void()> click;
             if (ops[i].fn)
                 click = call(e, id, ops[i].fn);
@@ -336,12 +349,16 @@ void buildAdTestScene(engine::Engine& engine, const std::string& locale) {
                                     std::move(click), i % 2 ? kQuietKey : kKey, 30);
             auto* rt = b.object().GetComponent<engine::RectTransform>();
             rt->anchorMin = rt->anchorMax = {0.5f, 1.0f};
+            layout->place(b.object(),
+                          game::Placement::centred({0.5f, 1.0f}, widePos, {kWideW, kH}));
         }
 
         // The native ad view that "showNativeImg" brings up, below the keys.
         engine::SceneObject& nativeImg = engine::uiRect(e, "NativeImg", &canvas, {0.5f, 0},
                                                         {0.5f, 0}, {0.5f, 0}, {0, 175}, {820, 500});
         buildNativeAdCard(e, &nativeImg, "NativeAd", {0, 0}, "test");
+        layout->place(nativeImg, game::Placement::centred({1, 0.5f}, {-430, 60}, {820, 500}));
+        layout->arrange();
         nativeImg.SetActive(false);
         demo->menu = &menu;
         demo->nativeImg = &nativeImg;

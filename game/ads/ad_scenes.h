@@ -31,8 +31,8 @@ ads::Native_Selfad& buildNativeAdCard(engine::Engine& e, engine::SceneObject* pa
 // the domestic build on the top bar with the loading cover shown once per run.
 void placeAdsInMenu(engine::Engine& e, const ShellScene& shell);
 // After the scene woke (the controller has hidden the toys it does not show): the toys the
-// picker switches to ask for an interstitial when they open.
-void placeToyInterstitials(const ToyGroups& groups, engine::SceneObject* soapGroup);
+// table marks (game/toy_table.h) ask for an interstitial when they open.
+void placeToyInterstitials(const ToyGroups& groups);
 
 // The ad test panel's scene (--scene adtest): the ad manager, one labelled key per request
 // ("Canvas/Menu/Keys/<operation>"), and a native ad card that "showNativeImg" shows.

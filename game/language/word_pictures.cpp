@@ -9,16 +9,16 @@
 #include <glm/vec4.hpp>
 
 #include "engine/render/font.h"
+#include "engine/render/sprite_makers.h"
 #include "engine/render/text_layout.h"
 #include "game/prepared.h"
 #include "game/shell/shell_pictures.h"
-#include "game/toys/toy_pictures.h"
 
 namespace game {
 
 namespace {
 
-using pictures::over;
+using engine::pictures::over;
 
 // Coverage of `words` on one line, centred in w x h (row 0 at the bottom), at the largest
 // pixel size up to `maxSize` that fits `fill` of the width. Empty when the face is missing.

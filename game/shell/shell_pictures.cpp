@@ -11,30 +11,20 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/vec3.hpp>
 
-#include "game/toys/toy_pictures.h"
+#include "engine/render/sprite_makers.h"
 
 namespace game {
 
 namespace {
 
-using pictures::inside;
-using pictures::over;
-using pictures::paint;
+using engine::pictures::hue;
+using engine::pictures::inside;
+using engine::pictures::over;
+using engine::pictures::paint;
+using engine::pictures::roundedBox;
 
 engine::SpriteRef sprite(const std::string& name, engine::TextureRef tex, glm::vec4 border = {}) {
-    auto s = std::make_shared<engine::Sprite>();
-    s->name = name;
-    s->texture = std::move(tex);
-    s->pixelsPerUnit = 100.0f;
-    s->border = border;
-    return s;
-}
-
-// Distance outside a rectangle of half size `half` with corners rounded by `r` (negative
-// inside).
-float roundedBox(glm::vec2 p, glm::vec2 half, float r) {
-    glm::vec2 q = glm::abs(p) - half + glm::vec2(r);
-    return glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+    return engine::pictures::sprite(name, std::move(tex), 100.0f, border);
 }
 
 // Distance from p to the segment a-b.
@@ -159,15 +149,6 @@ glm::vec4 slimeIcon(glm::vec2 p) {
     return over(body, c);
 }
 
-glm::vec3 hue(float h) {
-    h -= std::floor(h);
-    glm::vec3 k =
-        glm::abs(glm::fract(glm::vec3(h) + glm::vec3(0.0f, 2.0f / 3.0f, 1.0f / 3.0f)) * 6.0f -
-                 3.0f) -
-        1.0f;
-    return glm::clamp(k, 0.0f, 1.0f);
-}
-
 glm::vec4 bubble(glm::vec2 p, glm::vec2 c, float r) {
     glm::vec2 q = (p - c) / r;
     float d = glm::length(q);
@@ -270,7 +251,7 @@ engine::SpriteRef makeIconSprite(ShellIcon which) {
 namespace {
 
 engine::SpriteRef paintToyIcon(std::size_t i) {
-    static const pictures::Shader kShaders[] = {slimeIcon, bubblesIcon, wrapIcon, soapIcon};
+    static const engine::pictures::Shader kShaders[] = {slimeIcon, bubblesIcon, wrapIcon, soapIcon};
     static const char* const kNames[] = {"toy_slime", "toy_bubbles", "toy_wrap", "toy_soap"};
     return sprite(kNames[i], paint(kNames[i], 160, 160, kShaders[i]));
 }

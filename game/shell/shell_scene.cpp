@@ -5,7 +5,6 @@
 #include <string>
 
 #include "ads/ad_manager.h"
-#include "ads/silent_ad_manager.h"
 #include "engine/anim/animator.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
@@ -14,9 +13,11 @@
 #include "game/language/word_pictures.h"
 #include "game/screen_canvas.h"
 #include "game/shell/shell_pictures.h"
+#include "game/toy_table.h"
 #include "game/toys/toy_pictures.h"
 #include "shell/bottom_scroll.h"
 #include "shell/game_controller.h"
+#include "shell/silent_ad_manager.h"
 
 namespace game {
 
@@ -40,16 +41,23 @@ constexpr float kSlide = 0.3f;
 // The picker's panel is 600 px high: the banner's strip at its foot, the toy cards, and its
 // 160 px handle strip on top. Closed, the panel is below the screen and only its handle tab
 // shows, lifted out of it to stand just above the banner, where a finger can reach it;
-// opening slides the tab back onto the panel's top strip.
+// opening slides the tab back onto the panel's top strip. The interface keeps to the safe
+// rectangle, but what is drawn reaches the screen's edges: closed, the panel's top waits well
+// below the safe rectangle's foot, so that none of it shows in a home bar's inset.
 constexpr float kBannerSlot = kBannerStrip;
 constexpr float kPickerHeight = 600.0f;
-constexpr float kPickerClosedY = -kPickerHeight;
+constexpr float kBelowInsets = 300.0f;
+constexpr float kPickerClosedY = -kPickerHeight - kBelowInsets;
 constexpr glm::vec2 kTab{280.0f, kMinKey};
 constexpr glm::vec2 kTabOpen{0.0f, -80.0f};  // from the panel's top edge
-constexpr glm::vec2 kTabClosed{0.0f, kBannerSlot + 8.0f + 0.5f * kMinKey};  // over the banner
-// Closed, the menu waits one screen width off to the left, whatever the screen's shape, so
-// that no part of it shows or takes a touch; it slides in by its anchors.
-constexpr glm::vec2 kMenuClosedAnchorsX{-1.0f, 0.0f}, kMenuOpenAnchorsX{0.0f, 1.0f};
+constexpr glm::vec2 kTabClosed{0.0f, kBelowInsets + kBannerSlot + 8.0f + 0.5f * kMinKey};
+// Closed, the menu waits more than one screen width off to the left, whatever the screen's
+// shape, so that no part of it shows (nor in a notch's inset at the left) or takes a touch; it
+// slides in by its anchors, from just beside the screen's edge (it leaves its waiting place
+// at once, and reaches it at once at the end of a close).
+constexpr glm::vec2 kMenuClosedAnchorsX{-1.25f, -0.25f}, kMenuOpenAnchorsX{0.0f, 1.0f};
+constexpr glm::vec2 kMenuBesideAnchorsX{-1.0f, 0.0f};
+constexpr float kMenuJump = 0.001f;  // seconds
 
 // The pictures, drawn once per shell and shared by its images.
 struct Looks {
@@ -146,7 +154,7 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
 
     engine::SceneObject& controllerObject = e.CreateObject("GameController");
     auto* controller = controllerObject.AddComponent<GameController>();
-    controller->adManager = controllerObject.AddComponent<ads::AdManager>();
+    controller->adManager = controllerObject.AddComponent<shell::AdManager>();
     s.controller = controller;
     const uint64_t cid = controller->id();
 
@@ -231,19 +239,13 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     }
     engine::SceneObject& buttons = engine::uiRect(e, "Buttons", &picker, {0, 0}, {1, 0}, {0.5f, 0},
                                                   {0, kBannerSlot + 20}, {0, 260});
-    struct Toy {
-        const char* name;
-        const char* caption;
-        float x;
-        ToyIcon picture;
-    };
-    // Positions 0 to 2 are the controller's toys; the soap, at 3, is shown by the game scene.
-    // Each is a card showing its toy, the caption on a pink strip along its foot.
-    for (Toy t : {Toy{"Slime", "Slime", 0.125f, ToyIcon::Slime},
-                  Toy{"Bubbles", "Bubbles", 0.375f, ToyIcon::Bubbles},
-                  Toy{"Wrap", "Bubble wrap", 0.625f, ToyIcon::Wrap},
-                  Toy{"Soap", "Soap", 0.875f, ToyIcon::Soap}}) {
-        engine::SceneObject& card = engine::uiRect(e, t.name, &buttons, {t.x, 0.5f}, {t.x, 0.5f},
+    // One card per toy, evenly across the row in the table's order; each shows its toy, the
+    // caption on a pink strip along its foot.
+    const std::span<const Toy> table = toyTable();
+    for (size_t k = 0; k < table.size(); ++k) {
+        const Toy& t = table[k];
+        const float x = (static_cast<float>(k) + 0.5f) / static_cast<float>(table.size());
+        engine::SceneObject& card = engine::uiRect(e, t.card, &buttons, {x, 0.5f}, {x, 0.5f},
                                                    {0.5f, 0.5f}, {0, 0}, {240, 220});
         image(card, kCard, looks.card);
         icon(e, &card, makeToyIconSprite(t.picture), {0.5f, 1.0f}, {0, -84}, 140);
@@ -282,13 +284,17 @@ ShellScene buildShell(engine::Engine& e, const ToyGroups& toys) {
     resume.object().Find("Text")->GetComponent<engine::Text>()->text = "   Resume";
     auto* menuAnim = menu.AddComponent<engine::Animator>();
     menuAnim->updateMode = engine::Animator::UpdateMode::UnscaledTime;
-    auto slideAnchors = [](glm::vec2 from, glm::vec2 to) {
-        AnimationClip c;
-        c.add("", Prop::AnchorsX, {{0.0f, glm::vec3(from, 0.0f)}, {kSlide, glm::vec3(to, 0.0f)}});
-        return c;
-    };
-    menuAnim->AddState("Open", slideAnchors(kMenuClosedAnchorsX, kMenuOpenAnchorsX));
-    menuAnim->AddState("Close", slideAnchors(kMenuOpenAnchorsX, kMenuClosedAnchorsX));
+    auto anchorsAt = [](float t, glm::vec2 x) { return AnimationClip::Key{t, glm::vec3(x, 0.0f)}; };
+    AnimationClip openMenu, closeMenu;
+    openMenu.add("", Prop::AnchorsX,
+                 {anchorsAt(0.0f, kMenuClosedAnchorsX), anchorsAt(kMenuJump, kMenuBesideAnchorsX),
+                  anchorsAt(kSlide, kMenuOpenAnchorsX)});
+    closeMenu.add(
+        "", Prop::AnchorsX,
+        {anchorsAt(0.0f, kMenuOpenAnchorsX), anchorsAt(kSlide - kMenuJump, kMenuBesideAnchorsX),
+         anchorsAt(kSlide, kMenuClosedAnchorsX)});
+    menuAnim->AddState("Open", std::move(openMenu));
+    menuAnim->AddState("Close", std::move(closeMenu));
     s.menu = menuAnim;
 
     controller->GAME = viewAnim;
@@ -327,16 +333,9 @@ ads::ADManager& buildAdManager(engine::Engine& e,
 }
 
 bool switchToToy(shell::GameController& controller, std::string_view toy) {
-    if (toy == "slime")
-        controller.BackToSlime();
-    else if (toy == "bubbles")
-        controller.SetSoapBubbles();
-    else if (toy == "wrap")
-        controller.SetBubblePop();
-    else if (toy == "soap")
-        controller.SetSoapCutting();
-    else
-        return false;
+    const Toy* t = findToy(toy);
+    if (!t) return false;
+    (controller.*(t->show))();
     return true;
 }
 

@@ -19,13 +19,15 @@ class GameController;
 
 namespace game {
 
-// The toys' groups of objects that the shell shows and hides; any may be missing.
+// The toys' groups of objects that the shell shows and hides (the soap's the game shows
+// itself: see game/toy_table.h); any may be missing.
 struct ToyGroups {
     engine::SceneObject* slimeObject = nullptr;
     engine::SceneObject* slimeScrollView = nullptr;
     engine::SceneObject* soapBubblesParent = nullptr;
     engine::SceneObject* wrapBubblesParent = nullptr;
     engine::SceneObject* resetWrapButton = nullptr;
+    engine::SceneObject* soapCuttingParent = nullptr;
 };
 
 struct ShellScene {
@@ -44,8 +46,9 @@ struct ShellScene {
 //   its next toy),
 //   TopBar/FullscreenButton -> FullscreenButton
 //   BottomScroll/OpenButton -> OpenBottomScroll, BottomScroll/CloseButton -> CloseBottomScroll,
-//   BottomScroll/Buttons/Slime|Bubbles|Wrap -> the picker positions 0, 1, 2; Buttons/Soap at 3
-//   (its position binds to nothing: the game scene gives it the soap-cutting switch)
+//   BottomScroll/Buttons/<card> for each toy of game/toy_table.h, in its order: the picker
+//   positions 0, 1, 2 are the controller's toys; the soap's, at 3, binds to nothing (the game
+//   scene gives its card the soap-cutting switch)
 //   Menu/Panel/ResumeButton -> ShowGameFromMenu, Menu/Panel/Wordmark (the name as a picture)
 // and the root "GameController". Call it after the toys are built: the controller shows the
 // slime and hides the other groups as soon as the scene wakes.
@@ -58,8 +61,8 @@ ShellScene buildShell(engine::Engine& engine, const ToyGroups& toys);
 ads::ADManager& buildAdManager(engine::Engine& engine,
                                const std::function<void(ads::ADManager&)>& configure = {});
 
-// Switches the shell to a toy by its command-line name (slime, bubbles, wrap, soap); false for
-// any other name.
+// Switches the shell to a toy by its command-line name (game/toy_table.h); false for a name
+// not in the table.
 bool switchToToy(shell::GameController& controller, std::string_view toy);
 
 }  // namespace game

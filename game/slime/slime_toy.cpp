@@ -1,7 +1,6 @@
 #include "game/slime/slime_toy.h"
 
 #include "engine/render/fill_view.h"
-#include "engine/render/sprite_makers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,39 +67,27 @@ engine::Image& image(engine::SceneObject& o, glm::vec4 color, const std::string&
 
 // A white speaker with two sound waves on a transparent square (tinted by the image's colour).
 engine::SpriteRef makeSpeakerSprite(int size = 64) {
-    auto tex = std::make_shared<engine::Texture>();
-    tex->name = "speaker";
-    tex->width = tex->height = size;
-    tex->rgba.assign(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, 255);
     const float s = static_cast<float>(size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            // Units of the picture's width, centre at (0.5, 0.5), y up.
-            float u = (static_cast<float>(x) + 0.5f) / s, v = (static_cast<float>(y) + 0.5f) / s;
-            float dy = std::fabs(v - 0.5f);
-            // Coverage over about a pixel: positive inside.
-            auto cover = [s](float inside) { return std::clamp(inside * s + 0.5f, 0.0f, 1.0f); };
-            // The box (u 0.1..0.3, half height 0.12) and the cone widening to 0.3 at u 0.52.
-            float box = std::min(std::min(u - 0.1f, 0.3f - u), 0.12f - dy);
-            float coneHalf = 0.12f + (u - 0.3f) / 0.22f * 0.18f;
-            float cone = std::min(std::min(u - 0.28f, 0.52f - u), coneHalf - dy);
-            // Two arcs around (0.5, 0.5), 0.045 thick, within 50 degrees of the axis.
-            float r = std::hypot(u - 0.5f, v - 0.5f);
-            float ang = std::atan2(std::fabs(v - 0.5f), u - 0.5f);
-            float arcs = -1.0f;
-            for (float radius : {0.2f, 0.34f})
-                arcs = std::max(arcs,
-                                std::min(0.0225f - std::fabs(r - radius), (0.87f - ang) * radius));
-            float a = std::max({cover(box), cover(cone), cover(arcs)});
-            tex->rgba[(static_cast<size_t>(y) * static_cast<size_t>(size) +
-                       static_cast<size_t>(x)) *
-                          4 +
-                      3] = static_cast<uint8_t>(std::lround(a * 255.0f));
-        }
-    auto sprite = std::make_shared<engine::Sprite>();
-    sprite->name = "speaker";
-    sprite->texture = std::move(tex);
-    return sprite;
+    auto tex = engine::pictures::paint("speaker", size, size, [s](glm::vec2 p) {
+        // Units of the picture's width, centre at (0.5, 0.5), y up.
+        float u = (p.x + 1.0f) * 0.5f, v = (p.y + 1.0f) * 0.5f;
+        float dy = std::fabs(v - 0.5f);
+        // Coverage over about a pixel: positive inside.
+        auto cover = [s](float inside) { return std::clamp(inside * s + 0.5f, 0.0f, 1.0f); };
+        // The box (u 0.1..0.3, half height 0.12) and the cone widening to 0.3 at u 0.52.
+        float box = std::min(std::min(u - 0.1f, 0.3f - u), 0.12f - dy);
+        float coneHalf = 0.12f + (u - 0.3f) / 0.22f * 0.18f;
+        float cone = std::min(std::min(u - 0.28f, 0.52f - u), coneHalf - dy);
+        // Two arcs around (0.5, 0.5), 0.045 thick, within 50 degrees of the axis.
+        float r = std::hypot(u - 0.5f, v - 0.5f);
+        float ang = std::atan2(std::fabs(v - 0.5f), u - 0.5f);
+        float arcs = -1.0f;
+        for (float radius : {0.2f, 0.34f})
+            arcs =
+                std::max(arcs, std::min(0.0225f - std::fabs(r - radius), (0.87f - ang) * radius));
+        return glm::vec4(1.0f, 1.0f, 1.0f, std::max({cover(box), cover(cone), cover(arcs)}));
+    });
+    return engine::pictures::sprite("speaker", std::move(tex));
 }
 
 // The studio wall behind the slime: light in the middle, lavender above, pink below, so that

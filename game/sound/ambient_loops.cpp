@@ -7,7 +7,7 @@
 
 #include "game/sound/synth.h"
 
-namespace sounds {
+namespace game::sounds {
 
 using namespace synth;
 
@@ -528,4 +528,4 @@ float loudnessLufs(std::span<const float> x, int channels) {
     return static_cast<float>(lufs(relative > 0.0 ? relative : absolute));
 }
 
-}  // namespace sounds
+}  // namespace game::sounds

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace sounds {
+namespace game::sounds {
 
 inline constexpr int kAmbientCount = 8;
 
@@ -39,4 +39,4 @@ std::vector<float> makeAmbientLoop(int index);
 // -inf (as -200) for silence.
 float loudnessLufs(std::span<const float> samples, int channels = 1);
 
-}  // namespace sounds
+}  // namespace game::sounds

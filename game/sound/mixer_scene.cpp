@@ -16,7 +16,6 @@
 #include "game/sound/ambient_loops.h"
 #include "game/sound/ambient_tasks.h"
 #include "game/sound/mixer_presets.h"
-#include "game/toys/toy_pictures.h"
 #include "shell/game_state.h"
 #include "sound/ambient_manager.h"
 #include "sound/sleep_timer.h"
@@ -75,8 +74,8 @@ engine::Button& key(engine::Engine& e, engine::SceneObject* parent, const std::s
 
 // A padlock, white on clear (the image's colour tints it).
 engine::SpriteRef makeLockSprite() {
-    auto tex = pictures::paint("mixer_lock", 64, 64, [](glm::vec2 p) {
-        using pictures::inside;
+    auto tex = engine::pictures::paint("mixer_lock", 64, 64, [](glm::vec2 p) {
+        using engine::pictures::inside;
         // Body: a rounded box in the lower half; shackle: a ring above it.
         glm::vec2 q = glm::abs(p - glm::vec2(0.0f, -0.3f)) - glm::vec2(0.55f, 0.4f);
         float box =
@@ -88,10 +87,7 @@ engine::SpriteRef makeLockSprite() {
         a *= 1.0f - inside(glm::length(p - glm::vec2(0.0f, -0.28f)), 0.12f, 0.06f);
         return glm::vec4(1.0f, 1.0f, 1.0f, a);
     });
-    auto s = std::make_shared<engine::Sprite>();
-    s->name = "mixer_lock";
-    s->texture = tex;
-    return s;
+    return engine::pictures::sprite("mixer_lock", std::move(tex));
 }
 
 // A picture the shell already drew, found on one of its images, or drawn afresh without one.
@@ -269,6 +265,9 @@ MixerScene buildMixer(engine::Engine& e, engine::Animator* menuAnimator) {
                                                 {0.5f, 0.5f}, {0, -40}, {1000, 1640});
     image(panel, kPanel, panelLook);
     label(e, &panel, "Title", "Sounds", 64, {0.5f, 1}, {0.5f, 1}, {0, -70}, {600, 110});
+    // Kept clear of keys for a Share key of the host's own (the page's): an empty rectangle.
+    engine::uiRect(e, "ShareSlot", &panel, {0, 1}, {0, 1}, {0.5f, 0.5f}, {150, -80},
+                   {240, kMinKey});
     engine::Button& close =
         key(e, &panel, "CloseButton", {1, 1}, {-80, -70}, {110, 100}, "", keyLook);
     close.addListener(call(e, panelCtl->id(), &MixerPanel::Close));

@@ -7,7 +7,7 @@
 
 #include "game/sound/synth.h"
 
-namespace sounds {
+namespace game::sounds {
 
 using namespace synth;
 
@@ -583,4 +583,4 @@ engine::AudioClipRef synthMarbleLanding() {
 
 }  // namespace
 
-}  // namespace sounds
+}  // namespace game::sounds

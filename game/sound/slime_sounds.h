@@ -4,7 +4,7 @@
 
 #include "engine/audio/audio_clip.h"
 
-namespace sounds {
+namespace game::sounds {
 
 enum class SlimeVoice { Rubbery, Runny, Jelly, Putty, Crunchy, Fluffy };
 
@@ -37,4 +37,4 @@ engine::AudioClipRef makeMarbleLanding();
 // Starts every clip above on other threads; the make functions then hand out those clips.
 void startSlimeSynthesis();
 
-}  // namespace sounds
+}  // namespace game::sounds

@@ -5,7 +5,7 @@
 
 #include "game/sound/ambient_loops.h"
 
-namespace sounds::synth {
+namespace game::sounds::synth {
 
 int samplesFor(double seconds) {
     return seconds > 0 ? static_cast<int>(std::lround(seconds * kSampleRate)) : 0;
@@ -493,4 +493,4 @@ engine::AudioClipRef toClip(std::string name, Track&& track) {
     return clip;
 }
 
-}  // namespace sounds::synth
+}  // namespace game::sounds::synth

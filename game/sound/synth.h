@@ -11,7 +11,7 @@
 
 #include "engine/audio/audio_clip.h"
 
-namespace sounds::synth {
+namespace game::sounds::synth {
 
 class Track;
 
@@ -342,4 +342,4 @@ void addBubbleCloud(Track& track, Noise& rng, double start, double length, const
     }
 }
 
-}  // namespace sounds::synth
+}  // namespace game::sounds::synth

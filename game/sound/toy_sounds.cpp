@@ -6,7 +6,7 @@
 #include "game/prepared.h"
 #include "game/sound/synth.h"
 
-namespace sounds {
+namespace game::sounds {
 
 using namespace synth;
 
@@ -184,4 +184,4 @@ engine::AudioClipRef makeSoapCarve() {
     return gCarve.take(synthSoapCarve);
 }
 
-}  // namespace sounds
+}  // namespace game::sounds

@@ -2,7 +2,7 @@
 // The other toys' sounds, synthesised at start-up.
 #include "engine/audio/audio_clip.h"
 
-namespace sounds {
+namespace game::sounds {
 
 inline constexpr int kWrapPopVariants = 4;
 inline constexpr int kBubblePopVariants = 3;
@@ -28,4 +28,4 @@ engine::AudioClipRef makeSoapCarve();
 // Starts every clip above on other threads; the make functions then hand out those clips.
 void startToySynthesis();
 
-}  // namespace sounds
+}  // namespace game::sounds

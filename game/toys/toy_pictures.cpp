@@ -14,68 +14,18 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include "engine/render/sprite_makers.h"
 #include "game/prepared.h"
 
 namespace game {
 
-namespace pictures {
-
-std::shared_ptr<engine::Texture> paint(const std::string& name, int w, int h, const Shader& shade) {
-    auto t = std::make_shared<engine::Texture>();
-    t->name = name;
-    t->width = w;
-    t->height = h;
-    t->rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            glm::vec2 p((static_cast<float>(x) + 0.5f) / static_cast<float>(w) * 2.0f - 1.0f,
-                        (static_cast<float>(y) + 0.5f) / static_cast<float>(h) * 2.0f - 1.0f);
-            glm::vec4 c = glm::clamp(shade(p), glm::vec4(0.0f), glm::vec4(1.0f));
-            std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                             static_cast<std::size_t>(x)) *
-                            4u;
-            for (int k = 0; k < 4; ++k)
-                t->rgba[i + static_cast<std::size_t>(k)] =
-                    static_cast<uint8_t>(std::lround(c[k] * 255.0f));
-        }
-    return t;
-}
-
-float inside(float d, float edge, float soft) {
-    return glm::clamp((edge - d) / soft + 0.5f, 0.0f, 1.0f);
-}
-
-glm::vec4 over(const glm::vec4& top, const glm::vec4& under) {
-    float a = top.a + under.a * (1.0f - top.a);
-    if (a <= 0.0f) return glm::vec4(0.0f);
-    glm::vec3 rgb = (glm::vec3(top) * top.a + glm::vec3(under) * under.a * (1.0f - top.a)) / a;
-    return {rgb, a};
-}
-
-}  // namespace pictures
-
 namespace {
 
-using pictures::inside;
-using pictures::over;
-using pictures::paint;
-
-engine::SpriteRef sprite(const char* name, engine::TextureRef tex, float pixelsPerUnit) {
-    auto s = std::make_shared<engine::Sprite>();
-    s->name = name;
-    s->texture = std::move(tex);
-    s->pixelsPerUnit = pixelsPerUnit;
-    return s;
-}
-
-glm::vec3 hue(float h) {
-    h -= std::floor(h);
-    glm::vec3 k =
-        glm::abs(glm::fract(glm::vec3(h) + glm::vec3(0.0f, 2.0f / 3.0f, 1.0f / 3.0f)) * 6.0f -
-                 3.0f) -
-        1.0f;
-    return glm::clamp(k, 0.0f, 1.0f);
-}
+using engine::pictures::hue;
+using engine::pictures::inside;
+using engine::pictures::over;
+using engine::pictures::paint;
+using engine::pictures::sprite;
 
 constexpr int kCellPixels = 128;
 
@@ -280,7 +230,7 @@ glm::vec4 soapFace(int look, glm::vec2 p) {
     switch (look) {
         case 0: {  // fine darker speckles
             float s = valueNoise(p, 90.0f, 21);
-            c = glm::mix(c, l.second, 0.55f * pictures::inside(s, 0.08f, 0.04f));
+            c = glm::mix(c, l.second, 0.55f * inside(s, 0.08f, 0.04f));
             break;
         }
         case 1: {  // dried lavender buds: small dark ovals
@@ -289,14 +239,14 @@ glm::vec4 soapFace(int look, glm::vec2 p) {
             glm::vec2 at(cellHash(i.x, i.y, 31), cellHash(i.x, i.y, 32));
             glm::vec2 f = q - glm::vec2(i) - at;
             float bud = cellHash(i.x, i.y, 33) > 0.55f
-                            ? pictures::inside(glm::length(f * glm::vec2(1.0f, 2.2f)), 0.22f, 0.08f)
+                            ? inside(glm::length(f * glm::vec2(1.0f, 2.2f)), 0.22f, 0.08f)
                             : 0.0f;
             c = glm::mix(c, l.second, 0.8f * bud);
             break;
         }
         case 2: {  // white marbled veins
             float w = std::sin(9.0f * (p.x + 0.5f * valueNoise(p, 3.0f, 41) + 0.3f * p.y));
-            c = glm::mix(c, l.second, 0.7f * pictures::inside(std::fabs(w), 0.08f, 0.12f));
+            c = glm::mix(c, l.second, 0.7f * inside(std::fabs(w), 0.08f, 0.12f));
             break;
         }
         default: {  // honey: glowing depth and tiny bubbles
@@ -306,7 +256,7 @@ glm::vec4 soapFace(int look, glm::vec2 p) {
             glm::vec2 f =
                 q - glm::vec2(i) - glm::vec2(cellHash(i.x, i.y, 52), cellHash(i.x, i.y, 53));
             float bubble = cellHash(i.x, i.y, 54) > 0.7f
-                               ? pictures::inside(std::fabs(glm::length(f) - 0.12f), 0.03f, 0.03f)
+                               ? inside(std::fabs(glm::length(f) - 0.12f), 0.03f, 0.03f)
                                : 0.0f;
             c = glm::mix(c, glm::vec3(1.0f), 0.6f * bubble);
             break;

@@ -1,28 +1,12 @@
 #pragma once
-#include <functional>
-#include <memory>
-#include <string>
-
-#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/render/texture.h"
 
 namespace game {
 
-// The painting kit the game's code-drawn pictures share.
-namespace pictures {
-// Gets the pixel centre in [-1, 1] on both axes (y up) and returns straight RGBA in [0, 1].
-using Shader = std::function<glm::vec4(glm::vec2)>;
-// A w x h texture filled by the shader.
-std::shared_ptr<engine::Texture> paint(const std::string& name, int w, int h, const Shader& shade);
-// 1 inside, 0 outside, a soft edge `soft` wide around distance `edge`.
-float inside(float d, float edge, float soft);
-// Source-over of straight-alpha colours.
-glm::vec4 over(const glm::vec4& top, const glm::vec4& under);
-}  // namespace pictures
-
-// Pictures of the small toys, drawn by code (RGBA, row 0 at the bottom, straight alpha).
+// Pictures of the small toys, drawn by code with the engine's painting kit
+// (engine/render/sprite_makers.h).
 // Each call draws afresh (but those that startToyPictures() painted ahead, which are handed
 // out as painted); the scene builders share one of each among their objects.
 

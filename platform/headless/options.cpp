@@ -94,7 +94,8 @@ const std::vector<OptionRow> kOptions = {
          return true;
      }},
     {"--audio", "FILE.wav", true, path(&Options::audio)},
-    {"--toy", "slime|bubbles|wrap|soap", false,
+    // The usage shows the toys main() hands it in place of TOY.
+    {"--toy", "TOY", false,
      [](Options& o, const std::string& v, std::string&) {
          o.toy = v;  // main() knows the game's toys and refuses one not in the build
          o.toyGiven = true;
@@ -163,13 +164,17 @@ std::string quoteWord(std::string_view w) {
     return "'" + cut.substr(0, dots + 3) + "'" + cut.substr(dots + 3);
 }
 
-std::string usage() {
+std::string usage(const std::vector<std::string>& toys) {
+    std::string toyList;
+    for (const std::string& t : toys)
+        toyList += (toyList.empty() ? "" : "|") + t;
     std::string out = "usage: slimetoys";
     size_t column = out.size();
     for (const OptionRow& s : kOptions) {
         if (std::string_view(s.name) == "--help") continue;
-        std::string item =
-            std::string(" [") + s.name + (s.value ? std::string(" ") + s.value : "") + "]";
+        std::string value = s.value ? s.value : "";
+        if (std::string_view(s.name) == "--toy" && !toyList.empty()) value = toyList;
+        std::string item = std::string(" [") + s.name + (s.value ? " " + value : "") + "]";
         if (column + item.size() > 96) {
             out += "\n                ";
             column = 16;

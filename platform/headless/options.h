@@ -48,7 +48,9 @@ const std::vector<OptionRow>& optionTable();
 
 // Parses argv; on a bad option returns nothing and sets `error` to a message naming it.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
-std::string usage();
+// The usage text; `toys` are the names --toy takes, as main() knows them (the runner knows no
+// game): without them it shows TOY.
+std::string usage(const std::vector<std::string>& toys = {});
 
 // A word from the command line or a script as an error message shows it: quoted, and cut
 // after 40 bytes (at a character boundary) with its full length, so that a huge word cannot

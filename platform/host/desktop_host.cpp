@@ -5,6 +5,7 @@
 #include <memory>
 #include <variant>
 
+#include "engine/render/sprite_makers.h"
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
@@ -39,29 +40,11 @@ const glm::vec4 kInk{0.1f, 0.1f, 0.1f, 1.0f};
 
 // A white rounded plate, drawn Sliced: its 20 px corners keep their size on any box.
 engine::SpriteRef roundedPlate() {
-    constexpr int kSize = 64;
-    constexpr float kRadius = 20.0f;
-    auto tex = std::make_shared<engine::Texture>();
-    tex->name = "host_plate";
-    tex->width = tex->height = kSize;
-    tex->rgba.assign(static_cast<std::size_t>(kSize * kSize * 4), 255);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            // Distance outside the rounded square, from the pixel centre.
-            float qx =
-                std::fabs(static_cast<float>(x) + 0.5f - 0.5f * kSize) - (0.5f * kSize - kRadius);
-            float qy =
-                std::fabs(static_cast<float>(y) + 0.5f - 0.5f * kSize) - (0.5f * kSize - kRadius);
-            float out = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) - kRadius;
-            float a = std::clamp(0.5f - out, 0.0f, 1.0f);
-            tex->rgba[static_cast<std::size_t>((y * kSize + x) * 4 + 3)] =
-                static_cast<uint8_t>(std::lround(a * 255.0f));
-        }
-    auto s = std::make_shared<engine::Sprite>();
-    s->name = "host_plate";
-    s->texture = std::move(tex);
-    s->border = glm::vec4(kRadius + 2.0f);
-    return s;
+    constexpr int kRadius = 20;
+    auto plate = engine::makeRoundedRectSprite(64, kRadius, "host_plate");
+    auto sliced = std::make_shared<engine::Sprite>(*plate);
+    sliced->border = glm::vec4(kRadius + 2.0f);
+    return sliced;
 }
 
 void round(engine::SceneObject& o) {

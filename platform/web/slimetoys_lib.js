@@ -276,6 +276,16 @@ mergeInto(LibraryManager.library, {
     pre.textContent = slimetoysPage.events();
     slimetoysPage.done = true;
   },
+  // A watched object changed (slimetoys.watch): its watcher hears {found, active, rect}.
+  st_watch_changed: function (id, found, active, x, y, w, h) {
+    var fn = slimetoysPage.watchers && slimetoysPage.watchers[id];
+    if (!fn) return;
+    try {
+      fn({ found: !!found, active: !!active, rect: { x: x, y: y, width: w, height: h } });
+    } catch (e) {
+      console.error(e);
+    }
+  },
   st_first_frame: function () {
     slimetoysPage.firstFrameMs = performance.now();
     if (slimetoysPage.firstFrame) slimetoysPage.firstFrame();

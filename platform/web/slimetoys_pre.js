@@ -339,6 +339,29 @@ window.slimetoys = {
     var v = t.split(',').map(Number);
     return { x: v[0], y: v[1], width: v[2], height: v[3] };
   },
+  // Whether the object at PATH is active in the scene (itself and its parents); null if none.
+  active: function (p) {
+    var v = Module.ccall('slimetoys_active', 'number', ['string'], [p]);
+    return v < 0 ? null : v === 1;
+  },
+  // The value of the slider at PATH, 0 to 1; null where there is no slider.
+  sliderValue: function (p) {
+    var v = Module.ccall('slimetoys_slider_value', 'number', ['string'], [p]);
+    return v < 0 ? null : v;
+  },
+  // Follows the object at PATH: `fn` hears {found, active, rect} after the next frame, then
+  // after each frame that changes it (its activity, or its rectangle, in canvas pixels from the
+  // bottom left, by a quarter pixel or more). Answers a function that stops following, or null
+  // when the game cannot take another watch.
+  watch: function (p, fn) {
+    var id = Module.ccall('slimetoys_watch', 'number', ['string'], [p]);
+    if (id < 0) return null;
+    (slimetoysPage.watchers = slimetoysPage.watchers || {})[id] = fn;
+    return function () {
+      delete slimetoysPage.watchers[id];
+      Module.ccall('slimetoys_unwatch', null, ['number'], [id]);
+    };
+  },
   // The game's screen: its size in drawing pixels and its safe-area insets {left, top, right,
   // bottom} in the same pixels; null before the game runs.
   screen: function () {

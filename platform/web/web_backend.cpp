@@ -44,6 +44,7 @@
 #include "platform/host/simulated_ad_host.h"
 #include "platform/host/simulated_java.h"
 #include "platform/web/adaptive_resolution.h"
+#include "platform/web/object_watch.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_java.h"
 
@@ -64,6 +65,7 @@ void st_safe_insets(float* out);
 void st_page_ready();
 void st_script_done();
 void st_first_frame();
+void st_watch_changed(int id, int found, int active, float x, float y, float w, float h);
 }
 
 namespace {
@@ -226,6 +228,7 @@ class WebApp : public platform::BackEnd {
             while (!player_->finished()) {
                 driver_.frame(player_->frameSeconds(driver_));
                 player_->endFrame(driver_);
+                tellWatches();
                 if (emscripten_get_now() >= until) break;
             }
             drawCanvas();
@@ -416,8 +419,23 @@ class WebApp : public platform::BackEnd {
         dt = platform::FrameDriver::clockFrame(dt, rate, !started_);
         started_ = true;
         driver_.frame(dt);  // the host's countdowns move on with the frame, in its host step
+        tellWatches();
         if (driver_.quitRequested()) finish();
     }
+
+  public:
+    // The page's watches of the scene (its Share key over the mixer's panel): told after each
+    // frame that changes them.
+    platform::ObjectWatch& watches() { return watches_; }
+
+  private:
+    void tellWatches() {
+        if (finished_) return;
+        for (const auto& c : watches_.poll(driver_.engine()))
+            st_watch_changed(c.id, c.state.found, c.state.active, c.state.rect.x, c.state.rect.y,
+                             c.state.rect.z, c.state.rect.w);
+    }
+    platform::ObjectWatch watches_;
 
     void finish() {
         if (finished_) return;
@@ -487,6 +505,28 @@ EMSCRIPTEN_KEEPALIVE const char* slimetoys_rect(const char* path) {
                std::to_string(r.w);
     }
     return text.c_str();
+}
+// Whether the object at PATH is active in the scene: 1 or 0, -1 when there is none.
+EMSCRIPTEN_KEEPALIVE int slimetoys_active(const char* path) {
+    if (!app || !app->engine() || !path) return -1;
+    const platform::ObjectWatch::State s = platform::ObjectWatch::stateOf(*app->engine(), path);
+    return s.found ? (s.active ? 1 : 0) : -1;
+}
+// A slider's value at PATH, or -1 when there is no slider there.
+EMSCRIPTEN_KEEPALIVE float slimetoys_slider_value(const char* path) {
+    if (!app || !app->engine() || !path || std::strlen(path) > platform::ObjectWatch::kMaxPath)
+        return -1.0f;
+    engine::SceneObject* o = app->engine()->FindPath(path);
+    auto* slider = o ? o->GetComponent<engine::Slider>() : nullptr;
+    return slider ? slider->value() : -1.0f;
+}
+// Follows the object at PATH: st_watch_changed(id, ...) after the next frame and after every
+// frame that changes it. The watch's id, or -1 when refused (see ObjectWatch's bounds).
+EMSCRIPTEN_KEEPALIVE int slimetoys_watch(const char* path) {
+    return app && path ? app->watches().add(path) : -1;
+}
+EMSCRIPTEN_KEEPALIVE void slimetoys_unwatch(int id) {
+    if (app) app->watches().remove(id);
 }
 // The game's screen as the page gave it: "width,height,left,top,right,bottom" (pixels; the
 // last four its safe-area insets).

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -68,6 +69,69 @@ TEST(Worker, GoingAwayAsksTheRunningTaskToStopAndDropsTheQueue) {
     EXPECT_EQ(ran.load(), 1);
     EXPECT_FALSE(first->done());  // stopped early: no result to read
     EXPECT_FALSE(second->done());
+}
+
+// A quick task given while the long lane is busy (a loop being made, more queued) runs at once
+// on its own lane, without waiting for any of them; each lane keeps its own order.
+TEST(Worker, AQuickTaskWaitsBehindNoLongOne) {
+    using Lane = engine::Worker::Lane;
+    engine::Worker w;
+    std::atomic<bool> release{false}, started{false};
+    auto order = std::make_shared<std::vector<int>>();
+    std::mutex orderMutex;
+    auto note = [&, order](int i) {
+        std::lock_guard lock(orderMutex);
+        order->push_back(i);
+    };
+    auto blocked = w.run([&](engine::StopToken st) {
+        started = true;
+        while (!release && !st.stop_requested())
+            std::this_thread::sleep_for(1ms);
+        note(1);
+    });
+    auto queued = w.run([&](engine::StopToken) { note(2); });
+    while (!started)
+        std::this_thread::sleep_for(1ms);
+    std::vector<engine::Worker::JobRef> quick;
+    for (int i = 0; i < 3; ++i)
+        quick.push_back(w.run([&, i](engine::StopToken) { note(10 + i); }, Lane::Quick));
+    const auto input = std::vector<uint8_t>{1, 2, 3};
+    w.tasks().add("reverse", [](std::span<const uint8_t> in) {
+        return std::vector<uint8_t>(in.rbegin(), in.rend());
+    });
+    auto out = std::make_shared<std::vector<uint8_t>>();
+    auto named = w.runNamed("reverse", input, out, Lane::Quick);
+    ASSERT_TRUE(waitDone(named)) << "the quick lane waited for the long one";
+    for (auto& j : quick)
+        EXPECT_TRUE(j->done());
+    EXPECT_EQ(*out, (std::vector<uint8_t>{3, 2, 1}));
+    EXPECT_FALSE(blocked->done());
+    EXPECT_FALSE(queued->done());
+    EXPECT_EQ(w.pending(), 2);
+    release = true;
+    ASSERT_TRUE(waitDone(queued));
+    EXPECT_EQ(*order, (std::vector<int>{10, 11, 12, 1, 2}));
+    EXPECT_EQ(w.pending(), 0);
+}
+
+// Going away with both lanes busy stops both and hangs on neither.
+TEST(Worker, GoingAwayStopsBothLanes) {
+    std::atomic<int> stopped{0}, started{0};
+    {
+        engine::Worker w;
+        for (auto lane : {engine::Worker::Lane::Long, engine::Worker::Lane::Quick})
+            w.run(
+                [&](engine::StopToken st) {
+                    ++started;
+                    while (!st.stop_requested())
+                        std::this_thread::sleep_for(1ms);
+                    ++stopped;
+                },
+                lane);
+        while (started < 2)
+            std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(stopped.load(), 2);
 }
 
 // Named tasks run from bytes to bytes, through the same paths as closures.

@@ -107,3 +107,46 @@ TEST(ScreenLayout, ASlidingPanelGoesOnFromTheSameShareOfTheNewClip) {
 }
 
 }  // namespace
+
+// Other places while a condition holds, on one shape only: taken at the first frame the
+// condition holds, given up (the shape's own places back) at the first frame it does not; a
+// later alternative wins for the same object; the sliding clips and the hooks stay out of it.
+TEST(ScreenLayout, AlternativePlacesFollowTheirConditionOnTheirShapeOnly) {
+    Stage s;
+    bool narrow = false, low = false;
+    s.layout->placeWhile(
+        true, [&] { return narrow; },
+        {{&s.panel->object(), Placement::centred({0.5f, 0.5f}, {0, 0}, {800, 700})},
+         {&s.key->object(), Placement::at({1, 0.5f}, {-30, 0}, {280, 140})}});
+    s.layout->placeWhile(
+        true, [&] { return low; },
+        {{&s.panel->object(), Placement::centred({0.5f, 0.5f}, {0, 0}, {800, 500})}});
+    struct Step {
+        bool wide, narrow, low;
+        glm::vec2 panelSize, keyAnchor;
+    };
+    const glm::vec2 tall(900, 1500), wide(1600, 700), left(0, 0.5f), right(1, 0.5f), foot(0.5f, 0);
+    const Step steps[] = {
+        {false, true, true, tall, foot},   // a portrait screen: not for it
+        {true, false, false, wide, left},  // turned: the shape's own places
+        {true, true, false, {800, 700}, right},
+        {true, true, true, {800, 500}, right},  // the later one wins for the panel
+        {true, false, true, {800, 500}, left},
+        {true, false, false, wide, left},  // given up: the shape's own places back
+        {true, true, false, {800, 700}, right},
+        {false, true, false, tall, foot},  // turned back while it holds
+        {true, true, false, {800, 700}, right},
+    };
+    int n = 0;
+    for (const Step& st : steps) {
+        SCOPED_TRACE(n++);
+        s.e.screen() = st.wide ? engine::Screen{1920, 1080} : engine::Screen{1080, 1920};
+        narrow = st.narrow;
+        low = st.low;
+        s.frame();
+        EXPECT_EQ(s.panel->sizeDelta, st.panelSize);
+        EXPECT_EQ(s.key->anchorMin, st.keyAnchor);
+    }
+    EXPECT_EQ(s.turns, std::vector<bool>({false, true, false, true}))
+        << "a condition's change ran the hooks";
+}

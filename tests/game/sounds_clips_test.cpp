@@ -144,16 +144,16 @@ struct Clip {
 const std::vector<Clip>& allClips() {
     static const std::vector<Clip> clips = [] {
         std::vector<Clip> out;
-        for (auto v : sounds::kSlimeVoices) {
-            const auto s = sounds::makeSlimeSounds(v);
+        for (auto v : game::sounds::kSlimeVoices) {
+            const auto s = game::sounds::makeSlimeSounds(v);
             out.push_back({s.loop, Kind::Loop, 1.0, 3.0});
             out.push_back({s.release, Kind::OneShot, 0.2, 1.0});
         }
-        for (int i = 0; i < sounds::kWrapPopVariants; ++i)
-            out.push_back({sounds::makeWrapPop(i), Kind::OneShot, 0.03, 0.3});
-        for (int i = 0; i < sounds::kBubblePopVariants; ++i)
-            out.push_back({sounds::makeBubblePop(i), Kind::OneShot, 0.03, 0.3});
-        out.push_back({sounds::makeSoapScrape(), Kind::Loop, 0.3, 3.0});
+        for (int i = 0; i < game::sounds::kWrapPopVariants; ++i)
+            out.push_back({game::sounds::makeWrapPop(i), Kind::OneShot, 0.03, 0.3});
+        for (int i = 0; i < game::sounds::kBubblePopVariants; ++i)
+            out.push_back({game::sounds::makeBubblePop(i), Kind::OneShot, 0.03, 0.3});
+        out.push_back({game::sounds::makeSoapScrape(), Kind::Loop, 0.3, 3.0});
         return out;
     }();
     return clips;
@@ -250,14 +250,14 @@ TEST(SoundClips, BuildingTwiceGivesTheSameBytes) {
                std::memcmp(a->samples.data(), b->samples.data(),
                            a->samples.size() * sizeof(float)) == 0;
     };
-    for (auto v : sounds::kSlimeVoices) {
-        const auto x = sounds::makeSlimeSounds(v), y = sounds::makeSlimeSounds(v);
+    for (auto v : game::sounds::kSlimeVoices) {
+        const auto x = game::sounds::makeSlimeSounds(v), y = game::sounds::makeSlimeSounds(v);
         EXPECT_TRUE(same(x.loop, y.loop) && same(x.release, y.release))
-            << sounds::slimeVoiceName(v);
+            << game::sounds::slimeVoiceName(v);
     }
-    EXPECT_TRUE(same(sounds::makeWrapPop(2), sounds::makeWrapPop(2)));
-    EXPECT_TRUE(same(sounds::makeBubblePop(1), sounds::makeBubblePop(1)));
-    EXPECT_TRUE(same(sounds::makeSoapScrape(), sounds::makeSoapScrape()));
+    EXPECT_TRUE(same(game::sounds::makeWrapPop(2), game::sounds::makeWrapPop(2)));
+    EXPECT_TRUE(same(game::sounds::makeBubblePop(1), game::sounds::makeBubblePop(1)));
+    EXPECT_TRUE(same(game::sounds::makeSoapScrape(), game::sounds::makeSoapScrape()));
 }
 
 // Each pair of clips in a family must differ audibly: in their spread over octaves, or in
@@ -290,8 +290,8 @@ void expectFamilyDistinct(const std::vector<std::string>& names) {
 TEST(SoundClips, SlimeVoicesDifferFromEachOther) {
     for (const char* part : {"_loop", "_release"}) {
         std::vector<std::string> names;
-        for (auto v : sounds::kSlimeVoices)
-            names.push_back(std::string("slime_") + sounds::slimeVoiceName(v) + part);
+        for (auto v : game::sounds::kSlimeVoices)
+            names.push_back(std::string("slime_") + game::sounds::slimeVoiceName(v) + part);
         expectFamilyDistinct(names);
     }
 }
@@ -329,9 +329,9 @@ TEST(SoundClips, VoicesHaveTheirCharacter) {
     EXPECT_GT(lowShare("slime_putty_loop", 2500), 0.95) << "putty must sound muffled";
     // Jelly boings low: most of its release lies below 400 Hz, and its loop is the lowest loop.
     EXPECT_GT(lowShare("slime_jelly_release", 400), 0.7);
-    for (auto v : sounds::kSlimeVoices) {
-        if (v == sounds::SlimeVoice::Jelly) continue;
-        const std::string other = std::string("slime_") + sounds::slimeVoiceName(v) + "_loop";
+    for (auto v : game::sounds::kSlimeVoices) {
+        if (v == game::sounds::SlimeVoice::Jelly) continue;
+        const std::string other = std::string("slime_") + game::sounds::slimeVoiceName(v) + "_loop";
         EXPECT_LT(centroid("slime_jelly_loop"), centroid(other)) << other;
     }
     // Fluffy is soft-edged, crunchy is all sharp edges: compare their crest factors.
@@ -348,10 +348,10 @@ TEST(SoundClips, VoicesHaveTheirCharacter) {
 
 TEST(SoundClips, OutOfRangeRequestsAreRefusedClearly) {
     const std::vector<std::pair<std::string, std::function<void()>>> cases = {
-        {"wrap -1", [] { sounds::makeWrapPop(-1); }},
-        {"wrap 4", [] { sounds::makeWrapPop(sounds::kWrapPopVariants); }},
-        {"bubble 3", [] { sounds::makeBubblePop(sounds::kBubblePopVariants); }},
-        {"bubble -7", [] { sounds::makeBubblePop(-7); }},
+        {"wrap -1", [] { game::sounds::makeWrapPop(-1); }},
+        {"wrap 4", [] { game::sounds::makeWrapPop(game::sounds::kWrapPopVariants); }},
+        {"bubble 3", [] { game::sounds::makeBubblePop(game::sounds::kBubblePopVariants); }},
+        {"bubble -7", [] { game::sounds::makeBubblePop(-7); }},
     };
     for (const auto& [what, call] : cases) {
         SCOPED_TRACE(what);
@@ -362,9 +362,9 @@ TEST(SoundClips, OutOfRangeRequestsAreRefusedClearly) {
             EXPECT_NE(std::string(e.what()).find("variant"), std::string::npos) << e.what();
         }
     }
-    EXPECT_THROW(sounds::makeSlimeSounds(static_cast<sounds::SlimeVoice>(42)),
+    EXPECT_THROW(game::sounds::makeSlimeSounds(static_cast<game::sounds::SlimeVoice>(42)),
                  std::invalid_argument);
-    EXPECT_THROW(sounds::slimeVoiceName(static_cast<sounds::SlimeVoice>(-1)),
+    EXPECT_THROW(game::sounds::slimeVoiceName(static_cast<game::sounds::SlimeVoice>(-1)),
                  std::invalid_argument);
 }
 

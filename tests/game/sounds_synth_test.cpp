@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace sounds::synth;
+using namespace game::sounds::synth;
 
 // Steady-state gain in dB of `f` for a sine at `hz` (the first 100 ms settle it).
 template <class Filter>

@@ -26,19 +26,19 @@ struct Made {
 
 Made makeAll() {
     Made m;
-    for (sounds::SlimeVoice v : sounds::kSlimeVoices) {
-        sounds::SlimeSounds s = sounds::makeSlimeSounds(v);
+    for (game::sounds::SlimeVoice v : game::sounds::kSlimeVoices) {
+        game::sounds::SlimeSounds s = game::sounds::makeSlimeSounds(v);
         m.clips.push_back(s.loop);
         m.clips.push_back(s.release);
     }
-    m.clips.push_back(sounds::makeSquishGrain());
-    m.clips.push_back(sounds::makeMarbleLanding());
-    for (int i = 0; i < sounds::kWrapPopVariants; ++i)
-        m.clips.push_back(sounds::makeWrapPop(i));
-    for (int i = 0; i < sounds::kBubblePopVariants; ++i)
-        m.clips.push_back(sounds::makeBubblePop(i));
-    m.clips.push_back(sounds::makeSoapScrape());
-    m.clips.push_back(sounds::makeSoapCarve());
+    m.clips.push_back(game::sounds::makeSquishGrain());
+    m.clips.push_back(game::sounds::makeMarbleLanding());
+    for (int i = 0; i < game::sounds::kWrapPopVariants; ++i)
+        m.clips.push_back(game::sounds::makeWrapPop(i));
+    for (int i = 0; i < game::sounds::kBubblePopVariants; ++i)
+        m.clips.push_back(game::sounds::makeBubblePop(i));
+    m.clips.push_back(game::sounds::makeSoapScrape());
+    m.clips.push_back(game::sounds::makeSoapCarve());
     for (const slime::Slime& s : game::makeSlimeCatalogue())
         m.pictures.push_back(s.icon);
     for (auto t :

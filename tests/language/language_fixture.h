@@ -11,6 +11,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/subsystem_links.h"
 #include "language/file_manager.h"
 #include "language/language_manager.h"
 #include "platform/host/headless_host.h"
@@ -57,6 +58,7 @@ struct LanguageFixture : ::testing::Test {
         language::LanguageManager::_instance = nullptr;
         language::LanguageManager::changeType = 2;
         language::FileManager::addht.clear();
+        game::linkSubsystems();  // the manager reads the ad manager's region, as in the game
         e.setHost(&host);
     }
     void TearDown() override { language::LanguageManager::changeType = 2; }

@@ -16,7 +16,8 @@ namespace {
 
 TEST(SlimeSquishLoop, HeldForAMinuteTheOutputHasNoClickNotEvenAtTheLoopPoints) {
     // The first catalogue slime, shown at start, speaks with the rubbery voice.
-    sounds::SlimeSounds clips = sounds::makeSlimeSounds(sounds::SlimeVoice::Rubbery);
+    game::sounds::SlimeSounds clips =
+        game::sounds::makeSlimeSounds(game::sounds::SlimeVoice::Rubbery);
     ASSERT_EQ(game::makeSlimeCatalogue().front().loop->name, clips.loop->name);
     const engine::AudioClip& loop = *clips.loop;
     ASSERT_EQ(loop.sampleRate, 48000);  // no resampling, so the output steps as the clip does

@@ -12,6 +12,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
 #include "game/shell/shell_scene.h"
+#include "game/subsystem_links.h"
 #include "platform/host/headless_host.h"
 #include "shell/bottom_scroll.h"
 #include "shell/game_controller.h"
@@ -34,6 +35,7 @@ struct ShellTest : ::testing::Test {
     void SetUp() override {
         ads::ADManager::_instance = nullptr;
         shell::gameState = GameState::GAME;
+        game::linkSubsystems();  // the shell's interstitials reach the ad manager
         e.setHost(&host);
     }
     void TearDown() override { shell::gameState = GameState::GAME; }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ads/ad_manager.h"
 #include "engine/mesh/mesh_filter.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
@@ -291,6 +292,20 @@ void checkEveryScreen(engine::Engine& e, const Phone& phone, bool domestic) {
     checkKeys(e, phone, "the mixer",
               {"MixerCanvas/Panel/CloseButton", "MixerCanvas/Panel/ClearButton",
                "MixerCanvas/Panel/TimerButton", "MixerCanvas/Panel/List/Content/Row_0/Lock"});
+    // The place kept for the page's Share key: a fingertip each way, in the panel and the safe
+    // rectangle, over no key of the game and none of the list's rows.
+    const glm::vec4 slot = rectOf(e, "MixerCanvas/Panel/ShareSlot");
+    const glm::vec4 panel = rectOf(e, "MixerCanvas/Panel");
+    const engine::Screen::Rect safe = e.screen().safeRect();
+    EXPECT_GE(std::min(slot.z, slot.w) / phone.ratio, kFingertipCss);
+    EXPECT_TRUE(slot.x >= panel.x && slot.y >= panel.y && slot.x + slot.z <= panel.x + panel.z &&
+                slot.y + slot.w <= panel.y + panel.w && slot.x >= safe.x &&
+                slot.x + slot.z <= safe.x + safe.w && slot.y + slot.w <= safe.y + safe.h)
+        << "the Share key's place is out of the panel";
+    for (const Key& k : reachableKeys(e))
+        EXPECT_FALSE(overlap(k.rect, slot)) << k.path << " lies under the Share key";
+    EXPECT_FALSE(overlap(rectOf(e, "MixerCanvas/Panel/List"), slot))
+        << "the Share key covers the list";
     click(e, "MixerCanvas/Panel/CloseButton");
     frames(e, 5);
 }
@@ -325,6 +340,188 @@ TEST(ScreenShapes, TheConsentKeyTakesAFingertipOnEveryPhoneShape) {
         const std::vector<Key> keys = reachableKeys(e);
         EXPECT_EQ(keys.size(), 1u) << "a key beside the consent panel's can be reached";
     }
+}
+
+// ---- The landscape panels fit what they hold.
+
+// Whether `o` is active and draws something, itself or below it.
+bool showsSomething(const engine::SceneObject& o) {
+    if (!o.activeSelf()) return false;
+    if (o.GetComponent<engine::Image>() || o.GetComponent<engine::Text>()) return true;
+    for (int i = 0; i < o.childCount(); ++i)
+        if (showsSomething(o.child(i))) return true;
+    return false;
+}
+
+// The extent of the children of `panel` that show something (x, y, w, h).
+glm::vec4 extentOfContent(engine::SceneObject& panel) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (int i = 0; i < panel.childCount(); ++i) {
+        engine::SceneObject& c = panel.child(i);
+        auto* rt = c.GetComponent<engine::RectTransform>();
+        if (!rt || !showsSomething(c)) continue;
+        const glm::vec4 r = rt->screenRect();
+        lo = glm::min(lo, glm::vec2(r.x, r.y));
+        hi = glm::max(hi, glm::vec2(r.x + r.z, r.y + r.w));
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+bool inside(glm::vec4 a, glm::vec4 b) {
+    return a.x >= b.x - 0.5f && a.y >= b.y - 0.5f && a.x + a.z <= b.x + b.z + 0.5f &&
+           a.y + a.w <= b.y + b.w + 0.5f;
+}
+
+// Turned phones, both regions: the menu's panel is filled by what it shows, with no empty
+// column (overseas, before an ad card comes, it has one column of keys); the card's coming
+// widens it to two columns with the card inside, and its going closes it up again.
+TEST(ScreenShapes, TheLandscapeMenuIsFilledByWhatItShows) {
+    for (const Phone& phone : {kPhones[3], kPhones[4], kPhones[5]})
+        for (const char* locale : {"EN", "CN"}) {
+            SCOPED_TRACE(phone.name() + " " + locale);
+            engine::Engine e;
+            game::GameSettings settings;
+            settings.locale = locale;
+            buildOn(e, {phone.w, phone.h}, settings);
+            e.screen().insets = phone.insets;
+            frames(e, 130);
+            // A host that gives ads: the card's view stands open with the menu.
+            ASSERT_NE(ads::ADManager::_instance, nullptr);
+            ads::ADManager::_instance->ggtype = 1;
+            click(e, "Canvas/TopBar/MenuButton");
+            frames(e, 40);
+            engine::SceneObject* panel = e.FindPath("Canvas/Menu/Panel");
+            ASSERT_TRUE(e.FindPath("Canvas/Menu/Panel/NativeAd")->activeSelf());
+            engine::SceneObject* card = e.FindPath("Canvas/Menu/Panel/NativeAd/Ad");
+            ASSERT_TRUE(panel && card);
+            ASSERT_FALSE(card->activeSelf()) << "no ad has come";
+            auto filled = [&](const std::string& what) {
+                SCOPED_TRACE(what);
+                const glm::vec4 p = rectOf(e, "Canvas/Menu/Panel"), c = extentOfContent(*panel);
+                EXPECT_GE(c.z, 0.8f * p.z)
+                    << "an empty column: the keys span " << c.z << " of " << p.z << " px";
+                EXPECT_GE(c.w, 0.7f * p.w) << "empty below the keys: " << c.w << " of " << p.w;
+                EXPECT_TRUE(inside(c, p)) << "the keys run out of the panel";
+                return p;
+            };
+            const glm::vec4 before = filled("before the ad");
+            card->SetActive(true);  // an ad's picture has come
+            frames(e, 1);
+            const glm::vec4 with = filled("with the ad");
+            EXPECT_TRUE(inside(rectOf(e, "Canvas/Menu/Panel/NativeAd"), with));
+            if (std::string(locale) == "EN") {
+                EXPECT_GT(with.z, 1.5f * before.z) << "the card found no second column";
+            }
+            card->SetActive(false);
+            frames(e, 1);
+            const glm::vec4 after = filled("after the ad");
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(after[i], before[i], 0.5f);
+            checkKeys(e, phone, "the menu after the ad", {"Canvas/Menu/Panel/SoundsButton"});
+        }
+}
+
+// Turned phones: the mixer's row of mixes shows the built-in mixes and Save whole, without
+// scrolling, inside the panel.
+TEST(ScreenShapes, TheLandscapeMixersMixesFitTheirRow) {
+    for (const Phone& phone : {kPhones[3], kPhones[4], kPhones[5]}) {
+        SCOPED_TRACE(phone.name());
+        engine::Engine e;
+        buildOn(e, {phone.w, phone.h});
+        e.screen().insets = phone.insets;
+        frames(e, 5);
+        click(e, "Canvas/TopBar/MenuButton");
+        frames(e, 40);
+        click(e, "Canvas/Menu/Panel/SoundsButton");
+        frames(e, 40);
+        const glm::vec4 row = rectOf(e, "MixerCanvas/Panel/Mixes");
+        const glm::vec4 content = rectOf(e, "MixerCanvas/Panel/Mixes/Content");
+        EXPECT_LE(content.z, row.z + 0.5f) << "the row scrolls";
+        EXPECT_TRUE(inside(row, rectOf(e, "MixerCanvas/Panel")));
+        std::vector<std::string> keys = {"MixerCanvas/Panel/Mixes/Content/SaveButton"};
+        for (int k = 0; k < 4; ++k)
+            keys.push_back("MixerCanvas/Panel/Mixes/Content/Preset_" + std::to_string(k));
+        for (const std::string& key : keys)
+            EXPECT_TRUE(inside(rectOf(e, key), row)) << key << " is cut off";
+        checkKeys(e, phone, "the mixer", keys);
+    }
+}
+
+// ---- The insets: what the interface draws keeps to the safe rectangle, at rest.
+
+// The part of `a` inside `b` (zero size when they do not meet).
+glm::vec4 meet(glm::vec4 a, glm::vec4 b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.z, b.x + b.z), y1 = std::min(a.y + a.w, b.y + b.w);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// Every image and label drawn under the game's canvases whose visible part (inside the screen
+// and the scroll views around it) reaches into an inset: their paths.
+void drawnInInsets(engine::SceneObject& o, bool underCanvas, glm::vec4 clip, glm::vec4 safe,
+                   std::vector<std::string>& out) {
+    if (!o.activeInHierarchy()) return;
+    auto* rt = o.GetComponent<engine::RectTransform>();
+    if (auto* c = o.GetComponent<engine::Canvas>(); c && c->enabled()) underCanvas = true;
+    if (underCanvas && rt && !o.GetComponent<engine::Canvas>()) {
+        const glm::vec4 r = rt->screenRect();
+        const auto* image = o.GetComponent<engine::Image>();
+        const auto* text = o.GetComponent<engine::Text>();
+        const bool drawn = (image && image->enabled() && image->color.a > 0.0f) ||
+                           (text && text->enabled() && !text->text.empty() && text->color.a > 0.0f);
+        const glm::vec4 seen = meet(r, clip);
+        if (drawn && seen.z > 0.5f && seen.w > 0.5f) {
+            const glm::vec4 inside = meet(seen, safe);
+            if (inside.z < seen.z - 0.5f || inside.w < seen.w - 0.5f) out.push_back(o.path());
+        }
+        if (auto* sr = o.GetComponent<engine::ScrollRect>(); sr && sr->clipContent)
+            clip = meet(clip, r);
+    }
+    for (int i = 0; i < o.childCount(); ++i)
+        drawnInInsets(o.child(i), underCanvas, clip, safe, out);
+}
+
+void checkNothingInInsets(engine::Engine& e, const std::string& screen) {
+    SCOPED_TRACE(screen);
+    const engine::Screen::Rect s = e.screen().safeRect();
+    const glm::vec4 whole(0, 0, e.screen().width, e.screen().height), safe(s.x, s.y, s.w, s.h);
+    std::vector<std::string> found;
+    for (const auto& root : e.roots())
+        drawnInInsets(*root, false, whole, safe, found);
+    for (const std::string& path : found)
+        ADD_FAILURE() << path << " shows in an inset";
+}
+
+// Phones with a notch and a home bar, either way round: at rest, with a panel open or all
+// closed, nothing of the interface shows in their insets (the closed picker's sheet under the
+// banner, the closed menu beside the screen's left edge).
+TEST(ScreenShapes, NothingOfTheInterfaceShowsInTheInsetsAtRest) {
+    const Phone phones[] = {{2532, 1170, 3, {141, 63, 141, 0}}, {1170, 2532, 3, {0, 102, 0, 141}}};
+    for (const Phone& phone : phones)
+        for (const char* locale : {"EN", "CN"}) {
+            SCOPED_TRACE(phone.name() + " " + locale);
+            engine::Engine e;
+            game::GameSettings settings;
+            settings.locale = locale;
+            buildOn(e, {phone.w, phone.h}, settings);
+            e.screen().insets = phone.insets;
+            frames(e, 130);
+            checkNothingInInsets(e, "the slime");
+            click(e, "Canvas/BottomScroll/OpenButton");
+            frames(e, 40);
+            checkNothingInInsets(e, "the picker open");
+            click(e, "Canvas/BottomScroll/CloseButton");
+            frames(e, 40);
+            click(e, "Canvas/TopBar/MenuButton");
+            frames(e, 40);
+            checkNothingInInsets(e, "the menu");
+            click(e, "Canvas/Menu/Panel/SoundsButton");
+            frames(e, 40);
+            checkNothingInInsets(e, "the mixer");
+            click(e, "MixerCanvas/Panel/CloseButton");
+            frames(e, 40);
+            checkNothingInInsets(e, "all closed again");
+        }
 }
 
 // A phone turned in the middle of play, and back: the toy, the open panel and the game's

@@ -39,4 +39,18 @@ TEST(JellyDeterminism, AScriptedRunGivesThePinnedBits) {
     }
 }
 
+// The same script with the first finger dragged: the pull of a moving finger, pinned to the
+// bits the kernel gave before its press loops were reworked.
+TEST(JellyDeterminism, AScriptedRunWithADraggedFingerGivesThePinnedBits) {
+    constexpr uint64_t kState = 0x990cb7063f049635ull, kTangents = 0xeafd31ffd8645542ull;
+    for (bool general : {false, true}) {
+        SCOPED_TRACE(general ? "the general triangle pass" : "the grid's row pass");
+        float moved = 0.0f;
+        const slimetest::ScriptHashes r = slimetest::runJellyScript(general, 0, &moved, true);
+        EXPECT_GT(moved, 0.01f);
+        EXPECT_EQ(r.state, kState) << std::hex << "0x" << r.state;
+        EXPECT_EQ(r.tangents, kTangents) << std::hex << "0x" << r.tangents;
+    }
+}
+
 }  // namespace

@@ -84,8 +84,10 @@ struct ScriptHashes {
 // Every power path (0, 1, 2, the approximation, the library's), follow on and off, frames of
 // one step and of several, an impulse, a press exactly on a vertex, and a blow-up that puts
 // vertices back at rest. Tangents are asked for from frame `tangentsFrom` on; `general` holds
-// the grid to the general triangle pass.
-inline ScriptHashes runJellyScript(bool general, int tangentsFrom, float* maxDisplacement) {
+// the grid to the general triangle pass; with `drags` the first finger is dragged across the
+// surface (exact pulls and reaches), so that the pull of a moving finger is pinned too.
+inline ScriptHashes runJellyScript(bool general, int tangentsFrom, float* maxDisplacement,
+                                   bool drags = false) {
     const engine::Mesh rest = exactBlob(64, 30);
     slime::JellyBody body;
     body.build(rest, general);
@@ -102,7 +104,12 @@ inline ScriptHashes runJellyScript(bool general, int tangentsFrom, float* maxDis
         const ScriptParams& p = params[(f / 20) % 6];
         const float dt = f == 45 ? 0.1f : f == 97 ? 0.5f : f == 120 ? 0.03f : 1.0f / 60.0f;
         if (f < 130) {
-            body.press(pressAt({ratio(2 * f - 100, 100), 0.3f, -1.4f}, p, dt));
+            slime::Press first = pressAt({ratio(2 * f - 100, 100), 0.3f, -1.4f}, p, dt);
+            if (drags) {
+                first.drag = {ratio(3 * (f % 7) - 9, 4), ratio(2 - f % 5, 2), 0.25f};
+                first.dragReach = ratio(5 + f % 3, 8);
+            }
+            body.press(first);
             if (f % 3 == 0) body.press(pressAt({0.1f, ratio(140 - f, 100), -0.9f}, p, dt));
             if (f % 25 == 0) body.press(pressAt(body.position(17 * f % body.vertexCount()), p, dt));
             if (f == 60) body.press(pressAt({0.0f, 0.0f, -1.5f}, p, dt, true));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -256,6 +258,129 @@ TEST(JellyVertexPressure, EdgeCasesAgreeInBothForms) {
         EXPECT_EQ(viaVertex(c, identity), c.expected);
         EXPECT_EQ(viaKernel(c), c.expected);
     }
+}
+
+bool sameBits(const glm::vec3& a, const glm::vec3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::string bits(const glm::vec3& v) {
+    char text[64];
+    uint32_t u[3];
+    std::memcpy(u, &v, sizeof u);
+    std::snprintf(text, sizeof text, "%08x %08x %08x", u[0], u[1], u[2]);
+    return text;
+}
+
+// The follow term is taken when |g| < maxFollow: the kernel must take it for exactly the same
+// lengths as the per-vertex form, to the last bit of maxFollow around |g|, whatever the size.
+TEST(JellyVertexPressure, FollowIsTakenForTheSameLengthsToTheLastBit) {
+    struct Case {
+        glm::vec3 current, point;
+        float follow;
+    };
+    const Case cases[] = {
+        {{0.5f, 0.0f, 0.0f}, {0.5f, 0.0f, -1.0f}, 2.0f},
+        {{0.3f, -0.7f, 0.1f}, {0.1f, 0.2f, -0.9f}, 0.04f},
+        {{1e-3f, 3e-4f, 0.0f}, {0.0f, 0.0f, -2.0f}, 0.05f},
+        {{-2.5f, 1.25f, 0.5f}, {0.3f, 0.1f, -0.2f}, 7.0f},
+        {{1e-19f, 1e-19f, 0.0f}, {0.0f, 0.0f, -1.0f}, 1.0f},  // |g|^2 is subnormal
+        {{3e18f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, 1.0f},     // |g|^2 overflows
+    };
+    engine::Engine e;
+    const engine::Transform& identity = e.CreateObject("identity").transform();
+    int taken = 0, dropped = 0;
+    for (const Case& c : cases) {
+        const glm::vec3 disp = c.current;  // rest at the origin
+        const float r = glm::length(c.current - c.point);
+        const float len = glm::length(glm::vec3(disp.x, disp.y, 0.0f) * c.follow / r);
+        float below = len, above = len;
+        for (int k = 0; k < 3; ++k) {
+            below = std::nextafter(below, 0.0f);
+            above = std::nextafter(above, INFINITY);
+        }
+        for (float maxFollow = below; maxFollow <= above;
+             maxFollow = std::nextafter(maxFollow, INFINITY)) {
+            SCOPED_TRACE(testing::Message() << "|g| " << len << " maxFollow " << maxFollow);
+            const PressCase p{"",        glm::vec3(0.0f),
+                              c.current, glm::vec3(0.0f),
+                              c.point,   0.0f,
+                              0.0f,      c.follow,
+                              maxFollow, 2.0f,
+                              1.0f,      glm::vec3(0.0f)};
+            const glm::vec3 want = viaVertex(p, identity), got = viaKernel(p);
+            EXPECT_TRUE(sameBits(got, want)) << bits(got) << " want " << bits(want);
+            (want.x != 0.0f ? taken : dropped) += 1;
+        }
+    }
+    EXPECT_GT(taken, 6);
+    EXPECT_GT(dropped, 6);
+}
+
+// Signed zeros come through as in the per-vertex form: a velocity of -0 stays -0 where the
+// follow term is not taken, and takes the follow term's own zero where it is.
+TEST(JellyVertexPressure, SignedZerosComeThroughAsInThePerVertexForm) {
+    const float negZero = -0.0f;
+    struct Case {
+        const char* name;
+        float follow, maxFollow;
+        uint32_t zBits;  // of the velocity's z afterwards
+    };
+    // Pressure -0 makes the push -0 along z on a velocity of -0: z stays -0 before the follow
+    // term; g = (+-1, 0, +-0).
+    const Case cases[] = {
+        {"taken, follow 2: -0 + +0", 2.0f, 100.0f, 0x00000000u},
+        {"not taken", 2.0f, 0.5f, 0x80000000u},
+        {"taken, follow -2: -0 + -0", -2.0f, 100.0f, 0x80000000u},
+    };
+    engine::Engine e;
+    const engine::Transform& identity = e.CreateObject("identity").transform();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PressCase p{c.name,
+                          glm::vec3(0.0f),
+                          {0.5f, 0.0f, 0.0f},
+                          {0.0f, 0.0f, negZero},
+                          {0.5f, 0.0f, -1.0f},
+                          negZero,
+                          1.0f,
+                          c.follow,
+                          c.maxFollow,
+                          2.0f,
+                          1.0f,
+                          glm::vec3(0.0f)};
+        const glm::vec3 want = viaVertex(p, identity), got = viaKernel(p);
+        EXPECT_TRUE(sameBits(got, want)) << bits(got) << " want " << bits(want);
+        uint32_t z = 0;
+        std::memcpy(&z, &got.z, sizeof z);
+        EXPECT_EQ(z, c.zBits) << bits(got);
+    }
+}
+
+// A velocity that is not finite puts its vertex back at rest in any step, also in a frame of
+// no time (where it moves the position by inf * 0).
+TEST(JellyVertexSpring, ANonFiniteVelocityIsPutBackAtRestAtAnyStepLength) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const glm::vec3 velocities[] = {{inf, 0.0f, 0.0f}, {0.0f, -inf, 0.0f}, {0.0f, 0.0f, nan}};
+    const float frames[] = {0.0f, kDt, 0.5f};
+    engine::Mesh rest;
+    for (int i = 0; i < 70; ++i)  // more than a block, with a partial one
+        rest.vertices.push_back({0.01f * static_cast<float>(i), 0.5f, -0.25f});
+    for (const glm::vec3& v : velocities)
+        for (float dt : frames) {
+            SCOPED_TRACE(testing::Message() << "velocity " << bits(v) << " frame " << dt);
+            for (int bad : {3, 66}) {
+                slime::JellyBody body;
+                body.build(rest);
+                engine::Mesh mesh = rest;
+                body.setVertex(bad, rest.vertices[static_cast<size_t>(bad)], v);
+                EXPECT_EQ(body.step(80.0f, 5.0f, dt, mesh), 1);
+                EXPECT_EQ(body.nonFiniteCount(), 0);
+                EXPECT_EQ(body.position(bad), rest.vertices[static_cast<size_t>(bad)]);
+                EXPECT_EQ(body.velocity(bad), glm::vec3(0.0f));
+            }
+        }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
+#include "game/subsystem_links.h"
 #include "shell/game_state.h"
 #include "slime/raycaster.h"
 #include "slime_rig.h"
@@ -119,6 +120,8 @@ const glm::vec2 kOff{100, 1800};  // empty space above the slime
 
 class RaycasterTest : public ::testing::Test {
   protected:
+    // The slime reads the shell's game state through the game's links, as in the game.
+    void SetUp() override { game::linkSubsystems(); }
     void TearDown() override { shell::gameState = shell::GameState::GAME; }
 };
 
@@ -161,6 +164,7 @@ TEST_F(RaycasterTest, WithoutACameraPressesNothing) {
 class RaycasterHitTest : public RaycasterTest {
   protected:
     void SetUp() override {
+        RaycasterTest::SetUp();
         InputScene probe;
         ASSERT_TRUE(probe.raysHit()) << "a ray at the slime hits nothing: every case below "
                                         "presses through ray casts";

@@ -22,14 +22,14 @@
 
 namespace {
 
-using sounds::kAmbientCount;
+using game::sounds::kAmbientCount;
 
 // Made once for the whole file: several seconds of synthesis.
 const std::vector<std::vector<float>>& loops() {
     static const std::vector<std::vector<float>> all = [] {
         std::vector<std::vector<float>> v;
         for (int k = 0; k < kAmbientCount; ++k)
-            v.push_back(sounds::makeAmbientLoop(k));
+            v.push_back(game::sounds::makeAmbientLoop(k));
         return v;
     }();
     return all;
@@ -40,12 +40,12 @@ TEST(AmbientLoops, LoudnessMeterReadsTheReferenceTone) {
     std::vector<float> s(48000 * 4);
     for (size_t i = 0; i < s.size(); ++i)
         s[i] = std::sin(2.0f * 3.14159265f * 997.0f * static_cast<float>(i) / 48000.0f);
-    EXPECT_NEAR(sounds::loudnessLufs(s), -3.01f, 0.05f);
+    EXPECT_NEAR(game::sounds::loudnessLufs(s), -3.01f, 0.05f);
     for (float& x : s)
         x *= 0.1f;
-    EXPECT_NEAR(sounds::loudnessLufs(s), -23.01f, 0.05f);
+    EXPECT_NEAR(game::sounds::loudnessLufs(s), -23.01f, 0.05f);
     std::vector<float> silence(48000, 0.0f);
-    EXPECT_LT(sounds::loudnessLufs(silence), -150.0f);
+    EXPECT_LT(game::sounds::loudnessLufs(silence), -150.0f);
 }
 
 // What the player hears of loop k alone at full volume, `laps` times round: the game's master
@@ -55,7 +55,7 @@ std::vector<float> played(int k, int laps) {
     e.audio().setLimiter(true);
     const auto& s = loops()[static_cast<size_t>(k)];
     auto clip = std::make_shared<engine::AudioClip>();
-    clip->name = sounds::ambientInfo(k).id;
+    clip->name = game::sounds::ambientInfo(k).id;
     clip->channels = 2;
     clip->samples = s;
     auto* src = e.CreateObject("loop").AddComponent<engine::AudioSource>();
@@ -74,17 +74,17 @@ TEST(AmbientLoops, EachIsLongStereoAndAsLoudAsTheOthersUnderTheTruePeakCeiling) 
     double lo = 1e9, hi = -1e9;
     for (int k = 0; k < kAmbientCount; ++k) {
         const auto& s = loops()[static_cast<size_t>(k)];
-        const sounds::AmbientInfo& info = sounds::ambientInfo(k);
+        const game::sounds::AmbientInfo& info = game::sounds::ambientInfo(k);
         SCOPED_TRACE(info.id);
         EXPECT_GE(info.seconds, 20.0);
-        ASSERT_EQ(s.size(), 2 * static_cast<size_t>(sounds::synth::samplesFor(info.seconds)));
+        ASSERT_EQ(s.size(), 2 * static_cast<size_t>(game::sounds::synth::samplesFor(info.seconds)));
         for (float x : s)
             ASSERT_TRUE(std::isfinite(x));
         const std::vector<float> out = played(k, 1);
         const double l = meter::lufs(out, 2);
         const double tp = meter::truePeakDb(out, 2);
         std::printf("%-8s %6.2f LUFS %6.2f dBTP\n", info.id, l, tp);
-        EXPECT_NEAR(l, sounds::kAmbientLufs, 1.0);
+        EXPECT_NEAR(l, game::sounds::kAmbientLufs, 1.0);
         // Alone, a loop never reaches the limiter: it is heard exactly as it was made.
         EXPECT_LE(tp, -2.0);
         lo = std::min(lo, l);
@@ -96,7 +96,7 @@ TEST(AmbientLoops, EachIsLongStereoAndAsLoudAsTheOthersUnderTheTruePeakCeiling) 
 TEST(AmbientLoops, LeftAndRightDifferYetTheirSumLosesUnderThreeDecibels) {
     for (int k = 0; k < kAmbientCount; ++k) {
         const auto& s = loops()[static_cast<size_t>(k)];
-        SCOPED_TRACE(sounds::ambientInfo(k).id);
+        SCOPED_TRACE(game::sounds::ambientInfo(k).id);
         double ll = 0, rr = 0, lr = 0;
         std::vector<float> mono(s.size());
         for (size_t i = 0; i + 1 < s.size(); i += 2) {
@@ -110,7 +110,7 @@ TEST(AmbientLoops, LeftAndRightDifferYetTheirSumLosesUnderThreeDecibels) {
         EXPECT_GT(correlation, 0.0);  // nor two that cancel
         const double loss = meter::lufs(s, 2) - meter::lufs(mono, 2);
         EXPECT_LT(loss, 3.0);
-        std::printf("%-8s correlation %.2f, mono loses %.2f dB\n", sounds::ambientInfo(k).id,
+        std::printf("%-8s correlation %.2f, mono loses %.2f dB\n", game::sounds::ambientInfo(k).id,
                     correlation, loss);
     }
 }
@@ -126,7 +126,7 @@ TEST(AmbientLoops, NoLoopHasAnAbruptSpectralEdgeOverThreeLaps) {
     const Band bands[] = {{150, 600}, {600, 2500}, {2500, 7000}, {7000, 14000}};
     constexpr size_t kSteady = 10;  // frames of 10 ms
     for (int k = 0; k < kAmbientCount; ++k) {
-        SCOPED_TRACE(sounds::ambientInfo(k).id);
+        SCOPED_TRACE(game::sounds::ambientInfo(k).id);
         const std::vector<float> out = played(k, 3);
         for (const Band& b : bands)
             for (int ch = 0; ch < 2; ++ch) {
@@ -153,7 +153,7 @@ TEST(AmbientLoops, NoneIsTiledFromAShorterPiece) {
         std::vector<float> s;
         for (size_t i = 0; i < loops()[static_cast<size_t>(k)].size(); i += 2)
             s.push_back(loops()[static_cast<size_t>(k)][i]);
-        SCOPED_TRACE(sounds::ambientInfo(k).id);
+        SCOPED_TRACE(game::sounds::ambientInfo(k).id);
         const size_t n = s.size();
         double energy = 0;
         for (float x : s)
@@ -173,9 +173,9 @@ TEST(AmbientLoops, TenTimesOverTheMixerShowsNoSeam) {
     engine::Engine e;
     for (int k = 0; k < kAmbientCount; ++k) {
         const auto& s = loops()[static_cast<size_t>(k)];
-        SCOPED_TRACE(sounds::ambientInfo(k).id);
+        SCOPED_TRACE(game::sounds::ambientInfo(k).id);
         auto clip = std::make_shared<engine::AudioClip>();
-        clip->name = sounds::ambientInfo(k).id;
+        clip->name = game::sounds::ambientInfo(k).id;
         clip->channels = 2;
         clip->samples = s;
         auto& o = e.CreateObject(std::string("loop_") + clip->name);

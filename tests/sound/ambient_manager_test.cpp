@@ -15,6 +15,7 @@
 #include "engine/scene/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
+#include "game/subsystem_links.h"
 #include "platform/host/headless_host.h"
 #include "sound/ambient_manager.h"
 #include "sound/sound_container.h"
@@ -75,6 +76,7 @@ struct MixerTest : ::testing::Test {
     void build(int ggtype = 1, const std::map<std::string, int>& stored = {},
                std::vector<engine::SpriteRef> sprites = {}) {
         ads::ADManager::_instance = nullptr;
+        game::linkSubsystems();  // the rows' videos reach the ad manager, as in the game
         engine_ = std::make_unique<engine::Engine>();
         host.clearRecord();
         host.settings().ggtype = ggtype;

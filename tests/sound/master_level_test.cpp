@@ -55,9 +55,9 @@ struct Master {
 
 engine::AudioClipRef loopClip(int k) {
     auto c = std::make_shared<engine::AudioClip>();
-    c->name = sounds::ambientInfo(k).id;
+    c->name = game::sounds::ambientInfo(k).id;
     c->channels = 2;
-    c->samples = sounds::makeAmbientLoop(k);
+    c->samples = game::sounds::makeAmbientLoop(k);
     return c;
 }
 
@@ -72,8 +72,8 @@ struct ToyPlay {
 
 std::vector<float> wrapSweep(Master& m) {
     std::vector<AudioSource*> pops;
-    for (int v = 0; v < sounds::kWrapPopVariants; ++v) {
-        pops.push_back(m.source(sounds::makeWrapPop(v), false));
+    for (int v = 0; v < game::sounds::kWrapPopVariants; ++v) {
+        pops.push_back(m.source(game::sounds::makeWrapPop(v), false));
         pops.back()->randomPitch = 0.07f;
         pops.back()->randomVolume = 0.3f;
     }
@@ -84,8 +84,8 @@ std::vector<float> wrapSweep(Master& m) {
 
 std::vector<float> bubbleBursts(Master& m) {
     std::vector<AudioSource*> pops;
-    for (int v = 0; v < sounds::kBubblePopVariants; ++v) {
-        pops.push_back(m.source(sounds::makeBubblePop(v), false));
+    for (int v = 0; v < game::sounds::kBubblePopVariants; ++v) {
+        pops.push_back(m.source(game::sounds::makeBubblePop(v), false));
         pops.back()->randomVolume = 0.3f;
     }
     return m.play(6.0, [&](int f) {
@@ -94,16 +94,17 @@ std::vector<float> bubbleBursts(Master& m) {
 }
 
 std::vector<float> slimeDrag(Master& m) {
-    const sounds::SlimeSounds s = sounds::makeSlimeSounds(sounds::SlimeVoice::Jelly);
+    const game::sounds::SlimeSounds s =
+        game::sounds::makeSlimeSounds(game::sounds::SlimeVoice::Jelly);
     AudioSource* loop = m.source(s.loop, true);
-    AudioSource* grain = m.source(sounds::makeSquishGrain(), true, 0.6f);
+    AudioSource* grain = m.source(game::sounds::makeSquishGrain(), true, 0.6f);
     loop->Play();
     grain->Play();
     return m.render(6.0);
 }
 
 std::vector<float> soapCut(Master& m) {
-    AudioSource* carve = m.source(sounds::makeSoapCarve(), true);
+    AudioSource* carve = m.source(game::sounds::makeSoapCarve(), true);
     carve->Play();
     return m.render(6.0);
 }
@@ -120,26 +121,27 @@ TEST(MasterLevel, EachToyPlayedAtFullIsAboutAsLoudAsALoop) {
         const double l = meter::lufs(out, 2);
         const double tp = meter::truePeakDb(out, 2);
         std::printf("%-14s %6.2f LUFS %6.2f dBTP\n", name, l, tp);
-        EXPECT_NEAR(l, sounds::kAmbientLufs, 3.0) << name;
+        EXPECT_NEAR(l, game::sounds::kAmbientLufs, 3.0) << name;
         EXPECT_LE(tp, -1.0) << name;
     }
 }
 
 TEST(MasterLevel, EveryLoopAndEveryToyAtFullStayUnderMinusOneDecibelTruePeak) {
     Master m;
-    for (int k = 0; k < sounds::kAmbientCount; ++k)
+    for (int k = 0; k < game::sounds::kAmbientCount; ++k)
         m.source(loopClip(k), true)->Play();
     // The loudest moment the game can make: all eight loops, the slime dragged, the soap cut,
     // and a sweep of the wrap with bubbles bursting over it.
-    const sounds::SlimeSounds s = sounds::makeSlimeSounds(sounds::SlimeVoice::Jelly);
+    const game::sounds::SlimeSounds s =
+        game::sounds::makeSlimeSounds(game::sounds::SlimeVoice::Jelly);
     m.source(s.loop, true)->Play();
-    m.source(sounds::makeSquishGrain(), true)->Play();
-    m.source(sounds::makeSoapCarve(), true)->Play();
+    m.source(game::sounds::makeSquishGrain(), true)->Play();
+    m.source(game::sounds::makeSoapCarve(), true)->Play();
     std::vector<AudioSource*> pops;
-    for (int v = 0; v < sounds::kWrapPopVariants; ++v)
-        pops.push_back(m.source(sounds::makeWrapPop(v), false));
-    for (int v = 0; v < sounds::kBubblePopVariants; ++v)
-        pops.push_back(m.source(sounds::makeBubblePop(v), false));
+    for (int v = 0; v < game::sounds::kWrapPopVariants; ++v)
+        pops.push_back(m.source(game::sounds::makeWrapPop(v), false));
+    for (int v = 0; v < game::sounds::kBubblePopVariants; ++v)
+        pops.push_back(m.source(game::sounds::makeBubblePop(v), false));
     const std::vector<float> out = m.play(12.0, [&](int f) {
         if (f % 4 == 0) pops[static_cast<size_t>(f / 4) % pops.size()]->Play();
     });
@@ -147,7 +149,7 @@ TEST(MasterLevel, EveryLoopAndEveryToyAtFullStayUnderMinusOneDecibelTruePeak) {
     std::printf("everything at full: %6.2f LUFS %6.2f dBTP\n", meter::lufs(out, 2), tp);
     EXPECT_LE(tp, -1.0);
     // Held, not silenced: the limiter turns the sum down by a few dB, no more.
-    EXPECT_GT(meter::lufs(out, 2), sounds::kAmbientLufs);
+    EXPECT_GT(meter::lufs(out, 2), game::sounds::kAmbientLufs);
 }
 
 // A pure tone at full scale, the worst a clip can ask of the master: the limiter must turn it

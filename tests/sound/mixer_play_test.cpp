@@ -371,6 +371,37 @@ TEST(MixerPlay, ALinksMixOpensTheGameWithItAndABadOneIsRefused) {
     EXPECT_EQ(storedValue(opened, "MIXVOLUME1"), 850);
     EXPECT_EQ(storedValue(opened, "MIXVOLUME3"), 350);
 
+    // A link naming loops this player has not unlocked (only the ocean's is): it opens with
+    // what is unlocked, shows the others locked and asks for no video until the player taps
+    // one's lock; that loop comes in at the link's level once its video is watched.
+    const GameRun unlocked = runGame("mix_link_unlock", "", "0 send Mixer UnlockSound 2\n5 quit\n");
+    ASSERT_EQ(unlocked.status, 0) << unlocked.read("stderr.txt");
+    const GameRun locked =
+        runGame("mix_link_locked", "--mix 600-850-0-350 --prefs " + unlocked.file("prefs.txt"),
+                "1 click Canvas/TopBar/MenuButton\n"
+                "40 click Canvas/Menu/Panel/SoundsButton\n"
+                "150 dump {dir}/opened.txt\n"
+                "160 click MixerCanvas/Panel/List/Content/Row_3/Lock\n"
+                "170 host onVideoComplete\n"
+                "260 dump {dir}/watched.txt\n");
+    ASSERT_EQ(locked.status, 0) << locked.read("stderr.txt");
+    EXPECT_EQ(locked.framesOf("host", "showVideo"), std::vector<int64_t>{160});
+    const std::string atStart = locked.read("opened.txt");
+    const double first[8] = {0, 0.85, 0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 8; ++k)
+        EXPECT_NEAR(sliderInDump(atStart, k), first[k], 1e-3) << k;
+    auto rowLine = [&](int k) {
+        const size_t at = atStart.find("Row_" + std::to_string(k) + " ");
+        return at == std::string::npos ? std::string()
+                                       : atStart.substr(at, atStart.find('\n', at) - at);
+    };
+    for (int k : {0, 3})
+        EXPECT_NE(rowLine(k).find("SoundContainer(locked)"), std::string::npos) << rowLine(k);
+    EXPECT_EQ(rowLine(1).find("(locked)"), std::string::npos) << rowLine(1);
+    const double later[8] = {0, 0.85, 0, 0.35, 0, 0, 0, 0};  // the rain still locked
+    for (int k = 0; k < 8; ++k)
+        EXPECT_NEAR(sliderInDump(locked.read("watched.txt"), k), later[k], 1e-3) << k;
+
     struct Bad {
         const char* code;
         int status;  // 2: refused by the command line; 0: the game starts, without it

@@ -29,7 +29,9 @@ function check(ok, what, detail) {
   return ok;
 }
 
-const SHAPES = [[360, 800], [390, 844], [412, 915], [844, 390], [915, 412]];
+// The last one turned with a phone's landscape insets: the notch at the sides, the home bar.
+const SHAPES = [[360, 800], [390, 844], [412, 915], [844, 390], [915, 412],
+  [844, 390, { top: 0, bottom: 21, left: 47, right: 47 }]];
 const FINGERTIP = 44;  // CSS pixels
 
 const BAR = ['Canvas/TopBar/MenuButton', 'Canvas/TopBar/NextButton',
@@ -91,13 +93,17 @@ async function shot(game, name) {
   await game.page.screenshot({ path: path.join(outDir, name + '.png') });
 }
 
-async function playShape(browser, base, [w, h]) {
-  const shape = w + 'x' + h;
+async function playShape(browser, base, [w, h, insets]) {
+  const shape = w + 'x' + h + (insets ? '_insets' : '');
   const context = await browser.newContext({
     viewport: { width: w, height: h }, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
   });
   try {
-    const game = await openGame(context, base, '');
+    const first = await context.newPage();
+    if (insets)
+      await (await context.newCDPSession(first)).send('Emulation.setSafeAreaInsetsOverride',
+        { insets });
+    const game = await openGame(context, base, '', first);
     await agreeConsent(game);
     await game.page.waitForTimeout(500);
     check(game.canvas.width === w * 3 && game.canvas.height === h * 3,
@@ -141,7 +147,9 @@ async function playShape(browser, base, [w, h]) {
   const server = await servePage(pageDir);
   const browser = await launchBrowser();
   try {
-    for (const shape of SHAPES) await playShape(browser, server.base, shape);
+    const only = opt('only', '');
+    for (const shape of SHAPES)
+      if (!only || shape.slice(0, 2).join('x') === only) await playShape(browser, server.base, shape);
   } catch (e) {
     check(false, 'the run went through', e.stack || String(e));
   } finally {

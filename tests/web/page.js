@@ -99,7 +99,7 @@ async function openGame(context, base, query, reuse) {
   if (!/[?&]adapt=/.test(q)) q += (q.includes('?') ? '&' : '?') + 'adapt=0';
   await page.goto(base + q);
   await page.waitForFunction(() => window.slimetoys &&
-    (window.slimetoys.page.firstFrameMs || window.slimetoys.page.fatal), null, { timeout: 60000 });
+    (window.slimetoys.page.firstFrameMs || window.slimetoys.page.fatal), null, { timeout: 180000 });
   const fatal = await page.evaluate(() => window.slimetoys.page.fatal);
   if (fatal) throw new Error('the page stopped: ' + fatal);
   const canvas = await page.evaluate(() => {

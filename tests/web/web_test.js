@@ -937,10 +937,47 @@ const cases = {
     const link = await linked.page.evaluate(() => slimetoysPage.mixLink());
     check(/[?&]mix=0-850-0-350-0-0-0-0(&|$)/.test(link) && !/script=/.test(link),
       'the page makes the link of the mix as it stands', link);
+    // The mixer opened by the script, with no tap on the page: the game tells the page, and
+    // the key covers the place the panel keeps for it, and nothing else.
+    check(await linked.page.waitForSelector('#share-mix', { state: 'visible', timeout: 10000 })
+      .then(() => true, () => false), 'the Share key shows with a mixer opened without a tap');
+    const slot = await linked.page.evaluate(() => {
+      const c = document.getElementById('canvas'), box = c.getBoundingClientRect();
+      const s = box.width / c.width, r = window.slimetoys.rect('MixerCanvas/Panel/ShareSlot');
+      const k = document.getElementById('share-mix').getBoundingClientRect();
+      const left = box.left + r.x * s, top = box.top + (c.height - r.y - r.height) * s;
+      return { dx: k.left - left, dy: k.top - top, dw: k.width - r.width * s,
+        dh: k.height - r.height * s, w: k.width, h: k.height };
+    });
+    check([slot.dx, slot.dy, slot.dw, slot.dh].every((d) => Math.abs(d) < 1) &&
+      slot.w >= 44 && slot.h >= 44, 'the Share key stands in its place in the panel',
+    JSON.stringify(slot));
     await linked.page.close();
+
+    // A link naming loops this player has not unlocked: no video is asked for at start.
+    fs.writeFileSync(path.join(outDir, 'mix_locked.txt'),
+      '0 click GDPR/Panel/OKButton\n2 click Canvas/TopBar/MenuButton\n' +
+      '40 click Canvas/Menu/Panel/SoundsButton\n300 dump /dev/null\n');
+    const locked = await openGame(browserCtx.context, browserCtx.base,
+      '?mix=0-850-0-350&script=' + encodeURIComponent('/out/mix_locked.txt'));
+    await locked.page.waitForFunction(() => window.slimetoys.page.done, null, { timeout: 120000 });
+    const asked = (await locked.trace()).filter((e) => e.event === 'host' &&
+      e.method === 'showVideo');
+    check(asked.length === 0, 'a link with locked loops asks for no video',
+      JSON.stringify(asked));
+    await locked.page.close();
     // A player's page: the key shows once the mixer is open, and a tap makes the link.
     const { page } = game;
     check(!(await page.isVisible('#share-mix')), 'no Share key while the mixer is closed');
+    // The page asks the game for no whole scene on the way.
+    await page.evaluate(() => {
+      const ccall = window.plainCcall = Module.ccall;
+      window.dumpsAsked = 0;
+      Module.ccall = function (name) {
+        if (name === 'slimetoys_dump_text') window.dumpsAsked++;
+        return ccall.apply(this, arguments);
+      };
+    });
     await clickKey(game, 'Canvas/TopBar/MenuButton', 800);
     await closeInterstitial(game);
     await clickKey(game, 'Canvas/Menu/Panel/SoundsButton', 900);
@@ -949,6 +986,13 @@ const cases = {
     await page.click('#share-mix');
     const shared = await page.evaluate(() => slimetoysPage.sharedLink || '');
     check(/[?&]mix=0-0-0-0-0-0-0-0(&|$)/.test(shared), 'a tap shares the link', shared);
+    const dumps = await page.evaluate(() => window.dumpsAsked);
+    // Closed again: the key goes with the panel.
+    await clickKey(game, 'MixerCanvas/Panel/CloseButton', 900);
+    check(await page.waitForSelector('#share-mix', { state: 'hidden', timeout: 5000 })
+      .then(() => true, () => false), 'the Share key goes when the mixer closes');
+    await page.evaluate(() => { Module.ccall = window.plainCcall; });
+    check(dumps === 0, 'the page follows the mixer without dumping the scene', dumps + ' dumps');
   },
 
   // Bad input gets a clear message on the page, as the runner gives it, and nothing runs.
