@@ -123,13 +123,18 @@ void bindToySwitches(const ToySwitcher& toys, engine::SceneObject& buttons,
 }  // namespace
 
 void prepareStartup() {
-    // In the order the scene asks: the language manager's pictures come first.
+    // In the order the scene asks: the ad layer's and the language manager's pictures first.
+    startPanelPictures();
     startWordPictures({kGameName, kGameNameChinese});
-    sounds::startSlimeSynthesis();
-    sounds::startToySynthesis();
     startCatalogueIcons();
-    startShellPictures();
+    sounds::startSlimeSynthesis(firstSlimeVoice());
+    sounds::startToySynthesis();
     startToyPictures();
+    startShellPictures();
+    // Last: seen only once the player shows the bubbles or the soap, heard once they pick
+    // another slime.
+    startLaterToyPictures();
+    sounds::startSlimeVoices();
 }
 
 void buildGameScene(engine::Engine& engine, const GameSettings& settings) {

@@ -1,10 +1,23 @@
 // The game's entry: reads the command line, picks the back end (the headless runner or the
 // window) and hands it the game's scene builder (and the runner its text collection tool).
+//
+// Natively it is built twice. "slimetoys" has the headless runner only, so that a scripted run
+// loads none of the window's libraries (SDL2 and what it brings, the simulated host's HTTP
+// server): without --headless it becomes "slimetoys-window", the program beside it, with the
+// same command line. "slimetoys-window" (SLIMETOYS_WINDOW_PROGRAM) has both back ends.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#endif
+#if !defined(__EMSCRIPTEN__) && !defined(SLIMETOYS_WINDOW_PROGRAM)
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
 #endif
 
 #include "engine/prefs/prefs.h"
@@ -14,14 +27,14 @@
 #include "platform/headless/options.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_backend.h"
-#else
+#elif defined(SLIMETOYS_WINDOW_PROGRAM)
 #include "platform/desktop/desktop.h"
 #endif
 #include "platform/headless/runner.h"
 
 namespace {
 
-#ifndef __EMSCRIPTEN__
+#if defined(SLIMETOYS_WINDOW_PROGRAM)
 platform::DesktopOptions windowOptions(const platform::Options& opt) {
     platform::DesktopOptions d;
     if (opt.sizeGiven) {
@@ -33,6 +46,25 @@ platform::DesktopOptions windowOptions(const platform::Options& opt) {
     d.seed = opt.seed.value_or(0);
     d.vibrator = opt.vibrator;
     return d;
+}
+#elif !defined(__EMSCRIPTEN__)
+// Replaces this process with the window program beside this one, handing it the same command
+// line; returns only when it cannot be started (the reason on stderr, exit code 1).
+int execWindowProgram(char** argv) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    // Without /proc, the path this program was started by; a bare name says nothing of where
+    // it lies (and the working folder is no place to look for a program).
+    if (ec) self = std::strchr(argv[0], '/') ? std::filesystem::path(argv[0]) : "";
+    if (self.empty()) {
+        std::fprintf(stderr, "slimetoys: cannot find the window program beside this one\n");
+        return 1;
+    }
+    const std::filesystem::path window = self.parent_path() / "slimetoys-window";
+    execv(window.c_str(), argv);  // argv ends with its null, as execv wants
+    std::fprintf(stderr, "slimetoys: cannot start the window program %s: %s\n", window.c_str(),
+                 std::strerror(errno));
+    return 1;
 }
 #endif
 
@@ -61,6 +93,9 @@ int main(int argc, char** argv) {
     if (!game::hasToy(opt->toy))
         return platform::commandLineError("toy " + platform::quoteWord(opt->toy) +
                                           " is not in this build");
+#if !defined(__EMSCRIPTEN__) && !defined(SLIMETOYS_WINDOW_PROGRAM)
+    if (!opt->headless) return execWindowProgram(argv);
+#endif
 
         // The sounds and pictures are made on other threads while the scene is built (the browser
         // build has no threads: there each is made where the scene asks for it).
@@ -79,8 +114,10 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
     // The browser: the page's query is the command line (a ?script= is headless).
     return platform::runWeb(*opt, build, game::collectTexts);
-#else
+#elif defined(SLIMETOYS_WINDOW_PROGRAM)
     if (opt->headless) return platform::runHeadless(*opt, build, game::collectTexts);
     return platform::runDesktop(windowOptions(*opt), build);
+#else
+    return platform::runHeadless(*opt, build, game::collectTexts);
 #endif
 }

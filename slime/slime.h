@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/render/material.h"
@@ -23,6 +25,9 @@ struct Slime {
     float sum = 1.0f;              // fall-off softening, > 0
     engine::AudioClipRef loop;     // squish, looped while pressed
     engine::AudioClipRef release;  // played once when let go
+    // Where loop and release are not given: makes them, when the slime is first chosen (the
+    // first slime's at start-up, the others' not before the player picks them).
+    std::function<std::pair<engine::AudioClipRef, engine::AudioClipRef>()> makeSounds;
 };
 
 }  // namespace slime

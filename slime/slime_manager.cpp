@@ -1,5 +1,7 @@
 #include "slime/slime_manager.h"
 
+#include <tuple>
+
 #include "engine/audio/audio_source.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/engine.h"
@@ -46,7 +48,11 @@ void SlimeManager::Start() {
 
 void SlimeManager::SetSlime(int slimeIndex) {
     if (slimeIndex < 0 || static_cast<size_t>(slimeIndex) >= slimes.size()) return;
-    const Slime& s = slimes[static_cast<size_t>(slimeIndex)];
+    Slime& s = slimes[static_cast<size_t>(slimeIndex)];
+    if (!s.loop && !s.release && s.makeSounds) {
+        std::tie(s.loop, s.release) = s.makeSounds();
+        s.makeSounds = nullptr;
+    }
     if (slime) {
         slime->bounceSpeed = s.bounceSpeed;
         slime->stiffness = s.stiffness;

@@ -140,6 +140,17 @@ IdPair ordered(uint64_t a, uint64_t b) {
 
 }  // namespace
 
+// Bullet's pools of contact manifolds and collision algorithms are made and linked through,
+// page by page, when the world is made: 4096 of each by default, some 4 MB touched before the
+// first frame. A toy's world has a few dozen bodies at most; past the pool Bullet allocates
+// each one on its own, with the same results.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 struct PhysicsWorld::Impl {
     explicit Impl(Engine& e) : engine(e) { world.setGravity(toBt(gravity)); }
     ~Impl() {
@@ -149,7 +160,7 @@ struct PhysicsWorld::Impl {
     }
 
     Engine& engine;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

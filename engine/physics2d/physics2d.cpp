@@ -52,8 +52,27 @@ PointerHit2D Physics2D::topmost(const Ray& ray) const {
 
 void Physics2D::snapshot() {
     snapshot_.clear();
+    // The colliders share their ancestors (a sheet's bubbles): each ancestor's own matrix is
+    // worked out once a snapshot, and the products are formed as localToWorldMatrix forms
+    // them, so that every placement is the same to the bit.
+    ancestors_.clear();
+    size_t lastFound = 0;
+    auto ownMatrixOf = [&](const Transform* t) -> glm::mat4 {
+        if (lastFound < ancestors_.size() && ancestors_[lastFound].first == t)
+            return ancestors_[lastFound].second;
+        for (size_t i = 0; i < ancestors_.size(); ++i)
+            if (ancestors_[i].first == t) {
+                lastFound = i;
+                return ancestors_[i].second;
+            }
+        lastFound = ancestors_.size();
+        ancestors_.emplace_back(t, t->localMatrix());
+        return ancestors_.back().second;
+    };
     for (Collider2D* c : colliders_) {
-        glm::mat4 m = c->transform().localToWorldMatrix();
+        glm::mat4 m = c->transform().localMatrix();
+        for (const Transform* p = c->transform().parent(); p; p = p->parent())
+            m = ownMatrixOf(p) * m;
         glm::vec3 centre(m * glm::vec4(c->offset, 0.0f, 1.0f));
         float scale = std::max(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])));
         float bound = c->localBoundingRadius() * scale * 1.001f + 1e-5f;

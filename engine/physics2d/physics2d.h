@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -9,6 +10,7 @@
 namespace engine {
 
 class Collider2D;
+class Transform;
 
 // Where a ray from the camera meets a 2D collider.
 struct PointerHit2D {
@@ -53,6 +55,7 @@ class Physics2D {
     };
     std::vector<Collider2D*> colliders_;  // never owns
     std::vector<Placed> snapshot_;
+    std::vector<std::pair<const Transform*, glm::mat4>> ancestors_;  // of the last snapshot
 };
 
 }  // namespace engine

@@ -225,7 +225,9 @@ glm::vec4 logo(glm::vec2 p) {
 
 }  // namespace
 
-engine::SpriteRef makePanelSprite(int radius, Corners corners) {
+namespace {
+
+engine::SpriteRef paintPanelSprite(int radius, Corners corners) {
     auto r = static_cast<float>(radius);
     static const char* const kNames[] = {"panel", "panel_top", "panel_bottom"};
     const char* name = kNames[static_cast<int>(corners)];
@@ -236,19 +238,17 @@ engine::SpriteRef makePanelSprite(int radius, Corners corners) {
     return sprite(name, std::move(tex), glm::vec4(b));
 }
 
-engine::SpriteRef makeButtonSprite() {
+engine::SpriteRef paintButtonSprite() {
     return sprite("button", paint("button", kPanelPixels, kPanelPixels, buttonPlate),
                   glm::vec4(44.0f));
 }
 
-engine::SpriteRef makeIconSprite(ShellIcon which) {
+engine::SpriteRef paintIconSprite(ShellIcon which) {
     static const char* const kNames[] = {"icon_menu",  "icon_next", "icon_fullscreen",
                                          "icon_close", "icon_up",   "icon_play"};
     const char* name = kNames[static_cast<int>(which)];
     return sprite(name, paint(name, 96, 96, [which](glm::vec2 p) { return icon(p, which); }));
 }
-
-namespace {
 
 engine::SpriteRef paintToyIcon(std::size_t i) {
     static const engine::pictures::Shader kShaders[] = {slimeIcon, bubblesIcon, wrapIcon, soapIcon};
@@ -256,11 +256,51 @@ engine::SpriteRef paintToyIcon(std::size_t i) {
     return sprite(kNames[i], paint(kNames[i], 160, 160, kShaders[i]));
 }
 
+// The panels, the key and the icons are asked for by several scenes (the menu, the language
+// panel, the ad cards, the mixer): each is painted once.
+game::MadeOnce<std::pair<int, Corners>, engine::SpriteRef> gPanels;
+game::MadeOnce<int, engine::SpriteRef> gButton;
+game::MadeOnce<ShellIcon, engine::SpriteRef> gIcons;
 game::Prepared<engine::SpriteRef> gToyIcons[4];
+// The badge: the ad layer's, and under both named badges.
+game::MadeOnce<int, engine::SpriteRef> gLogo;
+
+engine::SpriteRef paintLogoSprite() {
+    return sprite("logo", paint("logo", 240, 96, logo));
+}
+
+void startPanel(int radius, Corners corners) {
+    gPanels.start({radius, corners}, [=] { return paintPanelSprite(radius, corners); });
+}
 
 }  // namespace
 
+engine::SpriteRef makePanelSprite(int radius, Corners corners) {
+    return gPanels.get({radius, corners}, [=] { return paintPanelSprite(radius, corners); });
+}
+
+engine::SpriteRef makeButtonSprite() {
+    return gButton.get(0, paintButtonSprite);
+}
+
+engine::SpriteRef makeIconSprite(ShellIcon which) {
+    return gIcons.get(which, [which] { return paintIconSprite(which); });
+}
+
+void startPanelPictures() {
+    // What the ad layer and the language panel ask for, before the shell is built.
+    gLogo.start(0, paintLogoSprite);
+    startPanel(40, Corners::All);
+    gButton.start(0, paintButtonSprite);
+}
+
 void startShellPictures() {
+    startPanel(40, Corners::Top);
+    startPanel(40, Corners::Bottom);
+    startPanel(28, Corners::All);
+    for (ShellIcon i : {ShellIcon::Menu, ShellIcon::Next, ShellIcon::Fullscreen, ShellIcon::Up,
+                        ShellIcon::Close, ShellIcon::Play})
+        gIcons.start(i, [i] { return paintIconSprite(i); });
     for (std::size_t i = 0; i < 4; ++i)
         gToyIcons[i].start([i] { return paintToyIcon(i); });
 }
@@ -271,7 +311,7 @@ engine::SpriteRef makeToyIconSprite(ToyIcon toy) {
 }
 
 engine::SpriteRef makeLogoSprite() {
-    return sprite("logo", paint("logo", 240, 96, logo));
+    return gLogo.get(0, paintLogoSprite);
 }
 
 }  // namespace game

@@ -22,7 +22,11 @@ engine::SpriteRef makeIconSprite(ShellIcon icon);
 // of bubble wrap with one bubble popped, a bar of soap.
 enum class ToyIcon { Slime, Bubbles, Wrap, Soap };
 engine::SpriteRef makeToyIconSprite(ToyIcon toy);
-// Starts painting the toy icons on other threads (see game/prepared.h).
+// Start painting on other threads (see game/prepared.h): the badge, the panel and the key that
+// the ad layer and the language panel ask for first; then the shell's other panels, its icons
+// and the toy icons. Each panel, key, icon and the badge is painted once a process and shared
+// by all who ask for it.
+void startPanelPictures();
 void startShellPictures();
 
 // The game's badge in the ad layer's corner: a pink drop on a white round plate.

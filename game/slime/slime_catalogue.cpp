@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
@@ -309,7 +310,11 @@ void startCatalogueIcons() {
         gIcons[k].start([k] { return entryIcon(kEntries[k]); });
 }
 
-std::vector<slime::Slime> makeSlimeCatalogue() {
+sounds::SlimeVoice firstSlimeVoice() {
+    return kEntries[0].voice;
+}
+
+std::vector<slime::Slime> makeSlimeCatalogue(CatalogueSounds sounds) {
     std::vector<slime::Slime> out;
     for (size_t k = 0; k < std::size(kEntries); ++k) {
         const Entry& e = kEntries[k];
@@ -326,9 +331,14 @@ std::vector<slime::Slime> makeSlimeCatalogue() {
         s.maxFollow = e.params[5];
         s.aoe = e.params[6];
         s.sum = e.params[7];
-        sounds::SlimeSounds clips = sounds::makeSlimeSounds(e.voice);
-        s.loop = clips.loop;
-        s.release = clips.release;
+        s.makeSounds = [voice = e.voice] {
+            sounds::SlimeSounds clips = sounds::makeSlimeSounds(voice);
+            return std::make_pair(clips.loop, clips.release);
+        };
+        if (sounds == CatalogueSounds::Now) {
+            std::tie(s.loop, s.release) = s.makeSounds();
+            s.makeSounds = nullptr;
+        }
         out.push_back(std::move(s));
     }
     return out;

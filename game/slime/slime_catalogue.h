@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "game/sound/slime_sounds.h"
 #include "slime/slime.h"
 
 namespace game {
@@ -14,9 +15,14 @@ namespace game {
 //   5 Cloud Fluff      fluffy: broad, gentle, soft dent
 // Each wears one of the renderer's gel looks (metallic, swirl, clear jelly, matte putty,
 // glitter, pearly, in that order) and its picker icon is drawn in the same finish.
-// Sounds are synthesised here (a few tens of milliseconds for all six).
-std::vector<slime::Slime> makeSlimeCatalogue();
+// Sounds are synthesised here (a few milliseconds each).
+// The slimes' sounds: made now, or each when its slime is first chosen (Slime::makeSounds;
+// the game's, so that start-up makes only the first slime's voice).
+enum class CatalogueSounds { Now, WhenChosen };
+std::vector<slime::Slime> makeSlimeCatalogue(CatalogueSounds sounds = CatalogueSounds::Now);
 // Starts painting the catalogue's icons on other threads (see game/prepared.h).
 void startCatalogueIcons();
+// The voice of the catalogue's first slime: the one chosen at start-up.
+sounds::SlimeVoice firstSlimeVoice();
 
 }  // namespace game

@@ -110,7 +110,9 @@ engine::MaterialRef marbleMaterial() {
 }  // namespace
 
 SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent) {
-    return buildSlimeToy(e, parent, makeSlimeCatalogue());
+    // The first slime's voice is heard from the first frame; the others are made on the
+    // start-up workers after everything the first frame needs, and taken when picked.
+    return buildSlimeToy(e, parent, makeSlimeCatalogue(CatalogueSounds::WhenChosen));
 }
 
 SlimeToy buildSlimeToy(engine::Engine& e, engine::SceneObject* parent,

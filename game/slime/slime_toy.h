@@ -54,7 +54,7 @@ struct SlimeToy {
     MarbleDropper* marbleDropper = nullptr;
 };
 
-// `catalogue` defaults to makeSlimeCatalogue().
+// `catalogue` defaults to makeSlimeCatalogue(CatalogueSounds::WhenChosen).
 SlimeToy buildSlimeToy(engine::Engine& engine, engine::SceneObject* parent);
 SlimeToy buildSlimeToy(engine::Engine& engine, engine::SceneObject* parent,
                        std::vector<slime::Slime> catalogue);

@@ -506,11 +506,19 @@ engine::AudioClipRef synthMarbleLanding();
 
 }  // namespace
 
-void startSlimeSynthesis() {
+void startSlimeSynthesis(SlimeVoice first) {
     for (size_t k = 0; k < kSlimeVoices.size(); ++k)
-        gSlime[k].start([voice = kSlimeVoices[k]] { return synthSlimeSounds(voice); });
+        if (kSlimeVoices[k] == first)
+            gSlime[k].start([voice = first] { return synthSlimeSounds(voice); });
     gGrain.start(synthSquishGrain);
     gLanding.start(synthMarbleLanding);
+}
+
+void startSlimeVoices() {
+    for (size_t k = 0; k < kSlimeVoices.size(); ++k)
+        if (!gSlime[k].started())
+            gSlime[k].start([voice = kSlimeVoices[k]] { return synthSlimeSounds(voice); },
+                            game::Needed::Later);
 }
 
 SlimeSounds makeSlimeSounds(SlimeVoice voice) {

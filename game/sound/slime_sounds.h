@@ -34,7 +34,10 @@ engine::AudioClipRef makeSquishGrain();
 // (0.35 s, ends in silence). Named "marble_landing".
 engine::AudioClipRef makeMarbleLanding();
 
-// Starts every clip above on other threads; the make functions then hand out those clips.
-void startSlimeSynthesis();
+// Starts the clips above on other threads; the make functions then hand out those clips.
+// First what start-up needs: the `first` slime's voice, the grain and the landing;
+void startSlimeSynthesis(SlimeVoice first);
+// then, after the rest of start-up is queued, the voices of the slimes not yet chosen.
+void startSlimeVoices();
 
 }  // namespace game::sounds

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 
 #include "engine/audio/audio_source.h"
@@ -18,6 +19,24 @@ constexpr float kBubbleDiameter = 1.6f;
 // Below the bottom edge of the view (8.66 below the centre at z = 0), so that bubbles rise
 // into sight rather than pop up in it.
 constexpr float kGunY = -9.6f;
+
+// Gives the bubbles their picture before the toy's first frame on screen: its Start waits for
+// the group's first showing (the shell hides the toy while the scene wakes), so that a game
+// starting with another toy never waits for it. Painted on the start-up workers meanwhile.
+class BubblePicture : public engine::Behaviour<BubblePicture> {
+  public:
+    static constexpr const char* kTypeName = "BubblePicture";
+    std::shared_ptr<engine::Sprite> sprite;  // shared by the template and all its copies
+
+    void Start() override {
+        if (!sprite || sprite->texture) return;
+        engine::SpriteRef picture = makeSoapBubbleSprite();
+        *sprite = *picture;
+        sprite->pixelsPerUnit = static_cast<float>(picture->texture->width) / kBubbleDiameter;
+        sprite.reset();
+    }
+};
+
 }  // namespace
 
 engine::SceneObject& buildSoapBubbles(engine::Engine& e, engine::SceneObject* parent) {
@@ -44,10 +63,9 @@ engine::SceneObject& buildSoapBubbles(engine::Engine& e, engine::SceneObject* pa
     holder.SetActive(false);
     engine::SceneObject& tmpl = e.CreateObject("SoapBubble", &holder);
     auto* look = tmpl.AddComponent<engine::SpriteRenderer>();
-    engine::SpriteRef picture = makeSoapBubbleSprite();
-    auto ppu = static_cast<float>(picture->texture->width) / kBubbleDiameter;
-    auto scaled = std::make_shared<engine::Sprite>(*picture);
-    scaled->pixelsPerUnit = ppu;
+    auto scaled = std::make_shared<engine::Sprite>();
+    scaled->name = kSoapBubbleSpriteName;
+    group.AddComponent<BubblePicture>()->sprite = scaled;
     look->sprite = scaled;
     look->sortingOrder = 5;
     auto* hit = tmpl.AddComponent<engine::CircleCollider2D>();

@@ -2,6 +2,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -262,6 +263,21 @@ class SoapBarLayout : public engine::Behaviour<SoapBarLayout> {
     engine::Screen::Insets insets_;
 };
 
+// Gives the soap bars their pictures when the toy is first shown: painted on the start-up
+// workers meanwhile, the four largest of the small toys' pictures cost nothing before the
+// first frame of a game that starts with another toy.
+class SoapBarPictures : public engine::Behaviour<SoapBarPictures> {
+  public:
+    static constexpr const char* kTypeName = "SoapBarPictures";
+    std::vector<std::shared_ptr<engine::Material>> looks;  // looks[k] wears soap look k
+
+    void OnEnable() override {
+        for (size_t k = 0; k < looks.size(); ++k)
+            if (!looks[k]->texture) looks[k]->texture = makeSoapBarTexture(static_cast<int>(k));
+        looks.clear();
+    }
+};
+
 }  // namespace
 
 engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* parent) {
@@ -302,12 +318,13 @@ engine::SceneObject& buildSoapCutting(engine::Engine& e, engine::SceneObject* pa
     // The finer grid of the larger face: a groove's edge stays crisp.
     carver->columns = 168;
     carver->rows = 96;
+    auto* pictures = group.AddComponent<SoapBarPictures>();
     for (int look = 0; look < kSoapLooks; ++look) {
         auto material = std::make_shared<engine::Material>();
         material->name = std::string("soap_") + soapLookName(look);
         // Waxy: a rather rough surface with a faint sheen, light wrapping round into a deeper
         // shade, so that the faces and the grooves part by shade and not by hard edges.
-        material->texture = makeSoapBarTexture(look);
+        pictures->looks.push_back(material);
         material->params["surface"] = glm::vec4(0.42f, 0.0f, 0.35f, 0.25f);
         glm::vec4 curl = soapCurlColor(look);
         material->params["subsurface"] = glm::vec4(glm::vec3(curl) * 0.7f, 0.5f);

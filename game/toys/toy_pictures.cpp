@@ -157,17 +157,17 @@ glm::vec4 resetButton(glm::vec2 p) {
 
 }  // namespace
 
-engine::SpriteRef makeWrapCellSprite(bool popped) {
+namespace {
+
+engine::SpriteRef paintWrapCellSprite(bool popped) {
     const char* name = popped ? "wrap_popped" : "wrap_intact";
     auto tex = paint(name, kCellPixels, kCellPixels, popped ? poppedCell : intactCell);
     return sprite(name, std::move(tex), static_cast<float>(kCellPixels));
 }
 
-namespace {
-
 engine::SpriteRef paintSoapBubbleSprite() {
     constexpr int kPixels = 256;
-    return sprite("soap_bubble", paint("soap_bubble", kPixels, kPixels, soapBubble),
+    return sprite(kSoapBubbleSpriteName, paint(kSoapBubbleSpriteName, kPixels, kPixels, soapBubble),
                   static_cast<float>(kPixels));
 }
 
@@ -181,9 +181,25 @@ engine::TextureRef makeSoapShavingTexture() {
     return paint("soap_shaving", 48, 48, soapShaving);
 }
 
-engine::SpriteRef makeResetButtonSprite() {
+namespace {
+
+engine::SpriteRef paintResetButtonSprite() {
     constexpr int kW = 240, kH = 120;
     return sprite("reset_button", paint("reset_button", kW, kH, resetButton), 100.0f);
+}
+
+// The wrap's two cells and the toys' reset key (the wrap's and the soap's): painted once.
+MadeOnce<bool, engine::SpriteRef> gCells;
+MadeOnce<int, engine::SpriteRef> gReset;
+
+}  // namespace
+
+engine::SpriteRef makeWrapCellSprite(bool popped) {
+    return gCells.get(popped, [popped] { return paintWrapCellSprite(popped); });
+}
+
+engine::SpriteRef makeResetButtonSprite() {
+    return gReset.get(0, paintResetButtonSprite);
 }
 
 namespace {
@@ -288,7 +304,7 @@ glm::vec4 soapCurlColor(int look) {
 }
 
 // The bubble and the soap bars are the small toys' largest pictures, and none is on the first
-// screen: they are painted on the start-up workers while the scene is built.
+// screen: they are painted on the start-up workers after what the first frame needs.
 namespace {
 
 Prepared<engine::SpriteRef> gBubble;
@@ -297,9 +313,15 @@ Prepared<engine::TextureRef> gSoapBars[kSoapLooks];
 }  // namespace
 
 void startToyPictures() {
-    gBubble.start(paintSoapBubbleSprite);
+    for (bool popped : {false, true})
+        gCells.start(popped, [popped] { return paintWrapCellSprite(popped); });
+    gReset.start(0, paintResetButtonSprite);
+}
+
+void startLaterToyPictures() {
+    gBubble.start(paintSoapBubbleSprite, Needed::Later);
     for (int look = 0; look < kSoapLooks; ++look)
-        gSoapBars[look].start([look] { return paintSoapBarTexture(look); });
+        gSoapBars[look].start([look] { return paintSoapBarTexture(look); }, Needed::Later);
 }
 
 engine::SpriteRef makeSoapBubbleSprite() {

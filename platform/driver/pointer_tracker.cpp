@@ -16,10 +16,15 @@ int PointerTracker::takeFreeId() {
 }
 
 void PointerTracker::remove(Fingers::iterator f) {
-    bySource_.erase(f->source);
     freeIds_.push_back(f->id);
     std::push_heap(freeIds_.begin(), freeIds_.end(), std::greater<>());
-    fingers_.erase(f);
+    if (spareSources_.size() < kSpares) {
+        spareSources_.push_back(bySource_.extract(f->source));
+        spareFingers_.splice(spareFingers_.end(), fingers_, f);
+    } else {
+        bySource_.erase(f->source);
+        fingers_.erase(f);
+    }
     if (fingers_.empty()) {
         // Every id is free again: numbering starts over at 0.
         freeIds_.clear();
@@ -56,8 +61,23 @@ void PointerTracker::handle(const InputEvent& e) {
                 return;
             }
             if (fingers_.empty()) touchDown_ = true;
-            fingers_.push_back({e.finger, takeFreeId(), e.position, e.position, true, false});
-            bySource_.emplace(e.finger, std::prev(fingers_.end()));
+            const Finger down{e.finger, takeFreeId(), e.position, e.position, true, false};
+            if (spareFingers_.empty()) {
+                fingers_.push_back(down);
+            } else {
+                spareFingers_.front() = down;
+                fingers_.splice(fingers_.end(), spareFingers_, spareFingers_.begin());
+            }
+            const auto added = std::prev(fingers_.end());
+            if (spareSources_.empty()) {
+                bySource_.emplace(e.finger, added);
+            } else {
+                BySource::node_type node = std::move(spareSources_.back());
+                spareSources_.pop_back();
+                node.key() = e.finger;
+                node.mapped() = added;
+                bySource_.insert(std::move(node));
+            }
             break;
         }
         case K::FingerMove:

@@ -44,8 +44,14 @@ class PointerTracker {
     void write(engine::Input& in) const;
     void nextFrame();
 
+    using BySource = std::unordered_map<int64_t, Fingers::iterator>;
     Fingers fingers_;  // in the order they went down
-    std::unordered_map<int64_t, Fingers::iterator> bySource_;
+    BySource bySource_;
+    // The lists' and the map's nodes of lifted fingers, kept for the next ones down, so that a
+    // tap allocates nothing once as many fingers have been down at once (up to kSpares).
+    static constexpr size_t kSpares = 16;
+    Fingers spareFingers_;
+    std::vector<BySource::node_type> spareSources_;
     std::vector<int> freeIds_;  // ids below nextId_ given back, a min-heap
     int nextId_ = 0;
     glm::vec2 mousePosition_{0.0f};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -114,6 +115,39 @@ TEST_F(DownloadsTest, EveryAnswerEndsAsAPictureOrALoggedError) {
         }
     }
     EXPECT_EQ(e.downloads().inFlight(), 0u);
+}
+
+// libcurl is opened by the first transfer: where it cannot be (its own ctest entry sets up a
+// broken one), every download ends as a logged error saying so, and the frames go on.
+TEST_F(DownloadsTest, WithoutLibcurlEveryDownloadEndsAsALoggedError) {
+    if (!std::getenv("DOWNLOADS_TEST_BROKEN_LIBCURL"))
+        GTEST_SKIP() << "run by DownloadsTest.WithoutLibcurl, with a libcurl that cannot load";
+    const std::vector<std::string> addresses = {server.url("/pic.png"), server.url("/pic.jpg")};
+    std::vector<engine::DownloadRef> ds;
+    for (const std::string& a : addresses)
+        ds.push_back(e.downloads().get(a));
+    runUntilDone(ds);
+    ASSERT_EQ(trace.ended.size(), addresses.size());
+    for (size_t i = 0; i < ds.size(); ++i) {
+        SCOPED_TRACE(addresses[i]);
+        ASSERT_TRUE(ds[i]->done());
+        EXPECT_FALSE(ds[i]->ok());
+        EXPECT_FALSE(ds[i]->texture());
+        EXPECT_NE(ds[i]->error().find("the HTTP client could not start: cannot load libcurl"),
+                  std::string::npos)
+            << ds[i]->error();
+        EXPECT_TRUE(logged("download failed: " + addresses[i] + ": "));
+    }
+    EXPECT_EQ(e.downloads().inFlight(), 0u);
+    // The raw files need no HTTP client.
+    namespace fs = std::filesystem;
+    fs::path root = fs::path(::testing::TempDir()) / "without_libcurl_test";
+    fs::create_directories(root / "raw");
+    std::ofstream(root / "raw" / "btn.png", std::ios::binary) << server.png();
+    e.downloads().rawFilesPath = (root / "raw").string();
+    auto raw = e.downloads().get("raw/btn.png");
+    runUntilDone({raw});
+    EXPECT_TRUE(raw->ok()) << raw->error();
 }
 
 TEST_F(DownloadsTest, AFrameNeverWaitsForTheNetwork) {

@@ -4,6 +4,8 @@
 // runs through the binary press the slime through a tree made ahead.)
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "engine/physics/mesh_tree.h"
@@ -75,6 +77,59 @@ TEST(StartupPrepared, SoundsAndPicturesAreTheSameAsMadeInPlace) {
         ASSERT_TRUE(ahead.pictures[i]->texture);
         EXPECT_EQ(inPlace.pictures[i]->texture->rgba, ahead.pictures[i]->texture->rgba);
     }
+}
+
+TEST(StartupPrepared, AValueMadeOnceIsMadeOnceForEachKeyWhoeverAsksFirst) {
+    std::atomic<int> made{0};
+    auto maker = [&made](int v) {
+        return [&made, v] {
+            ++made;
+            return std::make_shared<const int>(v);
+        };
+    };
+    game::MadeOnce<int, std::shared_ptr<const int>> once;
+    // Asked for here first: made here, then handed out again.
+    auto a = once.get(1, maker(10));
+    EXPECT_EQ(once.get(1, maker(99)), a);
+    EXPECT_EQ(*a, 10);
+    // Started on the workers first: taken, and the asker's own maker never runs.
+    once.start(2, maker(20));
+    auto b = once.get(2, maker(99));
+    EXPECT_EQ(*b, 20);
+    // Started again, or started after it was made: nothing more is made.
+    once.start(1, maker(99));
+    once.start(2, maker(99));
+    EXPECT_EQ(once.get(2, maker(99)), b);
+    EXPECT_EQ(made.load(), 2);
+    // Many threads asking for one key at once: one making, one value.
+    std::vector<std::shared_ptr<const int>> got(8);
+    std::vector<std::thread> askers;
+    for (size_t i = 0; i < got.size(); ++i)
+        askers.emplace_back([&, i] { got[i] = once.get(3, maker(30)); });
+    for (auto& t : askers)
+        t.join();
+    for (const auto& g : got)
+        EXPECT_EQ(g, got[0]);
+    EXPECT_EQ(*got[0], 30);
+    EXPECT_EQ(made.load(), 3);
+}
+
+TEST(StartupPrepared, TheShellsPanelsKeysAndIconsArePaintedOnceEach) {
+    EXPECT_EQ(game::makePanelSprite(40), game::makePanelSprite(40));
+    EXPECT_NE(game::makePanelSprite(40), game::makePanelSprite(28));
+    EXPECT_NE(game::makePanelSprite(40), game::makePanelSprite(40, game::Corners::Top));
+    EXPECT_EQ(game::makePanelSprite(40)->name, "panel");
+    EXPECT_EQ(game::makePanelSprite(40, game::Corners::Bottom)->name, "panel_bottom");
+    // The radius shows in the border that a sliced image keeps.
+    EXPECT_NE(game::makePanelSprite(40)->border, game::makePanelSprite(28)->border);
+    EXPECT_EQ(game::makeButtonSprite(), game::makeButtonSprite());
+    EXPECT_EQ(game::makeIconSprite(game::ShellIcon::Close),
+              game::makeIconSprite(game::ShellIcon::Close));
+    EXPECT_NE(game::makeIconSprite(game::ShellIcon::Close),
+              game::makeIconSprite(game::ShellIcon::Play));
+    EXPECT_EQ(game::makeWrapCellSprite(true), game::makeWrapCellSprite(true));
+    EXPECT_NE(game::makeWrapCellSprite(true), game::makeWrapCellSprite(false));
+    EXPECT_EQ(game::makeResetButtonSprite(), game::makeResetButtonSprite());
 }
 
 TEST(StartupPrepared, APreparedColliderTreeIsTakenOnceAndOnlyForTheSameMesh) {

@@ -65,6 +65,29 @@ TEST(PointerTracker, FingersTakeTheSmallestFreeIdInTheOrderTheyWentDown) {
     }
 }
 
+TEST(PointerTracker, AFingerDownWhereALiftedOneWasIsItselfOnly) {
+    // A lifted finger's place is kept for the next one down: the new finger must answer to its
+    // own source alone, where it went down, freshly down.
+    platform::PointerTracker t;
+    engine::Input in;
+    for (int round = 0; round < 40; ++round) {
+        const int64_t old = round, now = round + 1000;
+        t.handle(platform::InputEvent::fingerEvent(K::FingerDown, old, {10, 20}));
+        t.apply(in);
+        t.handle(platform::InputEvent::fingerEvent(K::FingerUp, old, {10, 20}));
+        t.handle(platform::InputEvent::fingerEvent(K::FingerDown, now, {30, 40}));
+        t.handle(platform::InputEvent::fingerEvent(K::FingerMove, old, {50, 60}));
+        t.apply(in);
+        ASSERT_EQ(in.touches.size(), 1u);
+        EXPECT_EQ(in.touches[0].position, glm::vec2(30, 40));
+        EXPECT_EQ(in.touches[0].landedAt, glm::vec2(30, 40));
+        EXPECT_TRUE(in.touches[0].landed);
+        t.handle(platform::InputEvent::fingerEvent(K::FingerUp, now, {30, 40}));
+        t.apply(in);
+        ASSERT_TRUE(in.touches.empty());
+    }
+}
+
 TEST(PointerTracker, TenThousandFingersAreNumberedOnceEach) {
     platform::PointerTracker t;
     engine::Input in;
