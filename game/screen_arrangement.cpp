@@ -1,6 +1,9 @@
 #include "game/screen_arrangement.h"
 
+#include <cmath>
 #include <string>
+
+#include <glm/trigonometric.hpp>
 
 #include "engine/anim/animator.h"
 #include "engine/scene/engine.h"
@@ -9,6 +12,7 @@
 #include "game/screen_layout.h"
 #include "game/slime/marble_dropper.h"
 #include "game/slime/picker_row.h"
+#include "game/slime/slime_stage.h"
 
 namespace game {
 
@@ -198,26 +202,26 @@ void arrangeSlime(ScreenLayout& l, engine::Engine& e) {
         }
 }
 
-// On a landscape screen the slime has the room of the middle to itself: it comes half as
-// large again (10 world units from the camera rather than 15), its middle at the middle of the
-// room between the marble key's row and the top bar (615 of the 1080 units; 75 units above the
-// screen's middle are 0.8 world units at that distance, with the 60 degree view). The marbles
-// fall onto it from the same height over it.
-void arrangeSlimeStage(ScreenLayout& l, engine::Engine& e) {
-    constexpr glm::vec3 kLandscapeShift{0.0f, 0.8f, -5.0f};
+// The slime keeps the share of the screen's narrow side it has on the reference phone, about
+// three fifths (its stage stands it farther back on a portrait screen taller than 9:16). On a
+// landscape screen that brings it nearer, 8.4 world units from the camera rather than 15, and
+// its middle at the middle of the room between the marble key's row and the top bar (615 of
+// the 1080 units: 75 units above the screen's middle, 0.68 world units at that distance with
+// the 60 degree view). The marbles fall onto it from the same height over it.
+void arrangeSlimeStage(ScreenLayout&, engine::Engine& e) {
     engine::SceneObject* slime = find(e, "SlimeToy/Slime");
     engine::SceneObject* key = find(e, "SlimeToy/SlimeCanvas/SlimeScrollView/MarbleButton");
     auto* dropper = key ? key->GetComponent<MarbleDropper>() : nullptr;
     if (!slime) return;
-    const engine::Ref<engine::SceneObject> slimeRef = slime;
-    const engine::Ref<MarbleDropper> dropperRef = dropper;
-    const glm::vec3 rest = slime->transform().localPosition();
-    const glm::vec3 drop = dropper ? dropper->dropPoint : glm::vec3(0.0f);
-    l.onTurn([=](bool landscape) {
-        const glm::vec3 shift = landscape ? kLandscapeShift : glm::vec3(0.0f);
-        if (engine::SceneObject* o = slimeRef) o->transform().setLocalPosition(rest + shift);
-        if (MarbleDropper* d = dropperRef) d->dropPoint = drop + shift;
-    });
+    auto* stage = slime->AddComponent<SlimeStage>();
+    stage->rest = slime->transform().localPosition();
+    constexpr float kDistance = 15.0f, kLandscapeDistance = kDistance * 9.0f / 16.0f;
+    const float viewHeight = 2.0f * kLandscapeDistance * std::tan(glm::radians(30.0f));
+    stage->cameraDistance = kDistance;
+    stage->landscapeShift = {0.0f, viewHeight * 75.0f / 1080.0f, kLandscapeDistance - kDistance};
+    stage->restDrop = dropper ? dropper->dropPoint : glm::vec3(0.0f);
+    stage->dropper = dropper;
+    stage->place();
 }
 
 // The consent panel: wider and lower on a landscape screen, its text over the wider lines, its

@@ -75,7 +75,9 @@ struct Entry {
     // bounceSpeed, stiffness, pressure, targetElevation, follow, maxFollow, aoe, sum
     float params[8];
     // How deep a held finger's dent settles, world units (measured: the most displaced vertex
-    // with two fingers held a second), for its shading.
+    // with two fingers held a second), for its shading. The runny one's is set a tenth under
+    // its measured 0.98, so that its shade starts a little earlier: the swirl smearing with the
+    // finger lightens a hollow as much as it darkens it.
     float dent;
 };
 
@@ -87,8 +89,12 @@ struct Entry {
 // a little under a press, as a real one does. The slime lies tilted on the studio floor, so the
 // push (the mesh's +z) points down and away: a dent of 0.5 to 1 unit, a finger wide (0.8 to 1.2
 // units), reads in the outline and the highlights from the front.
-// Two fingers a hand's width apart (2.5 units) add their pushes between them: a half-depth radius
-// near 1 with a tail falling as r^2 or steeper keeps a ridge there, two hollows, not one.
+// Two fingertips a couple of centimetres apart are about 2.5 units apart on the slime on any
+// phone (it keeps its share of the screen's narrow side) and add their pushes between them: a
+// half-depth radius of 0.75 to 0.95 with a tail falling as r^2 or steeper keeps a ridge there,
+// two hollows, not one; the pushes at 1.1 to 1.2 that these slimes had once ran into one broad
+// hollow at 2 units apart. Pressure came down less than sum, or not at all: the dent under one
+// finger is as deep as it was or a little deeper, so that it reads as well as it did.
 // The wobble decays as exp(-stiffness t / 2) and swings at sqrt(bounceSpeed) / (2 pi) Hz;
 // follow and maxFollow set how far sideways-displaced vertices keep sliding with a dragged
 // finger.
@@ -100,12 +106,12 @@ const Entry kEntries[] = {
     {"Rubber Ruby",
      sounds::SlimeVoice::Rubbery,
      {Finish::Metallic, {0.88f, 0.12f, 0.2f}, {}},
-     {260.0f, 16.0f, 10.0f, 0.31f, 0.02f, 0.01f, 3.0f, 1.2f},
-     0.61f},
+     {260.0f, 16.0f, 8.0f, 0.31f, 0.02f, 0.01f, 3.0f, 0.8f},
+     0.65f},
     {"Lagoon Ooze",
      sounds::SlimeVoice::Runny,
      {Finish::Swirl, {0.2f, 0.78f, 0.8f}, {0.16f, 0.34f, 0.86f}},
-     {22.0f, 8.0f, 9.0f, 0.03f, 0.18f, 0.06f, 2.0f, 0.9f},
+     {22.0f, 8.0f, 9.0f, 0.03f, 0.18f, 0.06f, 2.0f, 0.65f},
      0.9f},
     {"Berry Jelly",
      sounds::SlimeVoice::Jelly,
@@ -115,8 +121,8 @@ const Entry kEntries[] = {
     {"Peach Putty",
      sounds::SlimeVoice::Putty,
      {Finish::MattePutty, {1.0f, 0.62f, 0.42f}, {}},
-     {35.0f, 22.0f, 7.0f, 0.09f, 0.35f, 0.04f, 2.5f, 0.9f},
-     0.77f},
+     {35.0f, 22.0f, 6.0f, 0.09f, 0.35f, 0.04f, 2.5f, 0.6f},
+     0.84f},
     {"Crystal Crunch",
      sounds::SlimeVoice::Crunchy,
      {Finish::Glitter, {0.55f, 0.3f, 0.95f}, {0.85f, 0.95f, 1.0f}},
@@ -125,7 +131,7 @@ const Entry kEntries[] = {
     {"Cloud Fluff",
      sounds::SlimeVoice::Fluffy,
      {Finish::Pearly, {0.96f, 0.8f, 0.92f}, {}},
-     {45.0f, 6.0f, 6.0f, 0.1f, 0.08f, 0.04f, 2.4f, 0.6f},
+     {45.0f, 6.0f, 5.4f, 0.1f, 0.08f, 0.04f, 2.4f, 0.5f},
      0.91f},
 };
 

@@ -102,40 +102,129 @@ RegionChange regionChange(const engine::PixelImage& a, const engine::PixelImage&
     return {std::sqrt(sum / (3.0 * n)), dl / n};
 }
 
-TEST(SlimeFeel, TwoFingersMakeTwoDentsThatReadOnEverySlime) {
-    // Two fingers held a second, 280 px apart: each one's own region, against the rest picture,
-    // changes and darkens (a hollow, not only the whole slime swelling), on the pale and matte
-    // slimes as on the glossy ones, and the two hollows stay apart.
+namespace {
+
+// A screen shape a player holds, pixels.
+struct ScreenShape {
+    int w, h;
+};
+
+std::string shapeName(ScreenShape s) {
+    return std::to_string(s.w) + "x" + std::to_string(s.h);
+}
+
+// The slime's box in a picture of the red rubber one at rest (pixels, origin top left), found
+// by its colour, which neither the pale wall nor the shadow on it shows: the rows above and
+// below the screen's middle (which it covers on every shape) with red near the middle, and on
+// them the red reaching out from it, a pale highlight or a few pale rows inside the body
+// bridged (up to `gap` pixels across, a quarter of that up and down).
+struct SlimeBox {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+};
+SlimeBox findSlime(const engine::PixelImage& img, int gap) {
+    auto red = [&](int x, int y) {
+        const uint8_t* p = img.at(x, y);
+        return int(p[0]) - int(p[1]) > 40 && int(p[0]) - int(p[2]) > 40;
+    };
+    const int cx = img.width / 2, cy = img.height / 2;
+    // The outermost red pixel of row y going from the middle by dx, before `gap` that are not;
+    // the middle itself when there is none.
+    auto reach = [&](int y, int dx) {
+        int last = cx;
+        for (int x = cx, quiet = 0; quiet < gap && x + dx >= 0 && x + dx < img.width; ++quiet) {
+            x += dx;
+            if (red(x, y)) {
+                last = x;
+                quiet = -1;
+            }
+        }
+        return last;
+    };
+    SlimeBox b{cx, cx, cy, cy};
+    for (int dy : {-1, 1})
+        for (int y = cy, quiet = 0; quiet < gap / 4 && y + dy >= 0 && y + dy < img.height;
+             ++quiet) {
+            y += dy;
+            const int l = reach(y, -1), r = reach(y, 1);
+            if (l == cx && r == cx && !red(cx, y)) continue;
+            quiet = -1;
+            b.left = std::min(b.left, l);
+            b.right = std::max(b.right, r);
+            b.top = std::min(b.top, y);
+            b.bottom = std::max(b.bottom, y);
+        }
+    return b;
+}
+
+}  // namespace
+
+class SlimeTwoFingers : public ::testing::TestWithParam<ScreenShape> {};
+
+TEST_P(SlimeTwoFingers, MakeTwoDentsThatReadOnEverySlime) {
+    // Two fingers held a second a fingertip's width apart (280 px of the 1080 across a phone's
+    // narrow side, about 1.8 cm), over the slime's upper middle: each one's own region, against
+    // the rest picture, changes and darkens (a hollow, not only the whole slime swelling), on
+    // the pale and matte slimes as on the glossy ones, and the two hollows stay apart. On a tall
+    // phone as on the reference one and on a phone turned sideways: a player's fingers are as
+    // far apart on any of them.
+    const ScreenShape s = GetParam();
+    const std::string size = "--size " + shapeName(s);
+    auto where = game_run::runGame(
+        "slime_feel_where_" + shapeName(s), size,
+        "2 click " + slimetest::pickerButton(0) + "\n30 screenshot {dir}/rest.png\n30 quit\n");
+    ASSERT_EQ(where.status, 0) << where.read("stderr.txt");
+    const double k = std::min(s.w, s.h) / 1080.0;  // pixels of this screen per reference pixel
+    const SlimeBox box = findSlime(load(where, "rest.png"), static_cast<int>(160 * k));
+    ASSERT_GT(box.width(), 400 * k) << "the slime on screen";
+    ASSERT_GT(box.height(), 300 * k) << "the slime on screen";
+    auto px = [&](double v) { return static_cast<int>(std::lround(v * k)); };
+    const int mid = (box.left + box.right) / 2;
+    const int row =
+        (box.top + box.bottom) / 2 - static_cast<int>(std::lround(0.095 * box.height()));
+    const int fingers[2] = {mid - px(140), mid + px(140)};
     for (int slime = 0; slime < 6; ++slime) {
         SCOPED_TRACE("slime " + std::to_string(slime));
-        auto r = game_run::runGame("slime_feel_two_" + std::to_string(slime), "",
-                                   "2 click " + slimetest::pickerButton(slime) +
-                                       "\n30 screenshot {dir}/rest.png\n31 touch 0 400 1000\n"
-                                       "31 touch 1 680 1000\n90 screenshot {dir}/held.png\n"
-                                       "90 quit\n");
+        const std::string y = " " + std::to_string(s.h - row);
+        auto r = game_run::runGame(
+            "slime_feel_two_" + shapeName(s) + "_" + std::to_string(slime), size,
+            "2 click " + slimetest::pickerButton(slime) + "\n30 screenshot {dir}/rest.png\n" +
+                "31 touch 0 " + std::to_string(fingers[0]) + y + "\n31 touch 1 " +
+                std::to_string(fingers[1]) + y + "\n90 screenshot {dir}/held.png\n90 quit\n");
         ASSERT_EQ(r.status, 0) << r.read("stderr.txt");
         const engine::PixelImage rest = load(r, "rest.png"), held = load(r, "held.png");
-        for (int x : {400, 680}) {
+        for (int x : fingers) {
             SCOPED_TRACE("the finger at x " + std::to_string(x));
-            const RegionChange c = regionChange(rest, held, x, 1920 - 1000);
+            const RegionChange c = regionChange(rest, held, x, row, px(50));
             // As much on the pearly and the matte slimes as on the glossy ones' faintest dent.
             EXPECT_GE(c.rmse, 0.1);
             EXPECT_GE(c.darker, 20.0);
         }
-        // Along the fingers' row, 20 px columns: each finger's hollow darkens most near it, and a
-        // ridge between them stays lighter than both (one broad hollow would be darkest there).
-        // The hollows sit a little inward of the fingers, as the push runs into the tilted body.
-        auto column = [&](int x) { return regionChange(rest, held, x, 1920 - 1000, 10).darker; };
+        // Along the fingers' row, columns 20 px wide: each finger's hollow darkens most near it,
+        // and a ridge between them stays lighter than both (one broad hollow would be darkest
+        // there). The hollows sit a little inward of the fingers, as the push runs into the
+        // tilted body.
         double left = -1e9, right = -1e9, ridge = 1e9;
-        for (int x = 340; x <= 720; x += 20) {
-            const double d = column(x);
-            if (x <= 460) left = std::max(left, d);
-            if (x >= 560) right = std::max(right, d);
-            if (x >= 460 && x <= 580) ridge = std::min(ridge, d);
+        for (int step = 0; step <= 19; ++step) {
+            const int x = fingers[0] + px(20 * step - 60);
+            const double d = regionChange(rest, held, x, row, px(10)).darker;
+            if (x <= fingers[0] + px(60)) left = std::max(left, d);
+            if (x >= fingers[1] - px(120)) right = std::max(right, d);
+            if (x >= fingers[0] + px(60) && x <= fingers[1] - px(100)) ridge = std::min(ridge, d);
         }
         EXPECT_LE(ridge, std::min(left, right) - 20.0) << "left " << left << ", right " << right;
     }
 }
+
+// The reference phone, two tall ones (also the page on 360x800 and 412x915 phones at three
+// pixels a point) and a 844x390 phone turned sideways.
+INSTANTIATE_TEST_SUITE_P(Shapes, SlimeTwoFingers,
+                         ::testing::Values(ScreenShape{1080, 1920}, ScreenShape{1080, 2400},
+                                           ScreenShape{1236, 2745}, ScreenShape{2532, 1170}),
+                         [](const ::testing::TestParamInfo<ScreenShape>& i) {
+                             return shapeName(i.param);
+                         });
 
 TEST(SlimeFeel, ADragPullsEverySlimesOutlineAlongAndItComesBackToRest) {
     // A finger pressed at the middle and dragged 250 px to the right in half a second: the
