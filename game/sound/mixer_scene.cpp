@@ -77,9 +77,7 @@ engine::SpriteRef makeLockSprite() {
     auto tex = engine::pictures::paint("mixer_lock", 64, 64, [](glm::vec2 p) {
         using engine::pictures::inside;
         // Body: a rounded box in the lower half; shackle: a ring above it.
-        glm::vec2 q = glm::abs(p - glm::vec2(0.0f, -0.3f)) - glm::vec2(0.55f, 0.4f);
-        float box =
-            glm::length(glm::max(q, glm::vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - 0.12f;
+        float box = engine::pictures::roundedBox(p - glm::vec2(0.0f, -0.3f), {0.67f, 0.52f}, 0.12f);
         float a = inside(box, 0.0f, 0.06f);
         float ring = std::fabs(glm::length(p - glm::vec2(0.0f, 0.2f)) - 0.38f);
         if (p.y > 0.1f) a = std::max(a, inside(ring, 0.1f, 0.06f));

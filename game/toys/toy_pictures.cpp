@@ -25,6 +25,7 @@ using engine::pictures::hue;
 using engine::pictures::inside;
 using engine::pictures::over;
 using engine::pictures::paint;
+using engine::pictures::roundedBox;
 using engine::pictures::sprite;
 
 constexpr int kCellPixels = 128;
@@ -133,8 +134,7 @@ glm::vec4 softDot(glm::vec2 p) {
 // Rounded plate 2:1 (the button is twice as wide as high) with a circular arrow.
 glm::vec4 resetButton(glm::vec2 p) {
     glm::vec2 q(p.x * 2.0f, p.y);  // square units: x spans [-2, 2]
-    glm::vec2 d = glm::max(glm::abs(q) - glm::vec2(1.55f, 0.55f), glm::vec2(0.0f));
-    float plate = inside(glm::length(d), 0.38f, 0.05f);
+    float plate = inside(roundedBox(q, {1.93f, 0.93f}, 0.38f), 0.0f, 0.05f);
     glm::vec4 c(0.98f, 0.47f, 0.70f, 0.95f * plate);  // the shell's pink keys
     if (plate <= 0.0f) return c;
     // The arrow: most of a ring, open at the upper right, with a head at its end.
