@@ -13,6 +13,7 @@
 #include "slime/raycaster.h"
 #include "sound/ad_requests.h"
 #include "sound/sound_container.h"
+#include "tools/file_manager.h"
 
 namespace game {
 
@@ -32,6 +33,10 @@ void linkSubsystems() {
     };
     ads::setLanguageQuery(&language::LanguageManager::getLanguageType);
     slime::menuIsOpen = [] { return shell::gameState == shell::GameState::MENU; };
+    tools::textsSwitchOn = [] {
+        const language::LanguageManager* m = language::LanguageManager::_instance;
+        return m && m->printTextArrr;
+    };
 }
 
 }  // namespace game

@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
-#include "language/file_manager.h"
+#include "tools/file_manager.h"
 
 namespace game {
 
 bool useTextsOut(const std::string& file) {
     if (file.empty()) return false;
-    language::FileManager::outputPath = file;
+    tools::FileManager::outputPath = file;
     // Said at once: the tool's own refusals are log lines, seen only in a trace.
-    const std::string problem = language::FileManager::outputProblem(file);
+    const std::string problem = tools::FileManager::outputProblem(file);
     if (!problem.empty())
         std::fprintf(stderr, "slimetoys: --texts-out %s is refused: %s\n", file.c_str(),
                      problem.c_str());
@@ -18,8 +18,8 @@ bool useTextsOut(const std::string& file) {
 }
 
 void collectTexts(engine::Engine&, engine::SceneObject& root, bool first) {
-    if (first) language::FileManager::addRootText(&root);
-    language::FileManager::partText(&root);
+    if (first) tools::FileManager::addRootText(&root);
+    tools::FileManager::partText(&root);
 }
 
 }  // namespace game

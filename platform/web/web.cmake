@@ -57,6 +57,12 @@ foreach(sub ${SLIMETOYS_SUBSYSTEMS})
 endforeach()
 slimetoys_link_subsystems()
 target_compile_options(slime PRIVATE -fno-math-errno -fno-trapping-math)
+# Of the development tools, the one the game carries: the text collection (the identity
+# rewriter is a native program of its own).
+add_library(tools STATIC ${CMAKE_SOURCE_DIR}/tools/file_manager.cpp)
+target_include_directories(tools PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(tools PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
+target_link_libraries(tools PUBLIC engine)
 
 file(GLOB_RECURSE game_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp)
 # The entries of programs: the game's, and the page's worker program's.
@@ -64,7 +70,7 @@ list(FILTER game_srcs EXCLUDE REGEX ".*/(main|worker_main|page_icons_main)\\.cpp
 add_library(game STATIC ${game_srcs})
 target_include_directories(game PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(game PRIVATE ${SLIMETOYS_WARNINGS} ${web_flags})
-target_link_libraries(game PUBLIC engine ${SLIMETOYS_SUBSYSTEMS})
+target_link_libraries(game PUBLIC engine ${SLIMETOYS_SUBSYSTEMS} tools)
 
 # The platform layer (engine only): the frame driver, the recording host, the headless runner's
 # parts the page shares (options, script player, trace; not the runner's own loop, which draws

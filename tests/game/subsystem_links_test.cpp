@@ -15,6 +15,7 @@
 #include "shell/game_state.h"
 #include "slime/raycaster.h"
 #include "sound/ad_requests.h"
+#include "tools/file_manager.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ struct Links : ::testing::Test {
         sound::showRewardedVideo = nullptr;
         language::homeRegion = nullptr;
         slime::menuIsOpen = nullptr;
+        tools::textsSwitchOn = nullptr;
         ads::setLanguageQuery(nullptr);
     }
     ads::ADManager& adManager(ads::gnhw region) {
@@ -56,6 +58,7 @@ TEST_F(Links, EverySubsystemIsHandedWhatItAsks) {
     EXPECT_NE(sound::showRewardedVideo, nullptr);
     EXPECT_NE(language::homeRegion, nullptr);
     EXPECT_NE(slime::menuIsOpen, nullptr);
+    EXPECT_NE(tools::textsSwitchOn, nullptr);
 }
 
 TEST_F(Links, TheSlimeSeesTheMenuOfTheMoment) {
@@ -65,6 +68,22 @@ TEST_F(Links, TheSlimeSeesTheMenuOfTheMoment) {
     EXPECT_TRUE(slime::menuIsOpen());
     shell::gameState = shell::GameState::GAME;
     EXPECT_FALSE(slime::menuIsOpen());
+}
+
+TEST_F(Links, TheTextToolsSwitchIsTheLanguageManagersOfTheMoment) {
+    game::linkSubsystems();
+    EXPECT_FALSE(tools::textsSwitchOn()) << "no language manager yet";
+    language::LanguageManager* lm = nullptr;
+    e.LoadScene([&](engine::Engine& s) {
+        lm = s.CreateObject("LanguageManager").AddComponent<language::LanguageManager>();
+    });
+    EXPECT_FALSE(tools::textsSwitchOn());
+    lm->printTextArrr = true;
+    EXPECT_TRUE(tools::textsSwitchOn());
+    lm->printTextArrr = false;
+    EXPECT_FALSE(tools::textsSwitchOn());
+    language::LanguageManager::_instance = nullptr;
+    EXPECT_FALSE(tools::textsSwitchOn()) << "the manager gone";
 }
 
 TEST_F(Links, TheRegionIsTheAdManagersOfTheMoment) {

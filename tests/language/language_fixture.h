@@ -12,9 +12,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/widgets.h"
 #include "game/subsystem_links.h"
-#include "language/file_manager.h"
 #include "language/language_manager.h"
 #include "platform/host/headless_host.h"
+#include "tools/file_manager.h"
 
 namespace langtest {
 
@@ -57,7 +57,7 @@ struct LanguageFixture : ::testing::Test {
         ads::ADManager::_instance = nullptr;
         language::LanguageManager::_instance = nullptr;
         language::LanguageManager::changeType = 2;
-        language::FileManager::addht.clear();
+        tools::FileManager::addht.clear();
         game::linkSubsystems();  // the manager reads the ad manager's region, as in the game
         e.setHost(&host);
     }

@@ -6,12 +6,14 @@
 
 #include <sys/stat.h>
 
-#include "language/file_manager.h"
-#include "language_fixture.h"
+#include "engine/render/font_asset.h"
+#include "engine/scene/engine.h"
+#include "engine/ui/widgets.h"
+#include "tools/file_manager.h"
 
 namespace {
 
-using language::FileManager;
+using tools::FileManager;
 
 TEST(FileManager, IsNumericTakesSignDigitsOnePointAndDigitsOfAnyScript) {
     struct Case {
@@ -50,12 +52,19 @@ TEST(FileManager, IsNumericTakesSignDigitsOnePointAndDigitsOfAnyScript) {
         EXPECT_EQ(FileManager::IsNumeric(c.text), c.numeric) << "'" << c.text << "'";
 }
 
-struct Collection : langtest::LanguageFixture {
+// An engine with a panel of labels, the tool's switch a flag of the test's.
+struct Collection : ::testing::Test {
+    engine::Engine e;
     std::string dir, path;
     engine::SceneObject* root = nullptr;
+    static inline bool printing = false;
+    engine::FontRef authoredFont =
+        std::make_shared<engine::FontAsset>(engine::FontAsset{"authored", "authored.ttf"});
 
     void SetUp() override {
-        LanguageFixture::SetUp();
+        FileManager::addht.clear();
+        printing = false;
+        tools::textsSwitchOn = [] { return printing; };
         dir = ::testing::TempDir() + "/file_manager_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
@@ -65,18 +74,32 @@ struct Collection : langtest::LanguageFixture {
     }
     void TearDown() override {
         FileManager::outputPath = FileManager::kDefaultPath;
-        LanguageFixture::TearDown();
+        tools::textsSwitchOn = nullptr;
     }
     // A panel of labels, one inactive, one under an inactive row.
-    void build(bool printing, std::vector<std::string> texts) {
-        make(ads::gnhw::EN, false, [&](engine::Engine& en) {
-            lm->printTextArrr = printing;
+    void build(bool on, std::vector<std::string> texts) {
+        printing = on;
+        e.LoadScene([&](engine::Engine& en) {
             root = &en.CreateObject("Panel");
             engine::SceneObject& hidden = en.CreateObject("Hidden", root);
             hidden.SetActive(false);
             for (size_t i = 0; i < texts.size(); ++i)
                 label("L" + std::to_string(i), i % 2 ? &hidden : root, texts[i]);
         });
+        e.tick(0.0f);
+    }
+    engine::Text& label(const std::string& name, engine::SceneObject* parent,
+                        const std::string& text) {
+        auto* t = e.CreateObject(name, parent).AddComponent<engine::Text>();
+        t->text = text;
+        t->font = authoredFont;
+        return *t;
+    }
+    int logCount(const std::string& line) {
+        int n = 0;
+        for (const auto& l : e.log().history())
+            n += l == line;
+        return n;
     }
     std::string read() const {
         std::ifstream in(path, std::ios::binary);
@@ -116,12 +139,12 @@ TEST_F(Collection, WithTheSwitchOffNothingIsWrittenButTextsCountAsCollected) {
     FileManager::partText(root);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(FileManager::addht.count("PAUSE"), 1u);
-    lm->printTextArrr = true;
+    printing = true;
     label("New", root, "Toys");
     FileManager::partText(root);
     EXPECT_EQ(read(), std::string(kBom) + "{\"1.0\",\"\",\"Toys\"},\n");
-    // Without a language manager the switch counts as off.
-    language::LanguageManager::_instance = nullptr;
+    // Unanswered (the game has not linked the tool), the switch counts as off.
+    tools::textsSwitchOn = nullptr;
     EXPECT_TRUE(FileManager::WriteFile(path, "{}"));
     EXPECT_EQ(read(), std::string(kBom) + "{\"1.0\",\"\",\"Toys\"},\n");
 }

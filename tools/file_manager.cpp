@@ -1,4 +1,4 @@
-#include "language/file_manager.h"
+#include "tools/file_manager.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,9 +14,8 @@
 
 #include "engine/scene/engine.h"
 #include "engine/ui/widgets.h"
-#include "language/language_manager.h"
 
-namespace language {
+namespace tools {
 
 namespace {
 
@@ -232,8 +231,7 @@ void FileManager::addRootText(engine::SceneObject* gopart) {
 
 bool FileManager::WriteFile(const std::string& Path, const std::string& Strings,
                             std::string* error) {
-    const LanguageManager* m = LanguageManager::_instance;
-    if (!m || !m->printTextArrr) return true;
+    if (!textsSwitchOn || !textsSwitchOn()) return true;
     OutputFile out = outputFile(Path);
     if (!out.refusal.empty()) {
         if (error) *error = out.refusal;
@@ -284,4 +282,4 @@ void FileManager::partText(engine::SceneObject* gopart) {
     }
 }
 
-}  // namespace language
+}  // namespace tools

@@ -10,11 +10,18 @@ class Engine;
 class SceneObject;
 }  // namespace engine
 
-namespace language {
+namespace tools {
+
+// Whether the tool's switch is on, asked afresh at every write. The tool knows no language
+// manager: the game hands the question in when it builds its scene (game/subsystem_links.cpp,
+// the language manager's `printTextArrr`); unset, the switch is off.
+using SwitchQuestion = bool (*)();
+inline SwitchQuestion textsSwitchOn = nullptr;
 
 // Development tool: collects the texts of interface subtrees into a file of candidate rows of
 // the language table, one line per distinct text, for translators to fill in the Chinese
-// column. It writes only while the language manager's `printTextArrr` is set. Its operations
+// column. It writes only while its switch is on (`textsSwitchOn`, the language manager's
+// `printTextArrr`). Its operations
 // are static; nothing in the game calls them on its own (the runner's collect-texts does).
 //
 // A line: {"1.0","","TEXT"}, with the text exactly as the label holds it.
@@ -55,4 +62,4 @@ class FileManager : public engine::Behaviour<FileManager> {
     static std::string row(std::string_view text);
 };
 
-}  // namespace language
+}  // namespace tools
